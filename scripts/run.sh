@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh build
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display: set DISPLAY (for example run under Xvfb) to see the window." >&2
+  exit 1
+fi
+program=build/bin/orvane
+[ -x "$program" ] || program=build/bin/orvane-demo
+exec "$program"

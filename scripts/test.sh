@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, checks the format, starts one virtual X
+# server and one JACK server (dummy driver) for the whole run, runs every
+# test, then builds once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests there. Stops what it started;
+# exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh || exit 1
+
+status=0
+fail() {
+  echo "FAILED: $1" >&2
+  status=1
+}
+
+scripts/format-check.sh || fail "format check"
+
+pids=()
+stop_services() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+}
+trap stop_services EXIT
+
+# A virtual display of our own, on the first free number.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+if [ ! -s "$displayfile" ]; then
+  echo "Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$displayfile")"
+rm -f "$displayfile"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# JACK with its dummy driver: the MIDI ports of machines without an ALSA
+# sequencer.
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_DEFAULT_SERVER="orvane-test-$$"
+jackd --no-realtime -d dummy -r 48000 -p 1024 >/tmp/orvane-jackd-$$.log 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp >/dev/null 2>&1 || echo "warning: JACK did not start; MIDI tests will find no ports" >&2
+
+jobs=$(nproc)
+
+if scripts/build.sh build; then
+  (cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || fail "tests"
+else
+  fail "build"
+fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+if scripts/build.sh build-sanitize -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF; then
+  (cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900) || fail "tests under the sanitizers"
+else
+  fail "sanitizer build"
+fi
+
+[ $status -eq 0 ] && echo "All checks passed."
+exit $status

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ofMath.h"
+
+TEST(SmoothNoise, StaysWithinZeroToOneAndUsesMostOfTheRange) {
+    float lo1 = 1, hi1 = 0, lo2 = 1, hi2 = 0;
+    for (int i = 0; i < 20000; ++i) {
+        float t = i * 0.0137f - 50.0f;
+        float a = ofNoise(t);
+        float b = ofNoise(t, 2000.0f * (i % 17) + 0.31f * i);
+        ASSERT_GE(a, 0.0f);
+        ASSERT_LE(a, 1.0f);
+        ASSERT_GE(b, 0.0f);
+        ASSERT_LE(b, 1.0f);
+        lo1 = std::min(lo1, a), hi1 = std::max(hi1, a);
+        lo2 = std::min(lo2, b), hi2 = std::max(hi2, b);
+    }
+    EXPECT_LT(lo1, 0.3f);
+    EXPECT_GT(hi1, 0.7f);
+    EXPECT_LT(lo2, 0.3f);
+    EXPECT_GT(hi2, 0.7f);
+}
+
+TEST(SmoothNoise, NeighbouringInputsGiveCloseValuesAndEqualInputsEqualValues) {
+    const float step = 0.001f;
+    for (int i = 0; i < 5000; ++i) {
+        float x = i * 0.0371f;
+        float y = 1000.0f + i * 0.011f;
+        EXPECT_LT(std::fabs(ofNoise(x + step) - ofNoise(x)), 0.01f) << "x " << x;
+        EXPECT_LT(std::fabs(ofNoise(x + step, y) - ofNoise(x, y)), 0.01f) << "x " << x;
+        EXPECT_LT(std::fabs(ofNoise(x, y + step) - ofNoise(x, y)), 0.01f) << "y " << y;
+    }
+    EXPECT_EQ(ofNoise(3.3f, 7.7f), ofNoise(3.3f, 7.7f));
+    // Inputs far apart are not tied to each other.
+    EXPECT_NE(ofNoise(0.5f, 2000.0f), ofNoise(0.5f, 3000.0f));
+}
+
+TEST(Random, StaysInItsRange) {
+    ofSeedRandom(7);
+    for (int i = 0; i < 10000; ++i) {
+        float v = ofRandom(1.0f);
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LT(v, 1.0f);
+        float w = ofRandom(-3.0f, 2.0f);
+        ASSERT_GE(w, -3.0f);
+        ASSERT_LT(w, 2.0f);
+    }
+    EXPECT_EQ(ofRandom(4.0f, 4.0f), 4.0f);
+}
+
+TEST(MapValue, MapsLinearlyAndClampsOnRequest) {
+    EXPECT_FLOAT_EQ(ofMap(5, 0, 10, 0, 1), 0.5f);
+    EXPECT_FLOAT_EQ(ofMap(15, 0, 10, 0, 1), 1.5f);
+    EXPECT_FLOAT_EQ(ofMap(15, 0, 10, 0, 1, true), 1.0f);
+    EXPECT_FLOAT_EQ(ofMap(-5, 0, 10, 1, 0, true), 1.0f);
+    EXPECT_FLOAT_EQ(ofMap(3, 2, 2, 7, 9), 7.0f);  // an empty input range gives the low output
+}

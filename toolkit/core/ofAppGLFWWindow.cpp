@@ -1,0 +1,268 @@
+#include "ofAppGLFWWindow.h"
+
+#include <GL/glew.h>
+// GLEW must come before GLFW's own GL header.
+#include <GLFW/glfw3.h>
+
+#include <cctype>
+
+#include "ofKeys.h"
+#include "ofLog.h"
+#include "ofMainLoop.h"
+
+namespace {
+
+ofMainLoop* loopOf(GLFWwindow* window) {
+    return static_cast<ofMainLoop*>(glfwGetWindowUserPointer(window));
+}
+
+bool controlHeld(GLFWwindow* window) {
+    return glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS ||
+           glfwGetKey(window, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
+}
+
+// The toolkit's code for a key without a character, 0 for keys whose
+// character arrives through the character callback.
+int specialKeyCode(int key) {
+    switch (key) {
+        case GLFW_KEY_LEFT_CONTROL:
+        case GLFW_KEY_RIGHT_CONTROL:
+            return OF_KEY_CONTROL;
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT:
+            return OF_KEY_SHIFT;
+        case GLFW_KEY_LEFT_ALT:
+        case GLFW_KEY_RIGHT_ALT:
+            return OF_KEY_ALT;
+        case GLFW_KEY_BACKSPACE:
+            return OF_KEY_BACKSPACE;
+        case GLFW_KEY_TAB:
+            return OF_KEY_TAB;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            return OF_KEY_RETURN;
+        case GLFW_KEY_ESCAPE:
+            return OF_KEY_ESC;
+        case GLFW_KEY_DELETE:
+            return OF_KEY_DEL;
+        case GLFW_KEY_LEFT:
+            return OF_KEY_LEFT;
+        case GLFW_KEY_RIGHT:
+            return OF_KEY_RIGHT;
+        case GLFW_KEY_UP:
+            return OF_KEY_UP;
+        case GLFW_KEY_DOWN:
+            return OF_KEY_DOWN;
+        case GLFW_KEY_HOME:
+            return OF_KEY_HOME;
+        case GLFW_KEY_END:
+            return OF_KEY_END;
+        default:
+            return 0;
+    }
+}
+
+// The character code a printable key stands for on release, or while Control
+// is held (when no character callback comes): letters in the case Shift gives.
+int printableKeyCode(GLFWwindow* window, int key) {
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
+        bool shift = glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+                     glfwGetKey(window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+        return shift ? key : std::tolower(key);
+    }
+    if (key >= 32 && key < 127) return key;
+    return 0;
+}
+
+void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+    ofMainLoop* loop = loopOf(window);
+    if (!loop) return;
+    int code = specialKeyCode(key);
+    bool viaCharCallback = false;
+    if (code == 0) {
+        code = printableKeyCode(window, key);
+        viaCharCallback = !controlHeld(window);
+    }
+    if (code == 0) return;
+    if (action == GLFW_PRESS || action == GLFW_REPEAT) {
+        if (!viaCharCallback) loop->notifyKeyPressed(code);
+    } else if (action == GLFW_RELEASE) {
+        loop->notifyKeyReleased(code);
+    }
+}
+
+void onChar(GLFWwindow* window, unsigned int codepoint) {
+    if (ofMainLoop* loop = loopOf(window)) loop->notifyCharTyped(codepoint);
+}
+
+void onCursor(GLFWwindow* window, double x, double y) {
+    ofMainLoop* loop = loopOf(window);
+    if (!loop) return;
+    int button = -1;
+    if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS)
+        button = 0;
+    else if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS)
+        button = 1;
+    else if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS)
+        button = 2;
+    if (button >= 0)
+        loop->notifyMouseDragged(int(x), int(y), button);
+    else
+        loop->notifyMouseMoved(int(x), int(y));
+}
+
+void onButton(GLFWwindow* window, int button, int action, int /*mods*/) {
+    ofMainLoop* loop = loopOf(window);
+    if (!loop) return;
+    double x, y;
+    glfwGetCursorPos(window, &x, &y);
+    // GLFW numbers left, right, middle; the toolkit left, middle, right.
+    int ofButton = button == GLFW_MOUSE_BUTTON_RIGHT    ? 2
+                   : button == GLFW_MOUSE_BUTTON_MIDDLE ? 1
+                                                        : button;
+    if (action == GLFW_PRESS)
+        loop->notifyMousePressed(int(x), int(y), ofButton);
+    else
+        loop->notifyMouseReleased(int(x), int(y), ofButton);
+}
+
+void onScroll(GLFWwindow* window, double sx, double sy) {
+    ofMainLoop* loop = loopOf(window);
+    if (!loop) return;
+    double x, y;
+    glfwGetCursorPos(window, &x, &y);
+    loop->notifyMouseScrolled(int(x), int(y), float(sx), float(sy));
+}
+
+void onResize(GLFWwindow* window, int w, int h) {
+    if (ofMainLoop* loop = loopOf(window)) loop->notifyWindowResized(w, h);
+}
+
+void onGlfwError(int code, const char* description) {
+    ofLogError("ofAppGLFWWindow") << "GLFW error " << code << ": " << description;
+}
+
+}  // namespace
+
+ofAppGLFWWindow::~ofAppGLFWWindow() {
+    if (window_) {
+        glfwDestroyWindow(window_);
+        glfwTerminate();
+    }
+}
+
+bool ofAppGLFWWindow::setup(const ofGLWindowSettings& settings, ofMainLoop* loop) {
+    glfwSetErrorCallback(onGlfwError);
+    if (!glfwInit()) {
+        ofLogError("ofAppGLFWWindow") << "couldn't initialise GLFW";
+        return false;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, settings.glVersionMajor);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, settings.glVersionMinor);
+    if (settings.glVersionMajor * 10 + settings.glVersionMinor >= 32) {
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    }
+    glfwWindowHint(GLFW_VISIBLE, settings.visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    GLFWmonitor* monitor = settings.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
+    window_ = glfwCreateWindow(settings.width, settings.height, "", monitor, nullptr);
+    if (!window_) {
+        ofLogError("ofAppGLFWWindow") << "couldn't create a window with OpenGL "
+                                      << settings.glVersionMajor << "." << settings.glVersionMinor;
+        glfwTerminate();
+        return false;
+    }
+    width_ = settings.width;
+    height_ = settings.height;
+    glfwMakeContextCurrent(window_);
+    glewExperimental = GL_TRUE;
+    GLenum glewStatus = glewInit();
+    // GLEW on a core context may leave a harmless GL error behind.
+    glGetError();
+    if (glewStatus != GLEW_OK && glewStatus != GLEW_ERROR_NO_GLX_DISPLAY) {
+        ofLogError("ofAppGLFWWindow")
+            << "couldn't load OpenGL: "
+            << reinterpret_cast<const char*>(glewGetErrorString(glewStatus));
+    }
+    glfwSwapInterval(0);
+    glfwSetWindowUserPointer(window_, loop);
+    glfwSetKeyCallback(window_, onKey);
+    glfwSetCharCallback(window_, onChar);
+    glfwSetCursorPosCallback(window_, onCursor);
+    glfwSetMouseButtonCallback(window_, onButton);
+    glfwSetScrollCallback(window_, onScroll);
+    glfwSetWindowSizeCallback(window_, onResize);
+    return true;
+}
+
+int ofAppGLFWWindow::getWidth() const {
+    if (!window_) return width_;
+    int w, h;
+    glfwGetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int ofAppGLFWWindow::getHeight() const {
+    if (!window_) return height_;
+    int w, h;
+    glfwGetWindowSize(window_, &w, &h);
+    return h;
+}
+
+void ofAppGLFWWindow::setWindowShape(int w, int h) {
+    width_ = w;
+    height_ = h;
+    if (!window_) return;
+    glfwSetWindowSize(window_, w, h);
+    // Window managers apply the size later; a hidden window or a bare X server
+    // may apply it only on the next event round. Wait briefly for it so that
+    // the size reads back at once.
+    for (int i = 0; i < 50 && getWidth() != w; ++i)
+        glfwWaitEventsTimeout(0.002);
+}
+
+void ofAppGLFWWindow::setWindowTitle(const std::string& title) {
+    title_ = title;
+    if (window_) glfwSetWindowTitle(window_, title.c_str());
+}
+
+float ofAppGLFWWindow::getContentScale() const {
+    if (!window_) return 1.0f;
+    float xs = 1, ys = 1;
+    glfwGetWindowContentScale(window_, &xs, &ys);
+    return xs > 0 ? xs : 1.0f;
+}
+
+void ofAppGLFWWindow::setWindowIcon(int w, int h, const unsigned char* rgba) {
+    if (!window_ || !rgba || w <= 0 || h <= 0) return;
+    GLFWimage image{w, h, const_cast<unsigned char*>(rgba)};
+    glfwSetWindowIcon(window_, 1, &image);
+}
+
+void ofAppGLFWWindow::getFramebufferSize(int& w, int& h) const {
+    w = width_;
+    h = height_;
+    if (window_) glfwGetFramebufferSize(window_, &w, &h);
+}
+
+void ofAppGLFWWindow::makeCurrent() {
+    if (window_) glfwMakeContextCurrent(window_);
+}
+
+void ofAppGLFWWindow::pollEvents() {
+    if (window_) glfwPollEvents();
+}
+
+void ofAppGLFWWindow::swapBuffers() {
+    if (window_) glfwSwapBuffers(window_);
+}
+
+bool ofAppGLFWWindow::shouldClose() const {
+    return !window_ || glfwWindowShouldClose(window_);
+}
+
+void ofAppGLFWWindow::setShouldClose(bool close) {
+    if (window_) glfwSetWindowShouldClose(window_, close ? GLFW_TRUE : GLFW_FALSE);
+}
