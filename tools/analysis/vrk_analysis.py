@@ -1,0 +1,554 @@
+#!/usr/bin/python3
+"""The analysis program of Orvane's map pages.
+
+The pages start it as
+
+    vrk_analysis.exe -f <request> [--option value ...]
+
+and collect the result from the request path with "_o" put before its
+extension (".../tmp/nni.tmp" gives ".../tmp/nni_o.tmp"). Every run writes a
+result file, holding "error" with a short message when the run failed, and the
+program never waits for input it cannot get.
+
+Modes ("--script"):
+  0  analyses a folder of sound files (the corpus) into units, computes
+     descriptors per unit and lays the units out by t-SNE; result: the
+     Concatenate page's data. The request file is not read.
+  1  lays the points of a page's data out by t-SNE of their parameter values;
+     result: the same page data with the layout as each point's features.
+  2  concatenates the requested sound files into one file; result: each
+     file's offset in it, in milliseconds.
+
+The corpus of mode 0 is the folder named by the environment variable
+ORVANE_CORPUS; without it, a folder chooser opens when a display is there,
+starting at the folder chosen last time.
+"""
+
+import json
+import math
+import os
+import sys
+
+# One thread for the numeric libraries, so that sums are taken in the same
+# order on every run and a layout is the same for the same input.
+for _name in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ[_name] = "1"
+
+import numpy as np  # noqa: E402
+
+CORPUS_VARIABLE = "ORVANE_CORPUS"
+SINGLE_FILE_NAME = "orvane_single_file.wav"
+SOUND_EXTENSIONS = {
+    ".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga",
+    ".mp3", ".caf", ".w64", ".au", ".snd",
+}
+DESCRIPTORS = [
+    "loudness",            # RMS level in dB full scale, -120 for silence
+    "spectral_centroid",   # Hz
+    "spectral_flatness",   # 0 (tonal) .. 1 (flat spectrum)
+    "zero_crossing_rate",  # sign changes per second
+    "duration",            # ms
+]
+LAYOUT = ["tsne_x", "tsne_y"]
+DEFAULTS = {
+    "--script": -1.0,
+    "--perplexity": 30.0,
+    "--learning_rate": 200.0,
+    "--iterations": 1000.0,
+    "--cbcs_mode": 1.0,
+    "--unit_length": 500.0,
+}
+# The t-SNE implementation refuses fewer iterations than this.
+MIN_ITERATIONS = 250
+FRAME = 2048
+HOP = 1024
+SILENCE_DB = -120.0
+
+
+class AnalysisError(Exception):
+    """A run that cannot give a result; its text becomes the result's "error"."""
+
+
+# ---------------------------------------------------------------------------
+# Command line and files
+
+
+def parse_command_line(argv):
+    """Returns (request path or None, options, problems)."""
+    request = None
+    options = dict(DEFAULTS)
+    problems = []
+    i = 0
+    while i < len(argv):
+        word = argv[i]
+        if i + 1 >= len(argv):
+            problems.append("option %s has no value" % word)
+            break
+        value = argv[i + 1]
+        if word == "-f":
+            request = value
+        elif word.startswith("--"):
+            try:
+                number = float(value)
+            except ValueError:
+                number = float("nan")
+            if not math.isfinite(number):
+                problems.append("option %s has no usable value" % word)
+            else:
+                options[word] = number
+        else:
+            problems.append("unexpected argument %s" % word)
+        i += 2
+    return request, options, problems
+
+
+def result_path(request):
+    root, extension = os.path.splitext(request)
+    return root + "_o" + (extension or ".tmp")
+
+
+def write_json_atomically(path, value):
+    folder = os.path.dirname(os.path.abspath(path))
+    partial = os.path.join(folder, "." + os.path.basename(path) + ".partial")
+    with open(partial, "w", encoding="utf-8") as out:
+        json.dump(value, out, indent=4, sort_keys=True, allow_nan=False)
+    os.replace(partial, path)
+
+
+def read_request(path):
+    # A regular file only: a pipe or device would block the read.
+    if not path or not os.path.isfile(path):
+        raise AnalysisError("no request file")
+    try:
+        with open(path, "r", encoding="utf-8") as source:
+            return json.load(source)
+    except (OSError, UnicodeDecodeError, ValueError) as exc:
+        raise AnalysisError("the request is not JSON: %s" % exc) from None
+
+
+def is_number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool) and math.isfinite(value)
+
+
+# ---------------------------------------------------------------------------
+# Layout
+
+
+def tsne_layout(data, options, log):
+    """Two coordinates per row of data (t-SNE, fixed seed)."""
+    from sklearn.manifold import TSNE
+    import inspect
+
+    count = data.shape[0]
+    if count == 1:
+        return np.zeros((1, 2))
+    perplexity = options["--perplexity"]
+    learning_rate = options["--learning_rate"]
+    iterations = int(options["--iterations"])
+    if perplexity <= 0:
+        raise AnalysisError("the perplexity must be above 0")
+    if learning_rate <= 0:
+        raise AnalysisError("the learning rate must be above 0")
+    if iterations < MIN_ITERATIONS:
+        log.append("iterations raised from %d to %d" % (iterations, MIN_ITERATIONS))
+        iterations = MIN_ITERATIONS
+    parameters = inspect.signature(TSNE).parameters
+    iteration_key = "max_iter" if "max_iter" in parameters else "n_iter"
+    tsne = TSNE(
+        n_components=2,
+        perplexity=perplexity,
+        learning_rate=learning_rate,
+        init="pca",
+        random_state=0,
+        **{iteration_key: iterations},
+    )
+    layout = tsne.fit_transform(np.asarray(data, dtype=np.float64))
+    if not np.all(np.isfinite(layout)):
+        raise AnalysisError("the layout did not converge")
+    return layout
+
+
+def unit_square(layout):
+    """Scales each column into 0..1 (a constant column lands at 0.5)."""
+    low = layout.min(axis=0)
+    span = layout.max(axis=0) - low
+    scaled = np.full(layout.shape, 0.5)
+    for column in range(layout.shape[1]):
+        if span[column] > 0:
+            scaled[:, column] = (layout[:, column] - low[column]) / span[column]
+    return scaled
+
+
+def standardise(data):
+    """Each column to mean 0 and deviation 1, so that no unit of measure dominates."""
+    mean = data.mean(axis=0)
+    deviation = data.std(axis=0)
+    deviation[deviation == 0] = 1.0
+    return (data - mean) / deviation
+
+
+# ---------------------------------------------------------------------------
+# Mode 1: page data
+
+
+def layout_page(page, options):
+    if not isinstance(page, dict):
+        raise AnalysisError("the request is not page data")
+    points = page.get("points")
+    if not isinstance(points, list) or not points:
+        raise AnalysisError("the page has no points")
+    if not all(isinstance(point, dict) for point in points):
+        raise AnalysisError("a point is not an object")
+
+    names = page.get("parameters")
+    if names is None:
+        names = sorted({name for point in points
+                        if isinstance(point.get("parameters"), dict)
+                        for name in point["parameters"]})
+    if not isinstance(names, list) or not all(isinstance(n, str) for n in names):
+        raise AnalysisError("\"parameters\" is not a list of names")
+    if not names:
+        raise AnalysisError("the points have no parameters")
+
+    rows = []
+    for index, point in enumerate(points):
+        values = point.get("parameters")
+        if not isinstance(values, dict) or not values:
+            raise AnalysisError("point %d has no parameters" % index)
+        row = []
+        for name in names:
+            # A point without a value for a name (the Draw page keeps a union
+            # of names) counts as 0 there, as a fresh parameter would.
+            value = values.get(name, 0.0)
+            if not is_number(value):
+                raise AnalysisError("point %d: parameter %s is not a number" % (index, name))
+            row.append(float(value))
+        rows.append(row)
+
+    if options["--perplexity"] >= len(points):
+        raise AnalysisError("%d points are too few for a perplexity of %s"
+                            % (len(points), format_number(options["--perplexity"])))
+    layout = tsne_layout(np.array(rows), options, [])
+    placed = unit_square(layout)
+
+    result = dict(page)
+    result["features"] = list(LAYOUT)
+    result["selected"] = list(LAYOUT)
+    result["points"] = []
+    for point, raw, pos in zip(points, layout, placed):
+        point = dict(point)
+        point["features"] = {LAYOUT[0]: float(raw[0]), LAYOUT[1]: float(raw[1])}
+        point["pos"] = {"x": float(pos[0]), "y": float(pos[1])}
+        result["points"].append(point)
+    return result
+
+
+def format_number(value):
+    return ("%g" % value)
+
+
+# ---------------------------------------------------------------------------
+# Sound
+
+
+def read_mono(path):
+    """(samples as float32 mono, sample rate); raises on an unreadable file."""
+    import soundfile
+
+    samples, rate = soundfile.read(path, dtype="float32", always_2d=True)
+    return samples.mean(axis=1), rate
+
+
+def descriptors(samples, rate):
+    """The descriptor values of one unit, in the order of DESCRIPTORS."""
+    length = len(samples)
+    rms = math.sqrt(float(np.mean(np.square(samples, dtype=np.float64))))
+    loudness = 20.0 * math.log10(rms) if rms > 1e-6 else SILENCE_DB
+
+    if length < FRAME:
+        frames = np.zeros((1, FRAME), dtype=np.float32)
+        frames[0, :length] = samples
+    else:
+        frames = np.lib.stride_tricks.sliding_window_view(samples, FRAME)[::HOP]
+    window = np.hanning(FRAME).astype(np.float32)
+    power = np.zeros(FRAME // 2 + 1)
+    # In slices, so that a whole long file never needs all its spectra at once.
+    for start in range(0, len(frames), 256):
+        spectra = np.fft.rfft(frames[start:start + 256] * window, axis=1)
+        power += np.sum(np.abs(spectra) ** 2, axis=0)
+    power /= len(frames)
+    frequencies = np.fft.rfftfreq(FRAME, 1.0 / rate)
+    magnitude = np.sqrt(power)
+    total = float(magnitude.sum())
+    if total > 0:
+        centroid = float(np.dot(frequencies, magnitude) / total)
+    else:
+        centroid = 0.0
+    floor = np.maximum(power, 1e-10)
+    flatness = float(np.exp(np.mean(np.log(floor))) / np.mean(floor))
+
+    signs = np.signbit(samples)
+    crossings = int(np.count_nonzero(signs[1:] != signs[:-1])) if length > 1 else 0
+    seconds = length / rate
+    return [loudness, centroid, flatness, crossings / seconds, 1000.0 * seconds]
+
+
+def unit_bounds(frames, unit):
+    """Start and end frames of the units of a file of that many frames."""
+    full = frames // unit
+    bounds = [(i * unit, (i + 1) * unit) for i in range(full)]
+    rest = frames - full * unit
+    # A tail of at least half a unit is a unit of its own; a shorter one
+    # would describe little more than its edge.
+    if rest > 0 and (2 * rest >= unit or full == 0):
+        bounds.append((full * unit, frames))
+    return bounds
+
+
+def corpus_files(folder):
+    found = []
+    for root, folders, files in os.walk(folder):
+        folders[:] = sorted(f for f in folders if not f.startswith("."))
+        for name in sorted(files):
+            if name.startswith(".") or name == SINGLE_FILE_NAME:
+                continue
+            if os.path.splitext(name)[1].lower() in SOUND_EXTENSIONS:
+                path = os.path.join(root, name)
+                if os.path.isfile(path):
+                    found.append(os.path.abspath(path))
+    return found
+
+
+def remembered_folder_file():
+    base = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
+    return os.path.join(base, "orvane", "analysis_corpus")
+
+
+def choose_corpus():
+    """The corpus folder: ORVANE_CORPUS, else the user's choice in a folder chooser."""
+    named = os.environ.get(CORPUS_VARIABLE)
+    if named:
+        return named
+    if not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        raise AnalysisError("no sound folder: set %s or run with a display" % CORPUS_VARIABLE)
+    try:
+        import tkinter
+        from tkinter import filedialog
+    except ImportError:
+        raise AnalysisError("no folder chooser here: set %s" % CORPUS_VARIABLE) from None
+
+    memory = remembered_folder_file()
+    start = None
+    try:
+        with open(memory, encoding="utf-8") as source:
+            start = source.read().strip() or None
+    except OSError:
+        pass
+    try:
+        root = tkinter.Tk()
+    except tkinter.TclError:
+        raise AnalysisError("no folder chooser here: set %s" % CORPUS_VARIABLE) from None
+    root.withdraw()
+    chosen = filedialog.askdirectory(parent=root, title="Choose the folder of sounds",
+                                     initialdir=start if start and os.path.isdir(start) else None,
+                                     mustexist=True)
+    root.destroy()
+    if not chosen:
+        raise AnalysisError("no sound folder chosen")
+    try:
+        os.makedirs(os.path.dirname(memory), exist_ok=True)
+        with open(memory, "w", encoding="utf-8") as out:
+            out.write(chosen + "\n")
+    except OSError:
+        pass  # the choice still counts for this run
+    return chosen
+
+
+# ---------------------------------------------------------------------------
+# Mode 0: corpus analysis
+
+
+def analyse_corpus(options, log):
+    folder = choose_corpus()
+    if not os.path.isdir(folder):
+        raise AnalysisError("the sound folder %s does not exist" % folder)
+    whole_files = options["--cbcs_mode"] >= 0.5
+    unit_length = options["--unit_length"]
+    if not whole_files and unit_length <= 0:
+        raise AnalysisError("the unit length must be above 0")
+
+    names, starts, offsets, rows = [], [], [], []
+    corpus_offset = 0.0
+    for path in corpus_files(folder):
+        try:
+            samples, rate = read_mono(path)
+        except Exception as exc:  # any reading failure skips the file
+            log.append("skipped %s: %s" % (path, str(exc).strip() or type(exc).__name__))
+            continue
+        if len(samples) == 0:
+            log.append("skipped %s: no audio" % path)
+            continue
+        if whole_files:
+            bounds = [(0, len(samples))]
+        else:
+            unit = max(1, int(round(rate * unit_length / 1000.0)))
+            bounds = unit_bounds(len(samples), unit)
+        for begin, end in bounds:
+            position = 1000.0 * begin / rate
+            names.append(path)
+            starts.append(position)
+            # Where the unit lies in a single file of the whole corpus, as
+            # an export of every file in this order would make it.
+            offsets.append(math.floor(corpus_offset + position))
+            rows.append(descriptors(samples[begin:end], rate))
+        corpus_offset += 1000.0 * len(samples) / rate
+
+    if not rows:
+        raise AnalysisError("no readable sound files in %s" % folder)
+    data = np.array(rows)
+    options = dict(options)
+    if len(rows) > 1 and options["--perplexity"] >= len(rows):
+        options["--perplexity"] = float(len(rows) - 1)
+        log.append("perplexity lowered to %d for %d units" % (len(rows) - 1, len(rows)))
+    layout = tsne_layout(standardise(data), options, log)
+    placed = unit_square(layout)
+
+    points = []
+    for i in range(len(rows)):
+        point = {
+            "name": names[i],
+            "position": starts[i],
+            "single-file-position": offsets[i],
+            "x": float(placed[i, 0]),
+            "y": float(placed[i, 1]),
+            LAYOUT[0]: float(layout[i, 0]),
+            LAYOUT[1]: float(layout[i, 1]),
+        }
+        for name, value in zip(DESCRIPTORS, rows[i]):
+            point[name] = float(value)
+        points.append(point)
+    log.append("%d units from %s" % (len(points), folder))
+    return {"features": DESCRIPTORS + LAYOUT, "points": points, "selected": list(LAYOUT)}
+
+
+# ---------------------------------------------------------------------------
+# Mode 2: single-file export
+
+
+def fit_channels(samples, channels):
+    if samples.shape[1] == channels:
+        return samples
+    mono = samples.mean(axis=1, keepdims=True)
+    return np.repeat(mono, channels, axis=1)
+
+
+def resample(samples, rate, target):
+    if rate == target or len(samples) == 0:
+        return samples
+    count = max(1, int(round(len(samples) * target / rate)))
+    old = np.arange(len(samples)) / rate
+    new = np.arange(count) / target
+    return np.stack([np.interp(new, old, samples[:, c]) for c in range(samples.shape[1])],
+                    axis=1).astype(np.float32)
+
+
+def export_single_file(request, log):
+    import soundfile
+
+    if not isinstance(request, dict) or not isinstance(request.get("files"), list):
+        raise AnalysisError("the request lists no files")
+    files = [name for name in request["files"] if isinstance(name, str)]
+    if not files:
+        raise AnalysisError("the request lists no files")
+
+    offsets = {}
+    out = None
+    target = None
+    written = 0
+    destination = None
+    partial = None
+    try:
+        for name in files:
+            if name in offsets:
+                continue
+            try:
+                if not os.path.isfile(name):
+                    raise OSError("no such file")
+                samples, rate = soundfile.read(name, dtype="float32", always_2d=True)
+            except Exception as exc:
+                log.append("skipped %s: %s" % (name, str(exc).strip() or type(exc).__name__))
+                continue
+            if out is None:
+                target = (rate, samples.shape[1])
+                destination = os.path.join(os.path.dirname(os.path.abspath(name)),
+                                           SINGLE_FILE_NAME)
+                partial = destination + ".partial"
+                out = soundfile.SoundFile(partial, "w", samplerate=rate,
+                                          channels=samples.shape[1], format="WAV",
+                                          subtype="FLOAT")
+            samples = resample(fit_channels(samples, target[1]), rate, target[0])
+            offsets[name] = 1000.0 * written / target[0]
+            out.write(samples)
+            written += len(samples)
+    except BaseException:
+        if out is not None:
+            out.close()
+            os.unlink(partial)
+        raise
+    if out is None:
+        raise AnalysisError("none of the files could be read")
+    out.close()
+    os.replace(partial, destination)
+    log.append("wrote %s (%.3f s)" % (destination, written / target[0]))
+    return {"files": offsets}
+
+
+# ---------------------------------------------------------------------------
+
+
+def run(request_path, options):
+    log = []
+    script = options["--script"]
+    if script == 0:
+        result = analyse_corpus(options, log)
+    elif script == 1:
+        result = layout_page(read_request(request_path), options)
+    elif script == 2:
+        result = export_single_file(read_request(request_path), log)
+    else:
+        raise AnalysisError("unknown mode %s" % format_number(script))
+    if log:
+        result["log"] = "\n".join(log)
+    return result
+
+
+def main(argv):
+    request, options, problems = parse_command_line(argv)
+    if request is None:
+        sys.stderr.write("vrk_analysis: no -f request path, so no result can be written\n")
+        return 2
+    output = result_path(request)
+    try:
+        if problems:
+            raise AnalysisError("; ".join(problems))
+        result = run(request, options)
+    except AnalysisError as exc:
+        result = {"error": str(exc)}
+    except Exception as exc:  # a failure of a library still gives a result
+        result = {"error": "%s: %s" % (type(exc).__name__, exc)}
+    try:
+        try:
+            write_json_atomically(output, result)
+        except ValueError:  # a value JSON cannot hold (not finite)
+            result = {"error": "the result holds a value that is not a finite number"}
+            write_json_atomically(output, result)
+    except (OSError, ValueError) as exc:
+        sys.stderr.write("vrk_analysis: cannot write %s: %s\n" % (output, exc))
+        return 1
+    if "error" in result:
+        sys.stderr.write("vrk_analysis: %s\n" % result["error"])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
