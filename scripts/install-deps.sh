@@ -14,7 +14,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   liblo-tools xdotool imagemagick fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-sklearn python3-numpy python3-soundfile
+  # python3-tk: the analysis program's folder chooser.
+  python3 python3-sklearn python3-numpy python3-soundfile python3-tk
 )
 
 missing=()
