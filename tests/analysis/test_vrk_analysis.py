@@ -288,6 +288,7 @@ class CorpusAnalysis(unittest.TestCase):
 
     def test_bad_options_give_an_error(self):
         cases = {"unit length 0": {"unit_length": 0},
+                 "unit length 5 ms": {"unit_length": 5},
                  "negative perplexity": {"perplexity": -1},
                  "learning rate 0": {"learning_rate": 0},
                  "unknown mode": {"script": 7}}

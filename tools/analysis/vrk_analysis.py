@@ -60,6 +60,9 @@ DEFAULTS = {
 }
 # The t-SNE implementation refuses fewer iterations than this.
 MIN_ITERATIONS = 250
+# Shorter units describe little and would make a corpus of minutes into tens
+# of thousands of units.
+MIN_UNIT_LENGTH = 10.0
 FRAME = 2048
 HOP = 1024
 SILENCE_DB = -120.0
@@ -374,8 +377,8 @@ def analyse_corpus(options, log):
         raise AnalysisError("the sound folder %s does not exist" % folder)
     whole_files = options["--cbcs_mode"] >= 0.5
     unit_length = options["--unit_length"]
-    if not whole_files and unit_length <= 0:
-        raise AnalysisError("the unit length must be above 0")
+    if not whole_files and not unit_length >= MIN_UNIT_LENGTH:
+        raise AnalysisError("the unit length must be at least %g ms" % MIN_UNIT_LENGTH)
 
     names, starts, offsets, rows = [], [], [], []
     corpus_offset = 0.0
