@@ -1,0 +1,14 @@
+#version 150
+// Each instance's transform is four RGBA32F texels of the buffer texture.
+in vec4 position;
+in vec4 color;
+uniform mat4 modelViewProjectionMatrix;
+uniform samplerBuffer tex;
+out vec4 vColor;
+void main() {
+    int base = gl_InstanceID * 4;
+    mat4 m = mat4(texelFetch(tex, base), texelFetch(tex, base + 1), texelFetch(tex, base + 2),
+                  texelFetch(tex, base + 3));
+    gl_Position = modelViewProjectionMatrix * m * position;
+    vColor = color;
+}

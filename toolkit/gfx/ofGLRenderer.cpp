@@ -1,0 +1,206 @@
+#include "ofGLRenderer.h"
+
+#include <GL/glew.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "ofAppRunner.h"
+#include "ofLog.h"
+#include "ofShader.h"
+
+namespace ofgl {
+
+namespace {
+
+const char* kVertexSource = R"(#version 150
+in vec4 position;
+in vec4 color;
+in vec2 texcoord;
+uniform mat4 modelViewProjectionMatrix;
+uniform vec4 globalColor;
+uniform int useVertexColor;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main() {
+    gl_Position = modelViewProjectionMatrix * position;
+    vColor = useVertexColor == 1 ? color : globalColor;
+    vTexCoord = texcoord;
+}
+)";
+
+// texMode 0: plain colour; 1: texture times colour; 2: the texture's red
+// channel as coverage (glyphs).
+const char* kFragmentSource = R"(#version 150
+uniform sampler2D tex0;
+uniform int texMode;
+in vec4 vColor;
+in vec2 vTexCoord;
+out vec4 fragColor;
+void main() {
+    if (texMode == 1)
+        fragColor = texture(tex0, vTexCoord) * vColor;
+    else if (texMode == 2)
+        fragColor = vec4(vColor.rgb, vColor.a * texture(tex0, vTexCoord).r);
+    else
+        fragColor = vColor;
+}
+)";
+
+unsigned compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        ofLogError("ofGLRenderer") << "built-in shader failed: " << log;
+    }
+    return shader;
+}
+
+}  // namespace
+
+Renderer& Renderer::get() {
+    static Renderer renderer;
+    return renderer;
+}
+
+Renderer::Renderer() {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexSource);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentSource);
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, Position, "position");
+    glBindAttribLocation(program_, Color, "color");
+    glBindAttribLocation(program_, TexCoord, "texcoord");
+    glBindFragDataLocation(program_, 0, "fragColor");
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    locMvp_ = glGetUniformLocation(program_, "modelViewProjectionMatrix");
+    locColor_ = glGetUniformLocation(program_, "globalColor");
+    locUseVertexColor_ = glGetUniformLocation(program_, "useVertexColor");
+    locTexMode_ = glGetUniformLocation(program_, "texMode");
+    locTex_ = glGetUniformLocation(program_, "tex0");
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &positionBuffer_);
+    glGenBuffers(1, &texCoordBuffer_);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+}
+
+glm::mat4 Renderer::projection() const {
+    Target t = currentTarget();
+    float w = float(t.width), h = float(t.height);
+    // Larger z is nearer the viewer; the depth range holds the cones of the
+    // Voronoi renderings with room to spare.
+    if (t.flipY) return glm::ortho(0.0f, w, 0.0f, h, -10000.0f, 10000.0f);
+    return glm::ortho(0.0f, w, h, 0.0f, -10000.0f, 10000.0f);
+}
+
+Target Renderer::currentTarget() const {
+    if (!targets_.empty()) return targets_.back();
+    return Target{0, ofGetWidth(), ofGetHeight(), false};
+}
+
+void Renderer::applyTarget(const Target& target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    int vw = target.width, vh = target.height;
+    if (target.framebuffer == 0 && ofGetMainLoop() && ofGetMainLoop()->getWindow())
+        ofGetMainLoop()->getWindow()->getFramebufferSize(vw, vh);
+    glViewport(0, 0, vw, vh);
+}
+
+void Renderer::pushTarget(const Target& target) {
+    targets_.push_back(target);
+    savedModelViews_.push_back(modelView);
+    modelView = glm::mat4(1.0f);
+    applyTarget(target);
+}
+
+void Renderer::popTarget() {
+    if (targets_.empty()) return;
+    targets_.pop_back();
+    modelView = savedModelViews_.back();
+    savedModelViews_.pop_back();
+    applyTarget(currentTarget());
+}
+
+unsigned Renderer::prepareProgram(bool useVertexColor, TexMode texMode, unsigned texture) {
+    glm::mat4 mvp = projection() * modelView;
+    ofFloatColor c(style.color);
+    if (userProgram != 0) {
+        glUseProgram(userProgram);
+        GLint loc = glGetUniformLocation(userProgram, "modelViewProjectionMatrix");
+        if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(mvp));
+        loc = glGetUniformLocation(userProgram, "modelViewMatrix");
+        if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(modelView));
+        glm::mat4 p = projection();
+        loc = glGetUniformLocation(userProgram, "projectionMatrix");
+        if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(p));
+        loc = glGetUniformLocation(userProgram, "globalColor");
+        if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+        return userProgram;
+    }
+    glUseProgram(program_);
+    glUniformMatrix4fv(locMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniform4f(locColor_, c.r, c.g, c.b, c.a);
+    glUniform1i(locUseVertexColor_, useVertexColor ? 1 : 0);
+    glUniform1i(locTexMode_, int(texMode));
+    glUniform1i(locTex_, 0);
+    if (texMode != TexMode::None) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    return program_;
+}
+
+void Renderer::drawTriangles(const std::vector<glm::vec3>& positions, unsigned mode,
+                             const std::vector<glm::vec2>* texCoords, TexMode texMode,
+                             unsigned texture) {
+    if (positions.empty()) return;
+    unsigned program = prepareProgram(false, texMode, texture);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, positionBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(glm::vec3)),
+                 positions.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(Position);
+    glVertexAttribPointer(Position, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDisableVertexAttribArray(Color);
+    // A user shader that reads colours gets the current colour.
+    ofFloatColor c(style.color);
+    glVertexAttrib4f(Color, c.r, c.g, c.b, c.a);
+    if (texCoords && texCoords->size() == positions.size()) {
+        glBindBuffer(GL_ARRAY_BUFFER, texCoordBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texCoords->size() * sizeof(glm::vec2)),
+                     texCoords->data(), GL_STREAM_DRAW);
+        glEnableVertexAttribArray(TexCoord);
+        glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    } else {
+        glDisableVertexAttribArray(TexCoord);
+    }
+    glDrawArrays(mode, 0, GLsizei(positions.size()));
+    glBindVertexArray(0);
+    if (program != userProgram) glUseProgram(0);
+    if (userProgram) glUseProgram(userProgram);
+}
+
+void Renderer::appendLine(std::vector<glm::vec3>& out, glm::vec2 a, glm::vec2 b,
+                          float width) const {
+    glm::vec2 d = b - a;
+    float len = glm::length(d);
+    if (len <= 0) return;
+    glm::vec2 n = glm::vec2(-d.y, d.x) / len * (std::max(width, 1.0f) * 0.5f);
+    glm::vec3 p0(a + n, 0), p1(a - n, 0), p2(b + n, 0), p3(b - n, 0);
+    out.insert(out.end(), {p0, p1, p2, p1, p3, p2});
+}
+
+}  // namespace ofgl

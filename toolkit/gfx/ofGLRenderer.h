@@ -1,0 +1,79 @@
+#pragma once
+// The drawing layer's shared state: the built-in shaders, the scratch buffers
+// of immediate drawing, the matrix stacks and the stack of render targets.
+// Used by the gfx sources only; one per process, made on first use with the
+// window's context current.
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "ofColor.h"
+#include "ofGraphics.h"
+
+class ofShader;
+
+namespace ofgl {
+
+// Vertex attribute locations shared by the built-in and user shaders.
+enum Attribute : unsigned { Position = 0, Color = 1, Normal = 2, TexCoord = 3 };
+
+enum class TexMode { None = 0, Rgba = 1, Alpha = 2 };
+
+struct Target {
+    unsigned framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    bool flipY = false;  // true for frame buffers: row 0 is the top
+};
+
+class Renderer {
+  public:
+    static Renderer& get();
+
+    // Style.
+    ofStyle style;
+    std::vector<ofStyle> styleStack;
+
+    // Matrices.
+    glm::mat4 modelView{1.0f};
+    std::vector<glm::mat4> modelViewStack;
+    glm::mat4 projection() const;
+
+    // Targets: an empty stack means the window.
+    void pushTarget(const Target& target);
+    void popTarget();
+    Target currentTarget() const;
+
+    // The user shader between its begin and end; null for the built-in one.
+    const ofShader* userShader = nullptr;
+    unsigned userProgram = 0;
+
+    // Draws triangles (or lines) from positions and optional texture
+    // coordinates in the current colour, through the built-in shader unless a
+    // user shader is bound.
+    void drawTriangles(const std::vector<glm::vec3>& positions, unsigned mode,
+                       const std::vector<glm::vec2>* texCoords = nullptr,
+                       TexMode texMode = TexMode::None, unsigned texture = 0);
+    // Sets the matrices and colour uniforms on the program about to draw;
+    // returns the program used (the user's or the built-in one).
+    unsigned prepareProgram(bool useVertexColor, TexMode texMode, unsigned texture);
+
+    // Outline geometry: thick lines made of triangles.
+    void appendLine(std::vector<glm::vec3>& out, glm::vec2 a, glm::vec2 b, float width) const;
+
+    bool depthTest = false;
+
+  private:
+    Renderer();
+    void applyTarget(const Target& target);
+
+    unsigned program_ = 0;
+    int locMvp_ = -1, locColor_ = -1, locUseVertexColor_ = -1, locTexMode_ = -1, locTex_ = -1;
+    unsigned vao_ = 0, positionBuffer_ = 0, texCoordBuffer_ = 0;
+    std::vector<Target> targets_;
+    std::vector<glm::mat4> savedModelViews_;
+};
+
+}  // namespace ofgl
