@@ -1,5 +1,6 @@
 #include "ofLog.h"
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
@@ -33,14 +34,22 @@ ofLogSink& sink() {
     return current;
 }
 
-ofLogLevel& threshold() {
-    static ofLogLevel level = OF_LOG_NOTICE;
+std::atomic<ofLogLevel>& threshold() {
+    static std::atomic<ofLogLevel> level{OF_LOG_NOTICE};
     return level;
+}
+
+// The MIDI and OSC threads log too: one line at a time, and the sink is
+// swapped only between lines.
+std::mutex& sinkMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 }  // namespace
 
 ofLogSink ofSetLogSink(ofLogSink newSink) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
     ofLogSink previous = sink();
     sink() = newSink ? std::move(newSink) : ofLogSink(printToStderr);
     return previous;
@@ -58,8 +67,6 @@ ofLog::ofLog(ofLogLevel level, const std::string& module)
 
 ofLog::~ofLog() {
     if (!enabled_) return;
-    // The MIDI and OSC threads log too: one line at a time.
-    static std::mutex sinkMutex;
-    std::lock_guard<std::mutex> lock(sinkMutex);
+    std::lock_guard<std::mutex> lock(sinkMutex());
     sink()(level_, module_, stream_.str());
 }

@@ -1,0 +1,201 @@
+#include "ofxOscPacket.h"
+
+#include <oscpack/osc/OscOutboundPacketStream.h>
+#include <oscpack/osc/OscReceivedElements.h>
+
+#include <exception>
+#include <limits>
+
+namespace {
+
+ofxOscArg readArg(const osc::ReceivedMessageArgument& a) {
+    ofxOscArg arg;
+    arg.type = ofxOscArgType(a.TypeTag());
+    switch (a.TypeTag()) {
+        case osc::INT32_TYPE_TAG:
+            arg.intValue = a.AsInt32Unchecked();
+            break;
+        case osc::INT64_TYPE_TAG:
+            arg.intValue = a.AsInt64Unchecked();
+            break;
+        case osc::FLOAT_TYPE_TAG:
+            arg.realValue = a.AsFloatUnchecked();
+            break;
+        case osc::DOUBLE_TYPE_TAG:
+            arg.realValue = a.AsDoubleUnchecked();
+            break;
+        case osc::STRING_TYPE_TAG:
+            arg.text = a.AsStringUnchecked();
+            break;
+        case osc::SYMBOL_TYPE_TAG:
+            arg.text = a.AsSymbolUnchecked();
+            break;
+        case osc::CHAR_TYPE_TAG:
+            arg.intValue = a.AsCharUnchecked();
+            break;
+        case osc::MIDI_MESSAGE_TYPE_TAG:
+            arg.intValue = a.AsMidiMessageUnchecked();
+            break;
+        case osc::RGBA_COLOR_TYPE_TAG:
+            arg.intValue = a.AsRgbaColorUnchecked();
+            break;
+        case osc::TIME_TAG_TYPE_TAG:
+            arg.intValue = int64_t(a.AsTimeTagUnchecked());
+            break;
+        case osc::TRUE_TYPE_TAG:
+            arg.intValue = 1;
+            break;
+        case osc::FALSE_TYPE_TAG:
+        case osc::NIL_TYPE_TAG:
+        case osc::INFINITUM_TYPE_TAG:
+            break;
+        case osc::BLOB_TYPE_TAG: {
+            const void* data = nullptr;
+            osc::osc_bundle_element_size_t size = 0;
+            a.AsBlobUnchecked(data, size);
+            arg.text.assign(static_cast<const char*>(data), std::size_t(size));
+            break;
+        }
+        default:
+            // oscpack has checked the type tags; '[' and ']' are left to the caller.
+            arg.type = OFXOSC_TYPE_NONE;
+            break;
+    }
+    return arg;
+}
+
+void readMessage(const osc::ReceivedMessage& m, std::vector<ofxOscMessage>& out) {
+    if (m.AddressPatternIsUInt32()) throw osc::MalformedMessageException("numeric address");
+    ofxOscMessage message(m.AddressPattern());
+    for (auto it = m.ArgumentsBegin(); it != m.ArgumentsEnd(); ++it) {
+        // Array brackets only group; their members are read as plain arguments.
+        if (it->IsArrayBegin() || it->IsArrayEnd()) continue;
+        ofxOscArg arg = readArg(*it);
+        if (arg.type == OFXOSC_TYPE_NONE) throw osc::MalformedMessageException("unknown type tag");
+        message.addArg(std::move(arg));
+    }
+    out.push_back(std::move(message));
+}
+
+void readBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<ofxOscMessage>& out) {
+    if (depth > ofxOscMaxBundleDepth)
+        throw osc::MalformedBundleException("bundles nested too deep");
+    for (auto it = bundle.ElementsBegin(); it != bundle.ElementsEnd(); ++it) {
+        if (it->IsBundle())
+            readBundle(osc::ReceivedBundle(*it), depth + 1, out);
+        else
+            readMessage(osc::ReceivedMessage(*it), out);
+    }
+}
+
+std::size_t padded(std::size_t n) {
+    return (n + 3) & ~std::size_t(3);
+}
+
+// Enough room for the message in a bundle of its own.
+std::size_t capacityFor(const ofxOscMessage& message) {
+    std::size_t size = 16 + 4;  // "#bundle", time tag, element size
+    size += padded(message.getAddress().size() + 1);
+    size += padded(message.getNumArgs() + 2);  // ',' tags '\0'
+    for (const ofxOscArg& arg : message.getArgs())
+        size += 8 + padded(arg.text.size() + 1) + 4;
+    return size + 16;
+}
+
+}  // namespace
+
+bool ofxOscDecodePacket(const char* data, std::size_t size, std::vector<ofxOscMessage>& out,
+                        std::string& error) {
+    std::vector<ofxOscMessage> messages;
+    try {
+        if (size > std::size_t(std::numeric_limits<osc::int32>::max()))
+            throw osc::MalformedPacketException("packet too large");
+        osc::ReceivedPacket packet(data, size);
+        if (packet.IsBundle())
+            readBundle(osc::ReceivedBundle(packet), 1, messages);
+        else
+            readMessage(osc::ReceivedMessage(packet), messages);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    } catch (...) {
+        error = "unknown error";
+        return false;
+    }
+    for (auto& m : messages)
+        out.push_back(std::move(m));
+    return true;
+}
+
+std::vector<char> ofxOscEncodeMessage(const ofxOscMessage& message, bool wrapInBundle,
+                                      std::string& error) {
+    if (message.getAddress().empty()) {
+        error = "empty address";
+        return {};
+    }
+    std::vector<char> buffer(capacityFor(message));
+    try {
+        osc::OutboundPacketStream p(buffer.data(), buffer.size());
+        if (wrapInBundle) p << osc::BeginBundleImmediate;
+        p << osc::BeginMessage(message.getAddress().c_str());
+        for (const ofxOscArg& arg : message.getArgs()) {
+            switch (arg.type) {
+                case OFXOSC_TYPE_INT32:
+                    p << osc::int32(arg.intValue);
+                    break;
+                case OFXOSC_TYPE_INT64:
+                    p << osc::int64(arg.intValue);
+                    break;
+                case OFXOSC_TYPE_FLOAT:
+                    p << float(arg.realValue);
+                    break;
+                case OFXOSC_TYPE_DOUBLE:
+                    p << arg.realValue;
+                    break;
+                case OFXOSC_TYPE_STRING:
+                    p << arg.text.c_str();
+                    break;
+                case OFXOSC_TYPE_SYMBOL:
+                    p << osc::Symbol(arg.text.c_str());
+                    break;
+                case OFXOSC_TYPE_CHAR:
+                    p << char(arg.intValue);
+                    break;
+                case OFXOSC_TYPE_MIDI_MESSAGE:
+                    p << osc::MidiMessage(osc::uint32(arg.intValue));
+                    break;
+                case OFXOSC_TYPE_RGBA_COLOR:
+                    p << osc::RgbaColor(osc::uint32(arg.intValue));
+                    break;
+                case OFXOSC_TYPE_TIMETAG:
+                    p << osc::TimeTag(osc::uint64(arg.intValue));
+                    break;
+                case OFXOSC_TYPE_TRUE:
+                    p << true;
+                    break;
+                case OFXOSC_TYPE_FALSE:
+                    p << false;
+                    break;
+                case OFXOSC_TYPE_NIL:
+                    p << osc::OscNil;
+                    break;
+                case OFXOSC_TYPE_INFINITUM:
+                    p << osc::Infinitum;
+                    break;
+                case OFXOSC_TYPE_BLOB:
+                    p << osc::Blob(arg.text.data(),
+                                   osc::osc_bundle_element_size_t(arg.text.size()));
+                    break;
+                case OFXOSC_TYPE_NONE:
+                    break;
+            }
+        }
+        p << osc::EndMessage;
+        if (wrapInBundle) p << osc::EndBundle;
+        buffer.resize(p.Size());
+    } catch (const std::exception& e) {
+        error = e.what();
+        return {};
+    }
+    return buffer;
+}
