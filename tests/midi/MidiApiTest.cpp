@@ -1,0 +1,87 @@
+// Without a MIDI system, or with JACK but no server: empty lists, opening
+// fails and is logged, nothing throws.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ThreadLogCapture.h"
+#include "ofxMidi.h"
+
+namespace {
+
+class ForcedApi : public testing::Test {
+  protected:
+    void TearDown() override { ofxMidiSetApi(MIDI_API_DEFAULT); }
+};
+
+void expectNothingOpens(ThreadLogCapture& log, const std::string& reason) {
+    EXPECT_TRUE(ofxMidiIn::getInPortList().empty());
+    EXPECT_TRUE(ofxMidiOut::getOutPortList().empty());
+    ofxMidiIn in;
+    ofxMidiOut out;
+    EXPECT_FALSE(in.openPort("Some Port 1"));
+    EXPECT_FALSE(in.openVirtualPort("virtual"));
+    EXPECT_FALSE(out.openPort("Some Port 1"));
+    EXPECT_FALSE(out.openVirtualPort("virtual"));
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(in.getName(), "");
+    EXPECT_FALSE(out.sendControlChange(1, 7, 100));
+    in.closePort();
+    out.closePort();
+    EXPECT_TRUE(log.contains("cannot open MIDI input \"Some Port 1\"")) << log.text();
+    EXPECT_TRUE(log.contains("cannot open MIDI output \"Some Port 1\"")) << log.text();
+    EXPECT_TRUE(log.contains(reason)) << log.text();
+}
+
+}  // namespace
+
+TEST_F(ForcedApi, NoMidiSystemMeansNoPortsAndLoggedFailures) {
+    ofxMidiSetApi(MIDI_API_NONE);
+    EXPECT_EQ(ofxMidiGetApi(), MIDI_API_NONE);
+    ThreadLogCapture log;
+    expectNothingOpens(log, "no MIDI system");
+}
+
+TEST_F(ForcedApi, JackWithoutAServerMeansNoPortsAndLoggedFailures) {
+    const char* previous = std::getenv("JACK_DEFAULT_SERVER");
+    std::string saved = previous ? previous : "";
+    setenv("JACK_DEFAULT_SERVER", "orvane-no-such-server", 1);
+    ofxMidiSetApi(MIDI_API_JACK);
+    {
+        ThreadLogCapture log;
+        expectNothingOpens(log, "no JACK server is running");
+    }
+    if (previous)
+        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+}
+
+TEST(MidiApi, DefaultChoiceFollowsTheMachine) {
+    ofxMidiApi api = ofxMidiGetApi();
+    EXPECT_NE(api, MIDI_API_DEFAULT);
+    bool alsa = access("/dev/snd/seq", F_OK) == 0;
+    if (alsa)
+        EXPECT_EQ(api, MIDI_API_ALSA);
+    else
+        EXPECT_EQ(api, MIDI_API_JACK);
+    EXPECT_STREQ(ofxMidiGetApiName(MIDI_API_JACK), "JACK");
+}
+
+TEST(MidiOut, NumbersOutOfRangeSendNothingAndAreLoggedOnce) {
+    ThreadLogCapture log;
+    ofxMidiOut out;
+    EXPECT_FALSE(out.sendControlChange(0, 7, 1));
+    EXPECT_FALSE(out.sendControlChange(17, 7, 1));
+    EXPECT_FALSE(out.sendControlChange(1, 128, 1));
+    EXPECT_FALSE(out.sendNoteOn(1, -1, 1));
+    EXPECT_EQ(log.count("out of range"), 1u) << log.text();
+    // Closed: nothing to send to, and no complaint for every frame.
+    EXPECT_FALSE(out.sendControlChange(1, 7, 1));
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+}

@@ -1,0 +1,158 @@
+#include "ofxMidiBackend.h"
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <exception>
+#include <mutex>
+
+#include "ofLog.h"
+#include "ofxMidiApi.h"
+
+namespace {
+
+std::atomic<ofxMidiApi> forcedApi{MIDI_API_DEFAULT};
+
+bool compiled(RtMidi::Api api) {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    for (RtMidi::Api a : apis)
+        if (a == api) return true;
+    return false;
+}
+
+// libjack prints its complaints to standard error; they go to the log, as
+// details, since we log what they mean ourselves.
+void jackError(const char* text) {
+    ofLogVerbose("ofxMidi") << "JACK: " << text;
+}
+
+void routeJackMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(jackError);
+        jack_set_info_function(jackError);
+    });
+}
+
+// Whether a JACK server answers, asked without starting one.
+bool jackServerRunning() {
+    routeJackMessages();
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("ofxMidi probe", JackNoStartServer, &status);
+    if (!client) return false;
+    jack_client_close(client);
+    return true;
+}
+
+void onRtMidiError(RtMidiError::Type type, const std::string& text, void* userData) {
+    auto* sink = static_cast<ofxMidiBackend::ErrorSink*>(userData);
+    const char* module = sink ? sink->module : "ofxMidi";
+    switch (type) {
+        case RtMidiError::WARNING:
+            ofLogWarning(module) << text;
+            break;
+        case RtMidiError::DEBUG_WARNING:
+            ofLogVerbose(module) << text;
+            break;
+        default:
+            ofLogError(module) << text;
+            if (sink) ++sink->errors;
+            break;
+    }
+}
+
+// RtMidi's name for the chosen system, or UNSPECIFIED when there is none to
+// use (logged).
+RtMidi::Api chooseApi(const char* module, const std::string& what) {
+    switch (ofxMidiGetApi()) {
+        case MIDI_API_ALSA:
+            return RtMidi::LINUX_ALSA;
+        case MIDI_API_JACK:
+            if (jackServerRunning()) return RtMidi::UNIX_JACK;
+            ofLogWarning(module) << what
+                                 << ": no JACK server is running, so there are no MIDI ports";
+            return RtMidi::UNSPECIFIED;
+        default:
+            ofLogWarning(module) << what << ": no MIDI system (no ALSA sequencer, no JACK)";
+            return RtMidi::UNSPECIFIED;
+    }
+}
+
+template <class Client>
+std::unique_ptr<Client> make(const std::string& clientName, ofxMidiBackend::ErrorSink& sink,
+                             const std::string& what) {
+    RtMidi::Api api = chooseApi(sink.module, what);
+    if (api == RtMidi::UNSPECIFIED) return nullptr;
+    try {
+        auto client = std::make_unique<Client>(api, clientName);
+        client->setErrorCallback(onRtMidiError, &sink);
+        return client;
+    } catch (const std::exception& e) {
+        ofLogError(sink.module) << what << ": " << e.what();
+    } catch (...) {
+        ofLogError(sink.module) << what << ": the MIDI system failed";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ofxMidiSetApi(ofxMidiApi api) {
+    forcedApi = api;
+}
+
+ofxMidiApi ofxMidiGetApi() {
+    ofxMidiApi forced = forcedApi;
+    if (forced != MIDI_API_DEFAULT) return forced;
+    if (access("/dev/snd/seq", F_OK) == 0 && compiled(RtMidi::LINUX_ALSA)) return MIDI_API_ALSA;
+    if (compiled(RtMidi::UNIX_JACK)) return MIDI_API_JACK;
+    return MIDI_API_NONE;
+}
+
+const char* ofxMidiGetApiName(ofxMidiApi api) {
+    switch (api) {
+        case MIDI_API_DEFAULT:
+            return "default";
+        case MIDI_API_ALSA:
+            return "ALSA";
+        case MIDI_API_JACK:
+            return "JACK";
+        default:
+            return "none";
+    }
+}
+
+namespace ofxMidiBackend {
+
+std::unique_ptr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
+                                 const std::string& what) {
+    return make<RtMidiIn>(clientName, sink, what);
+}
+
+std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
+                                   const std::string& what) {
+    return make<RtMidiOut>(clientName, sink, what);
+}
+
+std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink) {
+    std::vector<std::string> names;
+    try {
+        unsigned count = client.getPortCount();
+        for (unsigned i = 0; i < count; ++i)
+            names.push_back(client.getPortName(i));
+    } catch (const std::exception& e) {
+        ofLogError(sink.module) << "cannot list the MIDI ports: " << e.what();
+        names.clear();
+    }
+    return names;
+}
+
+int findPort(RtMidi& client, ErrorSink& sink, const std::string& name) {
+    std::vector<std::string> names = portNames(client, sink);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int(i);
+    return -1;
+}
+
+}  // namespace ofxMidiBackend

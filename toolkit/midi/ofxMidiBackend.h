@@ -1,0 +1,36 @@
+#pragma once
+// Inside the MIDI part: making RtMidi clients for the chosen system and
+// turning RtMidi's errors into log lines. Not for the application.
+
+#include <RtMidi.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ofxMidiBackend {
+
+// Where RtMidi reports the errors of one client: each is logged under the
+// module's name and counted, so that a call can tell whether it failed.
+struct ErrorSink {
+    explicit ErrorSink(const char* module) : module(module) {}
+    const char* module;
+    std::atomic<unsigned> errors{0};
+};
+
+// A client of the chosen system with the error sink attached, or null
+// (logged, with what for the reason) when there is no MIDI system, no JACK
+// server or RtMidi cannot make one.
+std::unique_ptr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
+                                 const std::string& what);
+std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
+                                   const std::string& what);
+
+// The port names a client reports, in its order; empty on an error (logged).
+std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink);
+
+// The index of name among the client's ports, or -1.
+int findPort(RtMidi& client, ErrorSink& sink, const std::string& name);
+
+}  // namespace ofxMidiBackend
