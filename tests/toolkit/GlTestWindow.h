@@ -2,6 +2,7 @@
 // One hidden 3.2 core window for a whole test program, made before the first
 // test: every GL test draws into frame buffers and reads them back.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "ofAppRunner.h"
@@ -12,6 +13,11 @@
 class GlTestWindow : public testing::Environment {
   public:
     void SetUp() override {
+        // The software GL driver is kept loaded until the process ends: once
+        // unloaded, the leak checker can no longer tell the driver's own
+        // allocations (which scripts/lsan.supp names) from ours.
+        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
         ofGLWindowSettings settings;
         settings.setGLVersion(3, 2);
         settings.setSize(320, 240);
