@@ -1,0 +1,47 @@
+#pragma once
+// The control panel of every page: a panel of the kit with a vertical scroll
+// that keeps it covering the window, and a cache of slider bounds by slider
+// name, so that a page can find the parameter slider under the mouse and
+// take sliders out again when it reloads its parameters. Each page has two:
+// the main panel right of the square and the sort panel at its left edge.
+// A page creates them in setupGui, places them with setPosition, switches
+// their automatic drawing off and draws them in its own draw. Main thread.
+
+#include <map>
+#include <string>
+
+#include "ofRectangle.h"
+#include "ofxDatGui.h"
+
+class PagePanel : public ofxDatGui {
+  public:
+    explicit PagePanel(ofxDatGuiAnchor anchor = ofxDatGuiAnchor::TOP_LEFT) : ofxDatGui(anchor) {}
+
+    // Window y that the panel's bottom edge must stay at or below while
+    // scrolling; the map pages set it to the window height.
+    int scrollLimit = 0;
+    // Bounds of sliders in window pixels, by slider name, in name order.
+    std::map<std::string, ofRectangle> sliderRects;
+
+    // Stores the current bounds of the slider with that name unless the
+    // name is cached already (or the panel has no such slider).
+    void cacheRect(const std::string& name);
+    // Re-reads the bounds of every cached slider (sliders move when the
+    // panel scrolls or its items change); an entry whose slider has gone
+    // keeps its bounds.
+    void refreshRects();
+    // The first cached name, in name order, whose bounds hold (x, y)
+    // strictly inside (the border does not count); empty when none does.
+    std::string hitTest(int x, int y) const;
+    // For a cached name: takes the slider of that name out of the item list
+    // (detachItem) and forgets the entry; an uncached name changes nothing.
+    void removeSlider(const std::string& name);
+    // removeSlider for every cached name; the cache ends empty.
+    void removeAllSliders();
+
+    void setScrollLimit(int limit) { scrollLimit = limit; }
+    // Moves the panel by dy (the page's wheel steps times 5) unless its top
+    // would come below the window's top edge or its bottom rise above
+    // scrollLimit; a step that would overshoot is not taken at all.
+    void scroll(int dy);
+};
