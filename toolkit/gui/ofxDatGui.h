@@ -119,6 +119,9 @@ class ofxDatGui : public ofxDatGuiItems, private ofxDatGuiInputTarget {
     void guiDraw() override;
 
     std::shared_ptr<const ofxDatGuiTheme> theme_;
+    // Held while the container lives: each new item starts in the default
+    // theme before it takes the container's, and should not load it anew.
+    std::shared_ptr<const ofxDatGuiTheme> defaultTheme_ = ofxDatGuiTheme::getDefault();
     std::unique_ptr<ofxDatGuiHeader> header_;
     std::unique_ptr<ofxDatGuiFooter> footer_;
     int x_ = 0;

@@ -87,6 +87,9 @@ class ofxDatGuiScrollView : private ofxDatGuiInputTarget {
 
     std::string name_;
     std::shared_ptr<const ofxDatGuiTheme> theme_;
+    // Held while the container lives: each new item starts in the default
+    // theme before it takes the container's, and should not load it anew.
+    std::shared_ptr<const ofxDatGuiTheme> defaultTheme_ = ofxDatGuiTheme::getDefault();
     std::vector<std::unique_ptr<ofxDatGuiButton>> items_;
     Handler handler_;
     ofColor background_;
