@@ -1,0 +1,53 @@
+#pragma once
+// The graph's view of a module: everything the application does with a page
+// goes through these operations. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "VRKNode.h"
+#include "ValueMessage.h"
+#include "ofColor.h"
+#include "ofJson.h"
+#include "ofTrueTypeFont.h"
+
+class ModuleInterface {
+  public:
+    virtual ~ModuleInterface() = default;
+
+    virtual void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+                       ofTrueTypeFont font, std::vector<ofColor> palette) = 0;
+    virtual void setLabel(const std::string& text) = 0;
+    virtual void update() = 0;
+    virtual void draw() = 0;
+    virtual void drawThumbnail(int x, int y, int w, int h, int margin) = 0;
+    virtual void windowResized(int w, int h) = 0;
+    virtual glm::vec2 getPagePosition() const = 0;
+    virtual int getPageHeight() const = 0;
+    virtual int getPageWidth() const = 0;
+    virtual bool receivesMouse() const = 0;
+    virtual void mouseMoved(int x, int y) = 0;
+    virtual void mouseDragged(int x, int y, int button) = 0;
+    virtual void mousePressed(int x, int y, int button, bool doubleClick) = 0;
+    virtual void mouseReleased(int x, int y, int button) = 0;
+    virtual void mouseScrolled(int amount) = 0;
+    virtual bool sendsValues() const = 0;
+    virtual bool sendsMultiValues() const = 0;
+    virtual bool sendsStrings() const = 0;
+    virtual void midiInput(const std::string& port, int channel, int control, float value) = 0;
+    virtual void controlInput(const std::string& address, float value) = 0;
+    // Copies; reading never empties a queue, clearQueues does.
+    virtual std::vector<ValueMessage> getMultiValueQueue() = 0;
+    virtual std::vector<ValueMessage> getValueQueue() = 0;
+    virtual std::vector<ValueMessage> getEditQueue() = 0;
+    virtual std::string getAddress() const = 0;
+    virtual std::vector<std::string> getStringOutputs() = 0;
+    virtual void clearQueues() = 0;
+    virtual void setSelected(bool selected) = 0;
+    virtual bool isSelected() const = 0;
+    virtual void loadJson(const ofJson& json) = 0;
+    virtual ofJson saveJson() = 0;
+
+    // The module's box in the graph.
+    virtual VRKNode& node() = 0;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// A module of the graph: its box and the page of kind T that it owns.
+
+#include <memory>
+#include <type_traits>
+
+#include "GesturePage.h"
+#include "ModuleInterface.h"
+#include "NoiseGenerator.h"
+
+template <class T>
+class ModuleNode : public ModuleInterface, public VRKNode {
+  public:
+    ModuleNode() : page(std::make_unique<T>()) {}
+
+    void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+               ofTrueTypeFont font, std::vector<ofColor> palette) override {
+        page->setup(name, mapWidth, mapHeight, panelWidth, std::move(font), queueBound());
+        page->setPalette(std::move(palette));
+        page->setSelected(false);
+    }
+    void setLabel(const std::string& text) override { page->setHeaderLabel(text); }
+    void update() override {
+        page->setSelected(selected);
+        page->update();
+    }
+    void draw() override { page->draw(); }
+    void drawThumbnail(int x, int y, int w, int h, int margin) override {
+        page->drawThumbnail(x, y, w, h, margin);
+    }
+    // The Gesture page resizes with steps of its own (it hides Page::resize).
+    void windowResized(int w, int h) override { page->resize(w, h); }
+    glm::vec2 getPagePosition() const override {
+        return {page->getSquare().x, page->getSquare().y};
+    }
+    int getPageHeight() const override { return page->getHeight(); }
+    int getPageWidth() const override { return page->getTotalWidth(); }
+    bool receivesMouse() const override { return page->getAlwaysReceiveMouse(); }
+    void mouseMoved(int x, int y) override { page->mouseMoved(x, y); }
+    void mouseDragged(int x, int y, int button) override { page->mouseDragged(x, y, button); }
+    void mousePressed(int x, int y, int button, bool doubleClick) override {
+        page->mousePressed(x, y, button, doubleClick);
+    }
+    void mouseReleased(int x, int y, int button) override { page->mouseReleased(x, y, button); }
+    void mouseScrolled(int amount) override { page->mouseScrolled(amount); }
+    bool sendsValues() const override { return page->getSendsValues(); }
+    bool sendsMultiValues() const override { return page->getSendsMultiValues(); }
+    bool sendsStrings() const override { return page->getSendsStrings(); }
+    void midiInput(const std::string& port, int channel, int control, float value) override {
+        page->midiInput(port, channel, control, value);
+    }
+    void controlInput(const std::string& address, float value) override {
+        page->controlInput(address, value);
+    }
+    std::vector<ValueMessage> getMultiValueQueue() override {
+        return page->takeMultiValueQueue(false);
+    }
+    std::vector<ValueMessage> getValueQueue() override { return page->takeValueQueue(false); }
+    std::vector<ValueMessage> getEditQueue() override { return page->takeEditQueue(false); }
+    std::string getAddress() const override { return page->getAddress(); }
+    std::vector<std::string> getStringOutputs() override { return page->takeStringOutputs(false); }
+    void clearQueues() override { page->clearQueues(); }
+    void setSelected(bool value) override { selected = value; }
+    bool isSelected() const override { return selected; }
+    void loadJson(const ofJson& json) override { page->loadJson(json); }
+    ofJson saveJson() override { return page->saveJson(); }
+    VRKNode& node() override { return *this; }
+
+    T& getPage() { return *page; }
+
+  private:
+    // 20 for the generators, which fill their queues themselves; 50 for maps.
+    static int queueBound() {
+        return std::is_same_v<T, GesturePage> || std::is_same_v<T, NoiseGenerator> ? 20 : 50;
+    }
+
+    std::unique_ptr<T> page;
+    bool selected = false;
+};

@@ -1,0 +1,147 @@
+#include "ofApp.h"
+
+#include <cmath>
+
+#include "ofAppRunner.h"
+#include "ofFileUtils.h"
+#include "ofGraphics.h"
+#include "ofTime.h"
+
+float ofApp::introFrameIndex = 0;
+std::array<int, 6> ofApp::moduleIdCounters{};
+const std::array<const char*, 6> ofApp::moduleKinds = {"interpolate", "concatenate", "trigger",
+                                                       "draw",        "gesture",     "noise"};
+
+ofApp::ofApp() = default;
+
+ofApp::~ofApp() = default;
+
+void ofApp::setTitle(const std::string& name) {
+    ofSetWindowTitle("Orvane - " + name);
+}
+
+void ofApp::setup() {
+    setTitle("untitled");
+    ofSetEscapeQuitsApp(false);
+    ofSetFrameRate(60);
+    uiScale = ofGetWindowContentScale();
+    if (!(uiScale > 0)) uiScale = 1;
+    panelWidth = int(float(panelWidth) * uiScale);
+    fileName.clear();
+    selectedModule = -1;
+    moduleColor = ofColor(30, 30, 70, 190);
+    endpointColor = ofColor(30, 125, 30, 190);
+    font.load("Verdana2.ttf", int(8 * uiScale), true, true, false, 0.3f, 0);
+    if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
+
+    connecting = false;
+    viewMode = 0;
+    previousViewMode = 0;
+    pressedNode.clear();
+    grabOffset = {0, 0};
+    pendingPort = PortHit::empty();
+
+    if (uiScale > 1.0f)
+        ofSetWindowShape(int(float(ofGetWidth()) * uiScale), int(float(ofGetHeight()) * uiScale));
+    edgeArrowsActive = false;
+
+    ofDirectory frames("animated_logo");
+    frames.listDir();
+    introFrames.assign(frames.size(), ofImage());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        introFrames[i].load(frames.getPath(i));
+    introPlaying = true;
+}
+
+void ofApp::update() {
+    if (introPlaying) return;
+    for (auto& module : modules)
+        module->update();
+}
+
+void ofApp::draw() {
+    ofBackground(255);
+    if (introPlaying) {
+        std::size_t n = introFrames.size();
+        if (introFrameIndex < float(n)) {
+            const ofImage& frame = introFrames[std::size_t(introFrameIndex)];
+            ofSetColor(255);
+            frame.draw(float(int((float(ofGetWidth()) - frame.getWidth()) * 0.5f)),
+                       float(int((float(ofGetHeight()) - frame.getHeight()) * 0.5f)));
+            // Stepped in double precision and stored back in single, as the
+            // frame timing of the animation expects.
+            introFrameIndex = float(double(introFrameIndex) + 0.6);
+        } else {
+            endIntro();
+        }
+        return;
+    }
+    switch (viewMode) {
+        case 0:
+            drawGraph();
+            break;
+        case 1:
+            drawPageView();
+            break;
+        case 2:
+            if (modules.empty()) {
+                viewMode = 0;
+                break;
+            }
+            drawGraph();
+            ofPushStyle();
+            ofSetColor(0, 0, 0, 185);
+            ofDrawRectangle(0, 0, float(ofGetWidth()), float(ofGetHeight()));
+            ofPopStyle();
+            ofSetColor(0);
+            drawGrid();
+            break;
+        default:
+            break;
+    }
+}
+
+void ofApp::exit() {
+    clearSet();
+}
+
+void ofApp::endIntro() {
+    introPlaying = false;
+    introFrames.clear();
+}
+
+void ofApp::clearSet() {
+    connections.clear();
+    modules.clear();
+    outputNodes.clear();
+    inputNodes.clear();
+    moduleIdCounters.fill(0);
+    fileName.clear();
+    setTitle("untitled");
+}
+
+void ofApp::addConnection(const PortHit& from, const PortHit& to, bool ctrl) {
+    for (const auto& c : connections)
+        if (c.fromId == from.nodeName && c.toId == to.nodeName) return;
+    Connection c;
+    c.fromId = from.nodeName;
+    c.toId = to.nodeName;
+    c.toOutputNode = to.nOutputs == 0;
+    c.fromInputNode = from.nInputs == 0;
+    c.isDump = c.toOutputNode && ctrl;
+    connections.push_back(c);
+}
+
+void ofApp::loadSet() {}
+
+void ofApp::saveSet() {}
+
+void ofApp::windowResized(int w, int h) {
+    if (w == 0 || h == 0) return;
+    for (auto& module : modules)
+        module->windowResized(w, h);
+    if (!modules.empty()) {
+        pageLeft = int(modules.front()->getPagePosition().x);
+        pageRight = pageLeft + modules.front()->getPageWidth();
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The application: it owns the graph (modules, endpoint nodes, connections),
+// the open MIDI and OSC ports, the menu, the shared font and palette, and the
+// state of the three views (graph, single page, grid). The main loop calls it
+// once per frame and hands it input between frames; the MIDI library's thread
+// calls newMidiMessage.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Connection.h"
+#include "ModuleInterface.h"
+#include "PortHit.h"
+#include "VRKNode.h"
+#include "ofBaseApp.h"
+#include "ofColor.h"
+#include "ofImage.h"
+#include "ofTrueTypeFont.h"
+
+class ofApp : public ofBaseApp {
+  public:
+    ofApp();
+    ~ofApp() override;
+
+    void setup() override;
+    void update() override;
+    void draw() override;
+    void exit() override;
+    void windowResized(int w, int h) override;
+    void keyPressed(int key) override;
+    void keyReleased(int key) override;
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button) override;
+    void mouseReleased(int x, int y, int button) override;
+    void mouseScrolled(ofMouseEventArgs& mouse) override;
+
+    // The window title: "Orvane - " and the name.
+    void setTitle(const std::string& name);
+
+    // Modules.
+    int createModule(const std::string& type, float x, float y);
+    void setupModulePage(int index);
+    int addModule(const std::string& type, float x, float y);
+    int addModuleWithId(const std::string& type, float x, float y, int id);
+    void selectModule(int index);
+
+    // The node and port under a window point.
+    PortHit hitTest(int x, int y);
+
+    // Graph edges, endpoints and clearing.
+    void addConnection(const PortHit& from, const PortHit& to, bool ctrl);
+    void removeMidiIn(const std::string& device);
+    void removeMidiOut(const std::string& device);
+    void removeOscIn(const std::string& port);
+    void removeOscOut(const std::string& host, const std::string& port);
+    void clearSet();
+
+    // Set files.
+    void loadSet();
+    void saveSet();
+
+    // Views.
+    void drawGraph();
+    void drawConnections(const Connection& connection);
+    void drawPendingConnection();
+    void drawPageView();
+    void drawGrid();
+
+    // The graph.
+    std::vector<std::unique_ptr<ModuleInterface>> modules;
+    std::vector<VRKNode> inputNodes;
+    std::vector<VRKNode> outputNodes;
+    std::vector<Connection> connections;
+
+    // Interaction.
+    std::string pressedNode;
+    glm::vec2 grabOffset{0, 0};
+    int32_t lastPressTime = 0;
+    PortHit pendingPort{0, {0, 0}, 0, 0, ""};
+    bool ctrlHeld = false;
+    bool connecting = false;
+
+    // Layout.
+    int mapSize = 1024;
+    int nodeHeight = 30;
+    int panelWidth = 300;
+    float uiScale = 1;
+    int pageLeft = 0;
+    int pageRight = 0;
+    int selectedModule = 0;
+
+    // Shared resources.
+    std::vector<ofColor> palette;
+    ofTrueTypeFont font;
+    ofColor moduleColor;
+    ofColor endpointColor;
+
+    // Views.
+    bool edgeArrowsActive = false;
+    std::vector<ofImage> introFrames;
+    bool introPlaying = false;
+    ofImage tileIcon;
+    int tileMargin = 20;
+    bool tileHovered = false;
+    int gridMaxColumns = 3;
+    int gridColumns = 0;
+    int gridRows = 0;
+    int viewMode = 0;  // 0 graph, 1 single page, 2 grid
+    int previousViewMode = 0;
+
+    // Set file.
+    std::string lastFolder;
+    std::string fileName;
+
+    // Per process: the start animation's position, never reset, and the last
+    // id given to a module of each kind (in the order of moduleKinds).
+    static float introFrameIndex;
+    static std::array<int, 6> moduleIdCounters;
+    static const std::array<const char*, 6> moduleKinds;
+
+  private:
+    void endIntro();
+    // The module whose page the index names opens in the single-page view.
+    void openPage(int index);
+    void deselectAll();
+    void removeNodeOrConnections(int x, int y);
+    // The endpoint named by the parts of its node name, in the list it lives in.
+    void removeEndpoint(const std::vector<std::string>& nameParts, bool input, bool output);
+    // Removes the first node of the list with the name and then the
+    // connections whose source (or target) it is; false when none was there.
+    bool removeEndpointNode(std::vector<VRKNode>& list, const std::string& name, bool bySource);
+    void duplicateModule(int x, int y);
+};

@@ -1,0 +1,261 @@
+// Keyboard and mouse. The graph view's editing has two states:
+//
+//   idle        connecting false  a left press grabs a box (to move it or to
+//                                 double-press it open), starts a connection
+//                                 on an output port, or hits nothing
+//   connecting  connecting true   pendingPort holds the source; the next left
+//                                 press in the graph view makes the
+//                                 connection or cancels it, and ends the state
+
+#include <cmath>
+
+#include "ofApp.h"
+#include "ofAppRunner.h"
+#include "ofKeys.h"
+#include "ofTime.h"
+#include "ofUtils.h"
+
+namespace {
+
+int32_t now() {
+    return int32_t(ofGetElapsedTimeMillis());
+}
+
+constexpr int32_t kPageDoublePressMs = 300;
+constexpr int32_t kNodeDoublePressMs = 500;
+constexpr int kEdgeZone = 40;
+
+}  // namespace
+
+void ofApp::deselectAll() {
+    for (auto& module : modules)
+        module->setSelected(false);
+}
+
+void ofApp::openPage(int index) {
+    deselectAll();
+    ModuleInterface& module = *modules[std::size_t(index)];
+    module.setSelected(true);
+    selectedModule = index;
+    pageLeft = int(module.getPagePosition().x);
+    pageRight = pageLeft + module.getPageWidth();
+}
+
+void ofApp::keyPressed(int key) {
+    if (key == OF_KEY_CONTROL) ctrlHeld = true;
+}
+
+void ofApp::keyReleased(int key) {
+    if (introPlaying) endIntro();
+    switch (key) {
+        case OF_KEY_CONTROL:
+            ctrlHeld = false;
+            break;
+        case OF_KEY_TAB:
+            if (viewMode == 1 && !modules.empty()) {
+                selectedModule = selectedModule + 1 < int(modules.size()) ? selectedModule + 1 : 0;
+                selectModule(selectedModule);
+            }
+            break;
+        case 12:
+        case 'L':
+        case 'l':
+            if (ctrlHeld) loadSet();
+            break;
+        case 19:
+        case 'S':
+        case 's':
+            if (ctrlHeld) saveSet();
+            break;
+        case OF_KEY_ESC:
+            viewMode = viewMode == 1 ? previousViewMode : 0;
+            deselectAll();
+            selectedModule = -1;
+            tileHovered = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void ofApp::mousePressed(int x, int y, int button) {
+    if (viewMode == 1) {
+        bool doublePress = button == 0 && now() - lastPressTime < kPageDoublePressMs;
+        for (auto& module : modules)
+            if (module->isSelected() || module->receivesMouse())
+                module->mousePressed(x, y, button, doublePress);
+        if (button == 0) lastPressTime = now();
+        return;
+    }
+    if (button != 0) return;
+    if (viewMode == 2) {
+        lastPressTime = now();
+        return;
+    }
+    if (!connecting) {
+        std::string previous = pressedNode;
+        PortHit hit = hitTest(x, y);
+        if (hit.part == 1) {
+            connecting = true;
+            pendingPort = hit;
+            pressedNode.clear();
+        } else {
+            connecting = false;
+            pressedNode = hit.nodeName;
+        }
+        grabOffset = hit.grabOffset;
+        if (!pressedNode.empty() && pressedNode == previous &&
+            now() - lastPressTime < kNodeDoublePressMs) {
+            int found = -1;
+            for (std::size_t i = 0; i < modules.size(); ++i)
+                if (modules[i]->node().getName() == pressedNode) found = int(i);
+            if (found >= 0) {
+                previousViewMode = viewMode;
+                viewMode = 1;
+                openPage(found);
+            } else {
+                deselectAll();
+            }
+        }
+        lastPressTime = now();
+        return;
+    }
+    pressedNode.clear();
+    PortHit hit = hitTest(x, y);
+    if (hit.nodeName != pendingPort.nodeName && hit.nInputs > 0)
+        addConnection(pendingPort, hit, ctrlHeld);
+    connecting = false;
+    pendingPort = PortHit::empty();
+    lastPressTime = now();
+}
+
+void ofApp::mouseDragged(int x, int y, int button) {
+    if (viewMode == 1) {
+        for (auto& module : modules)
+            if (module->isSelected() || module->receivesMouse()) module->mouseDragged(x, y, button);
+        return;
+    }
+    if (viewMode != 0 || pressedNode.empty()) return;
+    float w = float(ofGetWidth()), h = float(ofGetHeight());
+    float nx = float(x) - grabOffset.x, ny = float(y) - grabOffset.y;
+    if (!(nx < w - float(nodeHeight) && ny < h - float(nodeHeight) && nx > 0 && ny > 0)) return;
+    auto move = [&](VRKNode& node) {
+        if (node.getName() == pressedNode) node.setPosition(nx / w, ny / h);
+    };
+    for (auto& module : modules)
+        move(module->node());
+    for (auto& node : inputNodes)
+        move(node);
+    for (auto& node : outputNodes)
+        move(node);
+}
+
+void ofApp::mouseMoved(int x, int y) {
+    if (viewMode == 1) {
+        for (auto& module : modules)
+            if (module->isSelected() || module->receivesMouse()) module->mouseMoved(x, y);
+        return;
+    }
+    if (viewMode != 0) return;
+    hitTest(x, y);
+    int w = ofGetWidth(), h = ofGetHeight();
+    int iw = int(tileIcon.getWidth()), ih = int(tileIcon.getHeight());
+    tileHovered = x > w - (iw + tileMargin) && x < w - tileMargin && y > h - (ih + tileMargin) &&
+                  y < h - tileMargin;
+}
+
+void ofApp::mouseReleased(int x, int y, int button) {
+    if (introPlaying) endIntro();
+    int w = ofGetWidth(), h = ofGetHeight();
+    if (viewMode == 1) {
+        for (auto& module : modules)
+            if (module->isSelected() || module->receivesMouse())
+                module->mouseReleased(x, y, button);
+        if (!edgeArrowsActive || modules.empty()) return;
+        bool switched = false;
+        int count = int(modules.size());
+        if (x < kEdgeZone) {
+            selectedModule = selectedModule - 1 < 0 ? count - 1 : selectedModule - 1;
+            switched = true;
+        }
+        if (x > w - kEdgeZone) {
+            selectedModule = selectedModule + 1 < count ? selectedModule + 1 : 0;
+            switched = true;
+        }
+        if (switched) selectModule(selectedModule);
+        return;
+    }
+    if (viewMode == 2) {
+        if (gridColumns <= 0 || gridRows <= 0) return;
+        int cellW = w / gridColumns, cellH = h / gridRows;
+        if (cellW <= 0 || cellH <= 0) return;
+        int col = x / cellW, row = y / cellH;
+        int i = row * gridColumns + col;
+        if (i >= 0 && i < int(modules.size())) {
+            previousViewMode = viewMode;
+            viewMode = 1;
+            openPage(i);
+        }
+        return;
+    }
+    if (button == 2) {
+        removeNodeOrConnections(x, y);
+    } else if (button == 1) {
+        duplicateModule(x, y);
+    } else if (button == 0 && tileHovered && !modules.empty()) {
+        viewMode = 2;
+        previousViewMode = 0;
+        deselectAll();
+    }
+}
+
+void ofApp::removeNodeOrConnections(int x, int y) {
+    PortHit hit = hitTest(x, y);
+    const std::string& name = hit.nodeName;
+    if (hit.part != -1) {
+        auto matches = [&](const Connection& c) {
+            return c.fromId == name || (hit.part == 0 && c.toId == name);
+        };
+        std::size_t before = connections.size();
+        std::erase_if(connections, matches);
+        if (connections.size() == before) {
+            auto module = std::find_if(modules.begin(), modules.end(),
+                                       [&](const auto& m) { return m->node().getName() == name; });
+            if (module != modules.end()) {
+                modules.erase(module);
+            } else {
+                std::vector<std::string> parts = ofSplitString(name, ":");
+                bool input = std::any_of(inputNodes.begin(), inputNodes.end(),
+                                         [&](const VRKNode& n) { return n.getName() == name; });
+                bool output = std::any_of(outputNodes.begin(), outputNodes.end(),
+                                          [&](const VRKNode& n) { return n.getName() == name; });
+                removeEndpoint(parts, input, output);
+            }
+        }
+    }
+    pressedNode.clear();
+    grabOffset = {0, 0};
+}
+
+void ofApp::duplicateModule(int x, int y) {
+    PortHit hit = hitTest(x, y);
+    auto source = std::find_if(modules.begin(), modules.end(),
+                               [&](const auto& m) { return m->node().getName() == hit.nodeName; });
+    if (hit.part == -1 || source == modules.end()) return;
+    ofJson data = (*source)->saveJson();
+    std::string type = (*source)->node().getTypeKey();
+    int index = addModule(type, 0.5f, 0.5f);
+    if (index < 0) return;
+    ModuleInterface& copy = *modules[std::size_t(index)];
+    int id = copy.node().getId();
+    copy.loadJson(data);
+    copy.node().setId(id);
+    copy.node().setName(type, true);
+}
+
+void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
+    if (viewMode != 1) return;
+    int amount = int(std::trunc(mouse.scrollY * 5.0f));
+    for (auto& module : modules)
+        if (module->isSelected() || module->receivesMouse()) module->mouseScrolled(amount);
+}

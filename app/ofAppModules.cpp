@@ -1,0 +1,114 @@
+// Creating, numbering, placing and selecting modules.
+
+#include <algorithm>
+#include <cctype>
+
+#include "CBCSPage.h"
+#include "GesturePage.h"
+#include "ModuleNode.h"
+#include "NNIPage.h"
+#include "NoiseGenerator.h"
+#include "RGBPage.h"
+#include "TriggerPage.h"
+#include "ofApp.h"
+#include "ofAppRunner.h"
+
+namespace {
+
+std::unique_ptr<ModuleInterface> makeModule(const std::string& key) {
+    if (key == "interpolate") return std::make_unique<ModuleNode<NNIPage>>();
+    if (key == "concatenate") return std::make_unique<ModuleNode<CBCSPage>>();
+    if (key == "trigger") return std::make_unique<ModuleNode<TriggerPage>>();
+    if (key == "draw") return std::make_unique<ModuleNode<RGBPage>>();
+    if (key == "gesture") return std::make_unique<ModuleNode<GesturePage>>();
+    if (key == "noise") return std::make_unique<ModuleNode<NoiseGenerator>>();
+    return nullptr;
+}
+
+int kindIndex(const std::string& key) {
+    for (std::size_t i = 0; i < ofApp::moduleKinds.size(); ++i)
+        if (key == ofApp::moduleKinds[i]) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+int ofApp::createModule(const std::string& type, float x, float y) {
+    std::string key = type;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    int kind = kindIndex(key);
+    if (kind < 0) return -1;
+    std::unique_ptr<ModuleInterface> module = makeModule(key);
+    VRKNode& node = module->node();
+    node.setId(++moduleIdCounters[std::size_t(kind)]);
+    modules.push_back(std::move(module));
+
+    node.setup(x, y, float(nodeHeight), 1, 1, font, moduleColor);
+    node.setName(key, true);
+    // Placed so that the whole box stays inside the window.
+    int w = ofGetWidth(), h = ofGetHeight();
+    if (w > 0 && h > 0) {
+        int spanX = w - node.getWidth(), spanY = h - node.getHeight();
+        node.setPosition(float(spanX) * x / float(w), float(spanY) * y / float(h));
+    }
+    node.setTypeKey(key);
+    return int(modules.size()) - 1;
+}
+
+void ofApp::setupModulePage(int index) {
+    if (index < 0 || index >= int(modules.size())) return;
+    ModuleInterface& module = *modules[std::size_t(index)];
+    module.setup(module.node().getName(), mapSize, mapSize, panelWidth, font, palette);
+}
+
+int ofApp::addModule(const std::string& type, float x, float y) {
+    int index = createModule(type, x, y);
+    if (index >= 0) setupModulePage(index);
+    return index;
+}
+
+int ofApp::addModuleWithId(const std::string& type, float x, float y, int id) {
+    int index = createModule(type, x, y);
+    if (index < 0) return -1;
+    VRKNode& node = modules[std::size_t(index)]->node();
+    int given = node.getId();
+    node.setId(id);
+    node.setName(type, true);
+    // Only the exact type key raises its counter: a stored "Trigger" makes a
+    // trigger module without moving the trigger count.
+    int kind = kindIndex(type);
+    if (id >= given && kind >= 0) moduleIdCounters[std::size_t(kind)] = id;
+    setupModulePage(index);
+    return index;
+}
+
+void ofApp::selectModule(int index) {
+    if (index < 0 || index >= int(modules.size())) return;
+    for (auto& module : modules)
+        module->setSelected(false);
+    modules[std::size_t(index)]->setSelected(true);
+}
+
+PortHit ofApp::hitTest(int x, int y) {
+    PortHit result = PortHit::empty();
+    float w = float(ofGetWidth()), h = float(ofGetHeight());
+    auto tryNode = [&](VRKNode& node) {
+        int part = node.hitTest(x, y, true);
+        if (part == -1) return false;
+        result.part = part;
+        result.nodeName = node.getName();
+        result.nInputs = node.getNumInputs();
+        result.nOutputs = node.getNumOutputs();
+        result.grabOffset = {float(x) - w * node.getPosition().x,
+                             float(y) - h * node.getPosition().y};
+        return true;
+    };
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+        if (tryNode((*it)->node())) break;
+    for (auto it = inputNodes.rbegin(); it != inputNodes.rend(); ++it)
+        if (tryNode(*it)) break;
+    for (auto it = outputNodes.rbegin(); it != outputNodes.rend(); ++it)
+        if (tryNode(*it)) break;
+    return result;
+}

@@ -1,0 +1,108 @@
+#include "Page.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void enforceBound(std::vector<ValueMessage>& queue, int bound) {
+    std::size_t keep = std::size_t(std::max(bound, 0));
+    if (queue.size() > keep) queue.erase(queue.begin(), queue.end() - std::ptrdiff_t(keep));
+}
+
+template <class T>
+std::vector<T> take(std::vector<T>& queue, bool clear) {
+    std::vector<T> copy = queue;
+    if (clear) queue.clear();
+    return copy;
+}
+
+}  // namespace
+
+void Page::pushValue(const ValueMessage& message, std::vector<ValueMessage>& queue) const {
+    queue.push_back(message);
+    enforceBound(queue, queueBound);
+}
+
+void Page::pushValues(const std::vector<ValueMessage>& messages,
+                      std::vector<ValueMessage>& queue) const {
+    queue.insert(queue.end(), messages.begin(), messages.end());
+    enforceBound(queue, queueBound);
+}
+
+ofRectangle Page::fitSquare(int w, int h) {
+    int side = std::min(w, h);
+    return ofRectangle(float(w - side) * 0.5f, float(h - side) * 0.5f, float(side), float(side));
+}
+
+void Page::resize(int w, int h) {
+    int available = w - panelWidth;
+    int side = std::min(available, h);
+    square = ofRectangle(float(available - side) * 0.5f, float(h - side) * 0.5f, float(side),
+                         float(side));
+    placePanels(square.x, square.width);
+}
+
+void Page::clearQueues() {
+    valueQueue.clear();
+    editQueue.clear();
+    multiValueQueue.clear();
+    stringOutputs.clear();
+}
+
+std::vector<ValueMessage> Page::takeMultiValueQueue(bool clear) {
+    return take(multiValueQueue, clear);
+}
+std::vector<ValueMessage> Page::takeValueQueue(bool clear) {
+    return take(valueQueue, clear);
+}
+std::vector<ValueMessage> Page::takeEditQueue(bool clear) {
+    return take(editQueue, clear);
+}
+std::vector<std::string> Page::takeStringOutputs(bool clear) {
+    return take(stringOutputs, clear);
+}
+
+void Page::setSelected(bool selected) {
+    if (!shown || selected) {
+        shown = selected;
+        mouseInside = selected;
+        return;
+    }
+    // The page leaves the screen: learning stops with it.
+    if (controlLearn || parameterLearn) untickLearnToggles(controlLearn, parameterLearn);
+    controlLearn = false;
+    parameterLearn = false;
+    shown = false;
+    mouseInside = false;
+}
+
+std::string Page::sourceKey(int channel, int control) {
+    return std::to_string(channel) + "/" + std::to_string(control);
+}
+
+void Page::midiInput(const std::string& port, int channel, int control, float value) {
+    // NaN fails both comparisons and is refused with the rest.
+    if (channel < 0 || channel > 16 || control < 0 || control > 127 ||
+        !(value >= 0.0f && value <= 1.0f))
+        return;
+    std::string key = sourceKey(channel, control);
+    if (!controlLearn) {
+        applyMidiMapping(port, channel, control, value);
+        learnParameter(port, channel, control, value);
+        return;
+    }
+    bool used = std::any_of(midiMappings.begin(), midiMappings.end(),
+                            [&](const auto& mapping) { return mapping.second == key; });
+    if (!used && !selectedControl.empty()) {
+        midiMappings[selectedControl] = key;
+        std::size_t slash = selectedControl.find('/');
+        std::string kind = selectedControl.substr(0, slash);
+        if (slash != std::string::npos &&
+            (kind == "toggle" || kind == "slider" || kind == "button")) {
+            std::string name = selectedControl.substr(slash + 1);
+            labelLearnedControl(kind, name, name + " (" + key + ")");
+        }
+    }
+    learnParameter(port, channel, control, value);
+}

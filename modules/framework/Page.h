@@ -1,0 +1,126 @@
+#pragma once
+// The page of a module: its full-window view (a square map area with the
+// control panel column to its right) and its data end point. Values leave
+// through the output queues, which the graph reads during routing and
+// empties afterwards; values enter through midiInput and controlInput. The
+// graph reaches a page only through these operations. Main thread only.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ValueMessage.h"
+#include "ofColor.h"
+#include "ofJson.h"
+#include "ofRectangle.h"
+#include "ofTrueTypeFont.h"
+
+class Page {
+  public:
+    virtual ~Page() = default;
+
+    // The sixteen operations every page kind supplies.
+    virtual void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+                       ofTrueTypeFont font, int queueBound) = 0;
+    virtual void setupGui(const std::string& name) = 0;
+    virtual void update() = 0;
+    virtual void draw() = 0;
+    virtual void drawThumbnail(int x, int y, int w, int h, int margin) = 0;
+    virtual void setPalette(std::vector<ofColor> palette) = 0;
+    virtual void mouseMoved(int x, int y) = 0;
+    virtual void mouseDragged(int x, int y, int button) = 0;
+    virtual void mousePressed(int x, int y, int button, bool doubleClick) = 0;
+    virtual void mouseReleased(int x, int y, int button) = 0;
+    virtual void mouseScrolled(int dy) = 0;
+    virtual void loadJson(const ofJson& json) = 0;
+    virtual ofJson saveJson() = 0;
+    virtual void learnParameter(const std::string& port, int channel, int control, float value) = 0;
+    virtual void applyMidiMapping(const std::string& port, int channel, int control,
+                                  float value) = 0;
+    virtual void setControl(const std::string& address, float value) = 0;
+
+    // A MIDI value from the graph (value scaled to 0..1): learned for the
+    // picked control while control learn is on, else applied to the mapped
+    // controls; offered to parameter learning in both cases.
+    void midiInput(const std::string& port, int channel, int control, float value);
+    // The MIDI source key of a channel and control: "1/7".
+    static std::string sourceKey(int channel, int control);
+
+    // Control input from the graph, the routing prefix already cut off.
+    void controlInput(const std::string& address, float value) { setControl(address, value); }
+
+    // Appends, then drops the oldest while the queue holds more than the bound.
+    void pushValue(const ValueMessage& message, std::vector<ValueMessage>& queue) const;
+    void pushValues(const std::vector<ValueMessage>& messages,
+                    std::vector<ValueMessage>& queue) const;
+
+    // The largest square centred in w by h.
+    static ofRectangle fitSquare(int w, int h);
+    // A new window size: the square is laid out again beside the panel column.
+    void resize(int w, int h);
+    int getHeight() const { return int(square.height); }
+    int getTotalWidth() const { return int(square.width + float(panelWidth)); }
+    const ofRectangle& getSquare() const { return square; }
+
+    void clearQueues();
+    std::vector<ValueMessage> takeMultiValueQueue(bool clear);
+    std::vector<ValueMessage> takeValueQueue(bool clear);
+    std::vector<ValueMessage> takeEditQueue(bool clear);
+    std::vector<std::string> takeStringOutputs(bool clear);
+    void setStringOutputs(std::vector<std::string> outputs) { stringOutputs = std::move(outputs); }
+    const std::string& getAddress() const { return address; }
+    void setAddress(const std::string& a) { address = a; }
+
+    bool getSendsValues() const { return sendsValues; }
+    bool getSendsMultiValues() const { return sendsMultiValues; }
+    bool getSendsStrings() const { return sendsStrings; }
+    bool getAlwaysReceiveMouse() const { return alwaysReceiveMouse; }
+    void setSendsValues(bool on) { sendsValues = on; }
+    void setSendsMultiValues(bool on) { sendsMultiValues = on; }
+    void setSendsStrings(bool on) { sendsStrings = on; }
+    void setAlwaysReceiveMouse(bool on) { alwaysReceiveMouse = on; }
+
+    void setHeaderLabel(const std::string& label) { headerLabel = label; }
+    const std::string& getHeaderLabel() const { return headerLabel; }
+
+    // Called once per frame before update with the module's selected flag.
+    void setSelected(bool selected);
+    bool isShown() const { return shown; }
+    bool isMouseInside() const { return mouseInside; }
+
+  protected:
+    Page() = default;
+
+    // What leaving the screen does to the learn toggles of the page's panel;
+    // the page kinds that have them untick them without an event.
+    virtual void untickLearnToggles(bool /*controlLearnOn*/, bool /*parameterLearnOn*/) {}
+    // Shows a newly learned source in the label of the main panel's control
+    // of that kind ("toggle", "slider", "button") and name.
+    virtual void labelLearnedControl(const std::string& /*kind*/, const std::string& /*name*/,
+                                     const std::string& /*label*/) {}
+    // Moves the panels to their places beside a square at x with the side.
+    virtual void placePanels(float /*squareX*/, float /*side*/) {}
+
+    ofRectangle square;
+    int panelWidth = 0;
+    bool shown = false;
+    bool mouseInside = false;
+    bool alwaysReceiveMouse = false;
+    bool controlLearn = false;
+    bool parameterLearn = false;
+    ofTrueTypeFont font;
+    std::string selectedControl;
+    std::map<std::string, std::string> midiMappings;
+    int queueBound = 50;
+    bool sendsValues = false;
+    bool sendsMultiValues = false;
+    bool sendsStrings = false;
+    std::string address;
+    std::vector<ValueMessage> lastOutput;
+    std::vector<ValueMessage> multiValueQueue;
+    std::vector<ValueMessage> editQueue;
+    std::vector<ValueMessage> valueQueue;
+    std::vector<std::string> stringOutputs;
+    ofColor borderColor{240, 255};
+    std::string headerLabel;
+};
