@@ -39,11 +39,13 @@ class MidiPorts : public testing::Test {
         ASSERT_NE(listed, "") << "our virtual output is not among the inputs";
         in.addListener(&recorder);
         ASSERT_TRUE(in.openPort(listed));
+        ASSERT_TRUE(miditest::waitUntilConnected(out, recorder)) << "nothing came through";
     }
 
+    // The recorder outlives the input that calls it.
+    Recorder recorder;
     ofxMidiOut out;
     ofxMidiIn in;
-    Recorder recorder;
     std::string source, listed;
 };
 
@@ -130,11 +132,13 @@ TEST_F(MidiPorts, ClosedInputAndRemovedListenerHearNothing) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(recorder.count(), 2u);
     // Opened again, it hears again; the listener stayed.
+    recorder.clear();
     ASSERT_TRUE(in.openPort(listed));
+    ASSERT_TRUE(miditest::waitUntilConnected(out, recorder));
     ASSERT_TRUE(out.sendControlChange(1, 1, 4));
-    auto got = recorder.waitFor(3);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[2].value, 4);
+    auto got = recorder.waitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value, 4);
 }
 
 TEST_F(MidiPorts, MovedInputGoesOnDelivering) {
@@ -173,6 +177,7 @@ TEST_F(MidiPorts, OurInputsVirtualPortIsListedAndOurOutputOpensIt) {
     ASSERT_NE(target, "") << "our virtual input is not among the outputs";
     ofxMidiOut sender;
     ASSERT_TRUE(sender.openPort(target));
+    ASSERT_TRUE(miditest::waitUntilConnected(sender, r));
     EXPECT_TRUE(sender.isOpen());
     EXPECT_FALSE(sender.isVirtual());
     EXPECT_EQ(sender.getName(), target);
@@ -201,6 +206,8 @@ TEST_F(MidiPorts, AClientOfTheTestsOwnFeedsOurInput) {
     Recorder r;
     other.addListener(&r);
     ASSERT_TRUE(other.openPort(port));
+    const unsigned char ping[3] = {0xBF, 127, 0};
+    ASSERT_TRUE(miditest::waitUntilConnected([&] { raw.sendMessage(ping, 3); }, r));
     const unsigned char bend[3] = {0xE1, 0x00, 0x40};
     const unsigned char control[3] = {0xB2, 1, 99};
     raw.sendMessage(bend, 3);
@@ -239,7 +246,7 @@ TEST_F(MidiPorts, InputCanBeClosedOrDestroyedWhileMessagesStream) {
         auto input = std::make_unique<ofxMidiIn>();
         input->addListener(&counter);
         ASSERT_TRUE(input->openPort(listed));
-        auto end = std::chrono::steady_clock::now() + 3s;
+        auto end = std::chrono::steady_clock::now() + 10s;
         while (counter.calls < 5 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(1ms);
         EXPECT_GE(counter.calls, 5);

@@ -17,9 +17,20 @@
 
 namespace miditest {
 
+// The message waitUntilConnected sends: a control change on channel 16,
+// controller 127, which the tests use for nothing else.
+inline bool isPing(const ofxMidiMessage& m) {
+    return m.status == MIDI_CONTROL_CHANGE && m.channel == 16 && m.control == 127;
+}
+
+// Records every message but the pings, which it only counts.
 class Recorder : public ofxMidiListener {
   public:
     void newMidiMessage(const ofxMidiMessage& message) override {
+        if (isPing(message)) {
+            ++pings_;
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(message);
         threads_.push_back(std::this_thread::get_id());
@@ -44,12 +55,19 @@ class Recorder : public ofxMidiListener {
         std::lock_guard<std::mutex> lock(mutex_);
         return messages_.size();
     }
+    int pings() const { return pings_; }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.clear();
+        threads_.clear();
+    }
 
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<ofxMidiMessage> messages_;
     std::vector<std::thread::id> threads_;
+    std::atomic<int> pings_{0};
 };
 
 // A port name no other test process uses.
@@ -63,6 +81,23 @@ inline std::string findListed(const std::vector<std::string>& ports, const std::
     for (const auto& p : ports)
         if (p.find(part) != std::string::npos) return p;
     return "";
+}
+
+// A connection made by opening a port takes effect within a period or two of
+// the MIDI system: what is sent before that is lost. Sends pings until one
+// arrives; whether one did.
+template <class Send>
+bool waitUntilConnected(Send sendPing, Recorder& recorder) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int before = recorder.pings();
+    while (recorder.pings() == before && std::chrono::steady_clock::now() < end) {
+        sendPing();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return recorder.pings() != before;
+}
+inline bool waitUntilConnected(ofxMidiOut& out, Recorder& recorder) {
+    return waitUntilConnected([&] { out.sendControlChange(16, 127, 0); }, recorder);
 }
 
 // Under scripts/test.sh (which sets JACK_DEFAULT_SERVER and starts that

@@ -139,13 +139,15 @@ TEST(OscPacket, BundlesNestedTooDeepAreMalformed) {
 
 TEST(OscPacket, MalformedDatagramsAreRefusedWhole) {
     const std::vector<std::string> bad = {
-        std::string("garbage"),
-        std::string("\0\0\0\0", 4),
+        std::string("garbage"), std::string("\0\0\0\0", 4),
         std::string("/abc"),                                     // no terminator
         std::string("/a\0\0,q\0\0", 8),                          // unknown type tag
         std::string("/a\0\0,i\0\0", 8),                          // missing int
         std::string("/a\0\0,s\0\0abcd", 12),                     // unterminated string
         std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40", 20),  // element past the end
+        // A blob size that wraps oscpack's pointer arithmetic.
+        std::string("/a\0\0,bi\0\xff\xff\xff\xfc\0\0\0\1", 16),
+        std::string("/a\0\0,b\0\0\0\0\0\x08", 12),  // blob past the end
     };
     for (const auto& text : bad) {
         std::vector<ofxOscMessage> out;

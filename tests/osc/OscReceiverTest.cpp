@@ -202,7 +202,7 @@ TEST(OscReceiver, QueueKeepsTheNewestMessagesUpToItsLimit) {
         ofxOscMessage m("/q");
         m.addIntArg(i);
         s.sendMessage(m);
-        if (i % 64 == 63) std::this_thread::sleep_for(1ms);  // let the kernel buffer drain
+        osctest::keepUp(r, uint64_t(i + 1));
     }
     // Wait until nothing more comes in.
     uint64_t last = 0;
@@ -239,14 +239,25 @@ TEST(OscReceiver, QueueIsBoundedInBytesToo) {
         ofxOscMessage m("/big");
         m.addStringArg(text);
         s.sendMessage(m);
-        if (i % 16 == 15) std::this_thread::sleep_for(1ms);
+        osctest::keepUp(r, uint64_t(i + 1), 32);
     }
-    ASSERT_TRUE(waitFor([&] { return r.getReceivedCount() > 3000; }));
-    std::this_thread::sleep_for(200ms);
+    // Wait until nothing more comes in.
+    uint64_t last = 0;
+    waitFor([&] {
+        uint64_t now = r.getReceivedCount();
+        bool settled = now == uint64_t(total) || (now == last && now > 0);
+        last = now;
+        if (!settled) std::this_thread::sleep_for(100ms);
+        return settled;
+    });
+    uint64_t received = r.getReceivedCount();
     std::size_t waiting = r.getNumWaitingMessages();
+    // About 2,300 such messages fit in the bytes: the count limit is not reached.
+    ASSERT_GT(received, ofxOscReceiver::queueByteLimit / text.size()) << "too few came through";
     EXPECT_LT(waiting * text.size(), ofxOscReceiver::queueByteLimit);
     EXPECT_GT(waiting, ofxOscReceiver::queueByteLimit / (2 * text.size()));
-    EXPECT_GT(r.getDroppedCount(), 0u);
+    EXPECT_LT(waiting, ofxOscReceiver::queueLimit);
+    EXPECT_EQ(r.getDroppedCount(), received - waiting);
 }
 
 TEST(OscSender, UnresolvableHostIsLoggedAndTheSenderStaysInert) {

@@ -85,6 +85,17 @@ inline bool waitFor(const std::function<bool()>& condition,
     return true;
 }
 
+// Holds a sender back while more than ahead of its datagrams are not yet
+// through the receiver's thread, so that the socket's buffer in the kernel
+// never overflows, however slow the thread (a sanitizer build, a loaded
+// machine). Gives up waiting after a second.
+inline void keepUp(const ofxOscReceiver& receiver, uint64_t sent, uint64_t ahead = 128) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (sent > receiver.getReceivedCount() + receiver.getMalformedCount() + ahead &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 // Takes every waiting message.
 inline std::vector<ofxOscMessage> drain(ofxOscReceiver& receiver) {
     std::vector<ofxOscMessage> all;

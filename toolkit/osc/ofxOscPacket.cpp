@@ -3,6 +3,7 @@
 #include <oscpack/osc/OscOutboundPacketStream.h>
 #include <oscpack/osc/OscReceivedElements.h>
 
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -64,6 +65,73 @@ ofxOscArg readArg(const osc::ReceivedMessageArgument& a) {
     return arg;
 }
 
+// The end of the padded string that starts at p, or null when it does not
+// end before end.
+const char* stringEnd(const char* p, const char* end) {
+    const char* zero = static_cast<const char*>(std::memchr(p, 0, std::size_t(end - p)));
+    if (!zero) return nullptr;
+    std::size_t length = std::size_t(zero - p) + 1;
+    std::size_t padded = (length + 3) & ~std::size_t(3);
+    return std::size_t(end - p) < padded ? nullptr : p + padded;
+}
+
+// oscpack checks a message's layout when it reads it, but a blob's size near
+// 2^32 wraps its pointer arithmetic and sends it reading outside the
+// datagram: so the layout is checked here first, within bounds at every step.
+void checkLayout(const char* p, std::size_t size) {
+    const char* end = p + size;
+    const char* tags = size > 0 ? stringEnd(p, end) : nullptr;
+    if (!tags) throw osc::MalformedMessageException("unterminated address");
+    if (tags == end) return;  // no type tags: no arguments
+    if (*tags != ',') throw osc::MalformedMessageException("no type tags");
+    const char* arg = stringEnd(tags, end);
+    if (!arg) throw osc::MalformedMessageException("unterminated type tags");
+    for (const char* t = tags + 1; *t; ++t) {
+        std::size_t need = 0;
+        switch (*t) {
+            case 'i':
+            case 'f':
+            case 'c':
+            case 'r':
+            case 'm':
+                need = 4;
+                break;
+            case 'h':
+            case 'd':
+            case 't':
+                need = 8;
+                break;
+            case 's':
+            case 'S': {
+                const char* next = arg < end ? stringEnd(arg, end) : nullptr;
+                if (!next) throw osc::MalformedMessageException("unterminated string argument");
+                arg = next;
+                continue;
+            }
+            case 'b': {
+                if (end - arg < 4) throw osc::MalformedMessageException("missing blob size");
+                const auto* b = reinterpret_cast<const unsigned char*>(arg);
+                std::size_t blob = (std::size_t(b[0]) << 24) | (std::size_t(b[1]) << 16) |
+                                   (std::size_t(b[2]) << 8) | std::size_t(b[3]);
+                need = 4 + ((blob + 3) & ~std::size_t(3));
+                break;
+            }
+            case 'T':
+            case 'F':
+            case 'N':
+            case 'I':
+            case '[':
+            case ']':
+                continue;
+            default:
+                throw osc::MalformedMessageException("unknown type tag");
+        }
+        if (std::size_t(end - arg) < need)
+            throw osc::MalformedMessageException("arguments exceed message size");
+        arg += need;
+    }
+}
+
 void readMessage(const osc::ReceivedMessage& m, std::vector<ofxOscMessage>& out) {
     if (m.AddressPatternIsUInt32()) throw osc::MalformedMessageException("numeric address");
     ofxOscMessage message(m.AddressPattern());
@@ -81,10 +149,12 @@ void readBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<ofxOsc
     if (depth > ofxOscMaxBundleDepth)
         throw osc::MalformedBundleException("bundles nested too deep");
     for (auto it = bundle.ElementsBegin(); it != bundle.ElementsEnd(); ++it) {
-        if (it->IsBundle())
+        if (it->IsBundle()) {
             readBundle(osc::ReceivedBundle(*it), depth + 1, out);
-        else
+        } else {
+            checkLayout(it->Contents(), std::size_t(it->Size()));
             readMessage(osc::ReceivedMessage(*it), out);
+        }
     }
 }
 
@@ -111,10 +181,12 @@ bool ofxOscDecodePacket(const char* data, std::size_t size, std::vector<ofxOscMe
         if (size > std::size_t(std::numeric_limits<osc::int32>::max()))
             throw osc::MalformedPacketException("packet too large");
         osc::ReceivedPacket packet(data, size);
-        if (packet.IsBundle())
+        if (packet.IsBundle()) {
             readBundle(osc::ReceivedBundle(packet), 1, messages);
-        else
+        } else {
+            checkLayout(data, size);
             readMessage(osc::ReceivedMessage(packet), messages);
+        }
     } catch (const std::exception& e) {
         error = e.what();
         return false;
