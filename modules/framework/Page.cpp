@@ -40,7 +40,23 @@ void Page::resize(int w, int h) {
     int side = std::min(available, h);
     square = ofRectangle(float(available - side) * 0.5f, float(h - side) * 0.5f, float(side),
                          float(side));
-    placePanels(square.x, square.width);
+    // Placing a panel fixes it there; it no longer follows an anchor.
+    if (panel) {
+        panel->setPosition(int(square.x + square.width), 0);
+        panel->layout();
+    }
+    if (sortPanel) {
+        sortPanel->setPosition(int(square.x), 0);
+        sortPanel->layout();
+    }
+}
+
+void Page::setHeaderLabel(const std::string& label) {
+    if (panel && panel->getHeader()) panel->getHeader()->setLabel(label);
+}
+
+std::string Page::getHeaderLabel() const {
+    return panel && panel->getHeader() ? panel->getHeader()->getLabel() : std::string();
 }
 
 void Page::clearQueues() {
@@ -69,8 +85,20 @@ void Page::setSelected(bool selected) {
         mouseInside = selected;
         return;
     }
-    // The page leaves the screen: learning stops with it.
-    if (controlLearn || parameterLearn) untickLearnToggles(controlLearn, parameterLearn);
+    // The page leaves the screen: learning stops with it, and the learn
+    // toggles ("controlLearn" on map pages, "Learn" on the generators) show
+    // it without firing their events.
+    if (panel) {
+        if (controlLearn) {
+            for (const char* name : {"controlLearn", "Learn"})
+                if (ofxDatGuiToggle* toggle = panel->getToggle(name))
+                    toggle->setChecked(false, false);
+        }
+        if (parameterLearn) {
+            if (ofxDatGuiToggle* toggle = panel->getToggle("parameterLearn"))
+                toggle->setChecked(false, false);
+        }
+    }
     controlLearn = false;
     parameterLearn = false;
     shown = false;
@@ -101,8 +129,17 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
         if (slash != std::string::npos &&
             (kind == "toggle" || kind == "slider" || kind == "button")) {
             std::string name = selectedControl.substr(slash + 1);
-            labelLearnedControl(kind, name, name + " (" + key + ")");
+            if (ofxDatGuiComponent* learned = findControl(kind, name))
+                learned->setLabel(name + " (" + key + ")");
         }
     }
     learnParameter(port, channel, control, value);
+}
+
+ofxDatGuiComponent* Page::findControl(const std::string& kind, const std::string& name) const {
+    if (!panel) return nullptr;
+    if (kind == "toggle") return panel->getToggle(name);
+    if (kind == "slider") return panel->getSlider(name);
+    if (kind == "button") return panel->getButton(name);
+    return nullptr;
 }

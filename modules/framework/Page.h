@@ -6,9 +6,11 @@
 // graph reaches a page only through these operations. Main thread only.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "PagePanel.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
 #include "ofJson.h"
@@ -80,8 +82,11 @@ class Page {
     void setSendsStrings(bool on) { sendsStrings = on; }
     void setAlwaysReceiveMouse(bool on) { alwaysReceiveMouse = on; }
 
-    void setHeaderLabel(const std::string& label) { headerLabel = label; }
-    const std::string& getHeaderLabel() const { return headerLabel; }
+    // The label of the main panel's header.
+    void setHeaderLabel(const std::string& label);
+    std::string getHeaderLabel() const;
+    PagePanel* getPanel() const { return panel.get(); }
+    PagePanel* getSortPanel() const { return sortPanel.get(); }
 
     // Called once per frame before update with the module's selected flag.
     void setSelected(bool selected);
@@ -91,16 +96,14 @@ class Page {
   protected:
     Page() = default;
 
-    // What leaving the screen does to the learn toggles of the page's panel;
-    // the page kinds that have them untick them without an event.
-    virtual void untickLearnToggles(bool /*controlLearnOn*/, bool /*parameterLearnOn*/) {}
-    // Shows a newly learned source in the label of the main panel's control
-    // of that kind ("toggle", "slider", "button") and name.
-    virtual void labelLearnedControl(const std::string& /*kind*/, const std::string& /*name*/,
-                                     const std::string& /*label*/) {}
-    // Moves the panels to their places beside a square at x with the side.
-    virtual void placePanels(float /*squareX*/, float /*side*/) {}
+    // The main panel's control of a kind ("toggle", "slider", "button") and
+    // name; null when there is none.
+    ofxDatGuiComponent* findControl(const std::string& kind, const std::string& name) const;
 
+    // The main panel right of the square and the sort panel ("Select
+    // features") at its left edge, made by setupGui.
+    std::unique_ptr<PagePanel> panel;
+    std::unique_ptr<PagePanel> sortPanel;
     ofRectangle square;
     int panelWidth = 0;
     bool shown = false;
@@ -122,5 +125,4 @@ class Page {
     std::vector<ValueMessage> valueQueue;
     std::vector<std::string> stringOutputs;
     ofColor borderColor{240, 255};
-    std::string headerLabel;
 };

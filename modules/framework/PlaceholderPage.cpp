@@ -1,5 +1,6 @@
 #include "PlaceholderPage.h"
 
+#include "PageTheme.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 
@@ -12,15 +13,39 @@ void PlaceholderPage::setup(const std::string& name, int /*mapWidth*/, int /*map
     setupGui(name);
 }
 
+void PlaceholderPage::setupGui(const std::string& name) {
+    auto theme = std::make_shared<PageTheme>();
+    panel = std::make_unique<PagePanel>();
+    panel->addHeader(name, false);
+    sortPanel = std::make_unique<PagePanel>();
+    sortPanel->addHeader("Select features", false);
+    for (PagePanel* p : {panel.get(), sortPanel.get()}) {
+        p->setAutoDraw(false);
+        p->setTheme(theme);
+        p->setOpacity(0.5f);
+        p->setWidth(panelWidth, 0.3f);
+        p->setVisible(false);
+        p->setEnabled(false);
+    }
+    panel->setPosition(int(square.x + square.width), 0);
+    sortPanel->setPosition(int(square.x), 0);
+}
+
+void PlaceholderPage::update() {
+    // Only the page on screen shows and takes input.
+    panel->setVisible(shown);
+    panel->setEnabled(shown);
+    panel->update();
+}
+
 void PlaceholderPage::draw() {
     ofPushStyle();
     ofSetColor(255);
     ofDrawRectangle(square);
     ofSetColor(50);
     ofDrawRectangle(square.x + square.width, 0, float(panelWidth), square.height);
-    ofSetColor(255);
-    font.drawString(getHeaderLabel(), square.x + square.width + 10, 20);
     ofPopStyle();
+    panel->draw();
 }
 
 void PlaceholderPage::drawThumbnail(int x, int y, int w, int h, int margin) {

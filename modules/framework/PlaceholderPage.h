@@ -20,8 +20,9 @@ class PlaceholderPage : public Page {
 
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, int queueBound) override;
-    void setupGui(const std::string& name) override { setHeaderLabel(name); }
-    void update() override {}
+    // The main panel with the module's name as header, and the sort panel.
+    void setupGui(const std::string& name) override;
+    void update() override;
     void draw() override;
     void drawThumbnail(int x, int y, int w, int h, int margin) override;
     void setPalette(std::vector<ofColor> palette) override { this->palette = std::move(palette); }
