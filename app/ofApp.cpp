@@ -14,7 +14,10 @@ const std::array<const char*, 6> ofApp::moduleKinds = {"interpolate", "concatena
 
 ofApp::ofApp() = default;
 
-ofApp::~ofApp() = default;
+ofApp::~ofApp() {
+    // The MIDI thread must not call into a half-destroyed application.
+    closeMidiPorts();
+}
 
 void ofApp::setTitle(const std::string& name) {
     ofSetWindowTitle("Orvane - " + name);
@@ -28,9 +31,10 @@ void ofApp::setup() {
     if (!(uiScale > 0)) uiScale = 1;
     panelWidth = int(float(panelWidth) * uiScale);
     fileName.clear();
+    loadPalette();
+    listMidiPorts();
     selectedModule = -1;
-    moduleColor = ofColor(30, 30, 70, 190);
-    endpointColor = ofColor(30, 125, 30, 190);
+    setupMenu();
     font.load("Verdana2.ttf", int(8 * uiScale), true, true, false, 0.3f, 0);
     if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
 
@@ -110,16 +114,6 @@ void ofApp::endIntro() {
     introFrames.clear();
 }
 
-void ofApp::clearSet() {
-    connections.clear();
-    modules.clear();
-    outputNodes.clear();
-    inputNodes.clear();
-    moduleIdCounters.fill(0);
-    fileName.clear();
-    setTitle("untitled");
-}
-
 void ofApp::addConnection(const PortHit& from, const PortHit& to, bool ctrl) {
     for (const auto& c : connections)
         if (c.fromId == from.nodeName && c.toId == to.nodeName) return;
@@ -138,6 +132,7 @@ void ofApp::saveSet() {}
 
 void ofApp::windowResized(int w, int h) {
     if (w == 0 || h == 0) return;
+    if (menu) menu->setPosition(ofGetWidth() - panelWidth, 20);
     for (auto& module : modules)
         module->windowResized(w, h);
     if (!modules.empty()) {

@@ -21,8 +21,12 @@
 #include "ofColor.h"
 #include "ofImage.h"
 #include "ofTrueTypeFont.h"
+#include "ofxDatGui.h"
+#include "ofxMidi.h"
+#include "ofxOscReceiver.h"
+#include "ofxOscSender.h"
 
-class ofApp : public ofBaseApp {
+class ofApp : public ofBaseApp, public ofxMidiListener {
   public:
     ofApp();
     ~ofApp() override;
@@ -40,6 +44,24 @@ class ofApp : public ofBaseApp {
     void mouseReleased(int x, int y, int button) override;
     void mouseScrolled(ofMouseEventArgs& mouse) override;
 
+    // MIDI thread: queues the message for the next routing pass; takes
+    // midiMutex.
+    void newMidiMessage(const ofxMidiMessage& message) override;
+    // Once per frame, after the modules' updates: values along every
+    // connection, then every module's queues emptied.
+    void routeValues();
+
+    // The menu, the palette and the MIDI port lists.
+    void setupMenu();
+    void onModuleButton(ofxDatGuiButtonEvent e);
+    void onMenuButton(ofxDatGuiButtonEvent e);
+    void onMidiInToggle(ofxDatGuiToggleEvent e);
+    void onMidiOutToggle(ofxDatGuiToggleEvent e);
+    void onOscTextInput(ofxDatGuiTextInputEvent e);
+    void loadPalette();
+    void listMidiPorts();
+    static std::string midiDisplayName(const std::string& portName);
+
     // The window title: "Orvane - " and the name.
     void setTitle(const std::string& name);
 
@@ -55,6 +77,10 @@ class ofApp : public ofBaseApp {
 
     // Graph edges, endpoints and clearing.
     void addConnection(const PortHit& from, const PortHit& to, bool ctrl);
+    std::string addMidiIn(const std::string& device, float x, float y);
+    std::string addMidiOut(const std::string& device, float x, float y);
+    void addOscIn(const std::string& port, float x, float y);
+    void addOscOut(const std::string& host, const std::string& port, float x, float y);
     void removeMidiIn(const std::string& device);
     void removeMidiOut(const std::string& device);
     void removeOscIn(const std::string& port);
@@ -100,6 +126,7 @@ class ofApp : public ofBaseApp {
     ofTrueTypeFont font;
     ofColor moduleColor;
     ofColor endpointColor;
+    std::unique_ptr<ofxDatGui> menu;
 
     // Views.
     bool edgeArrowsActive = false;
@@ -118,6 +145,17 @@ class ofApp : public ofBaseApp {
     std::string lastFolder;
     std::string fileName;
 
+    // MIDI and OSC endpoints, by node name (MIDI) or port / host:port (OSC).
+    std::map<std::string, std::unique_ptr<ofxMidiIn>> midiIns;
+    std::map<std::string, std::unique_ptr<ofxMidiOut>> midiOuts;
+    std::map<std::string, std::string> midiInPorts;   // display name to port name
+    std::map<std::string, std::string> midiOutPorts;  // display name to port name
+    std::vector<ofxMidiMessage> midiQueue;            // guarded by midiMutex
+    uint64_t midiQueueLimit = 0;
+    std::mutex midiMutex;
+    std::map<std::string, std::unique_ptr<ofxOscReceiver>> oscReceivers;
+    std::map<std::string, std::unique_ptr<ofxOscSender>> oscSenders;
+
     // Per process: the start animation's position, never reset, and the last
     // id given to a module of each kind (in the order of moduleKinds).
     static float introFrameIndex;
@@ -129,6 +167,12 @@ class ofApp : public ofBaseApp {
     // The module whose page the index names opens in the single-page view.
     void openPage(int index);
     void deselectAll();
+    // An endpoint's node, set up as the menu and the set file make them.
+    VRKNode makeEndpointNode(const std::string& name, bool input, float x, float y) const;
+    // Unticks the toggle labelled device in a menu folder, without its event.
+    void untickMidiToggle(const std::string& folder, const std::string& device);
+    // Stops every MIDI input calling back and closes every port.
+    void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);
     // The endpoint named by the parts of its node name, in the list it lives in.
     void removeEndpoint(const std::vector<std::string>& nameParts, bool input, bool output);

@@ -1,8 +1,59 @@
-// Endpoint nodes: MIDI and OSC inputs and outputs.
+// Endpoint nodes: MIDI and OSC inputs and outputs, their ports, and clearing
+// the whole set.
 
 #include <algorithm>
 
 #include "ofApp.h"
+#include "ofUtils.h"
+
+VRKNode ofApp::makeEndpointNode(const std::string& name, bool input, float x, float y) const {
+    VRKNode node;
+    node.setup(x, y, 30, input ? 0 : 1, input ? 1 : 0, font, endpointColor);
+    node.setName(name, false);
+    if (input)
+        node.setInputEndpoint(true);
+    else
+        node.setOutputEndpoint(true);
+    return node;
+}
+
+std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
+    std::string name = "in:" + device;
+    auto& input = midiIns[name];
+    if (input) input->removeListener(this);
+    input = std::make_unique<ofxMidiIn>("ofxMidiIn Client");
+    auto port = midiInPorts.find(device);
+    // A device missing from the port list is logged by the failed open.
+    input->openPort(port != midiInPorts.end() ? port->second : std::string());
+    input->addListener(this);
+    inputNodes.push_back(makeEndpointNode(name, true, x, y));
+    return name;
+}
+
+std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
+    std::string name = "out:" + device;
+    auto output = std::make_unique<ofxMidiOut>("ofxMidiOut Client");
+    auto port = midiOutPorts.find(device);
+    output->openPort(port != midiOutPorts.end() ? port->second : std::string());
+    midiOuts[name] = std::move(output);
+    outputNodes.push_back(makeEndpointNode(name, false, x, y));
+    return name;
+}
+
+void ofApp::addOscIn(const std::string& port, float x, float y) {
+    auto receiver = std::make_unique<ofxOscReceiver>();
+    receiver->setup(ofToInt(port));
+    oscReceivers[port] = std::move(receiver);
+    inputNodes.push_back(makeEndpointNode("osc:" + port, true, x, y));
+}
+
+void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y) {
+    std::string key = host + ":" + port;
+    auto sender = std::make_unique<ofxOscSender>();
+    sender->setup(host, ofToInt(port));
+    oscSenders[key] = std::move(sender);
+    outputNodes.push_back(makeEndpointNode("osc:" + key, false, x, y));
+}
 
 bool ofApp::removeEndpointNode(std::vector<VRKNode>& list, const std::string& name, bool bySource) {
     auto node = std::find_if(list.begin(), list.end(),
@@ -14,19 +65,46 @@ bool ofApp::removeEndpointNode(std::vector<VRKNode>& list, const std::string& na
     return true;
 }
 
+void ofApp::untickMidiToggle(const std::string& folder, const std::string& device) {
+    if (!menu) return;
+    ofxDatGuiFolder* f = menu->getFolder(folder);
+    if (!f) return;
+    for (ofxDatGuiComponent* item : f->getItems())
+        if (item->getType() == ofxDatGuiType::TOGGLE && item->getLabel() == device)
+            static_cast<ofxDatGuiToggle*>(item)->setChecked(false, false);
+}
+
 void ofApp::removeMidiIn(const std::string& device) {
-    removeEndpointNode(inputNodes, "in:" + device, true);
+    std::string name = "in:" + device;
+    auto input = midiIns.find(name);
+    if (input != midiIns.end()) {
+        // The listener goes first, so no callback runs into a closing port.
+        input->second->removeListener(this);
+        input->second->closePort();
+        midiIns.erase(input);
+    }
+    removeEndpointNode(inputNodes, name, true);
+    untickMidiToggle("Midi In", device);
 }
 
 void ofApp::removeMidiOut(const std::string& device) {
-    removeEndpointNode(outputNodes, "out:" + device, false);
+    std::string name = "out:" + device;
+    auto output = midiOuts.find(name);
+    if (output != midiOuts.end()) {
+        output->second->closePort();
+        midiOuts.erase(output);
+    }
+    removeEndpointNode(outputNodes, name, false);
+    untickMidiToggle("Midi Out", device);
 }
 
 void ofApp::removeOscIn(const std::string& port) {
+    oscReceivers.erase(port);
     removeEndpointNode(inputNodes, "osc:" + port, true);
 }
 
 void ofApp::removeOscOut(const std::string& host, const std::string& port) {
+    oscSenders.erase(host + ":" + port);
     removeEndpointNode(outputNodes, "osc:" + host + ":" + port, false);
 }
 
@@ -44,4 +122,32 @@ void ofApp::removeEndpoint(const std::vector<std::string>& parts, bool input, bo
         else
             removeMidiOut(parts[1]);
     }
+}
+
+void ofApp::closeMidiPorts() {
+    for (auto& [name, input] : midiIns) {
+        input->removeListener(this);
+        if (input->isOpen()) input->closePort();
+        // The display name: the node name's text after "in:".
+        untickMidiToggle("Midi In", name.substr(name.find(':') + 1));
+    }
+    for (auto& [name, output] : midiOuts) {
+        if (output->isOpen()) output->closePort();
+        untickMidiToggle("Midi Out", name.substr(name.find(':') + 1));
+    }
+    midiIns.clear();
+    midiOuts.clear();
+}
+
+void ofApp::clearSet() {
+    connections.clear();
+    modules.clear();
+    outputNodes.clear();
+    inputNodes.clear();
+    moduleIdCounters.fill(0);
+    closeMidiPorts();
+    oscReceivers.clear();
+    oscSenders.clear();
+    fileName.clear();
+    setTitle("untitled");
 }

@@ -23,6 +23,7 @@ void ofApp::drawGraph() {
     tileIcon.draw(w - (tileIcon.getWidth() + float(tileMargin)),
                   h - (tileIcon.getHeight() + float(tileMargin)));
     ofSetColor(0);
+    if (menu) menu->draw();
     ofPopStyle();
 }
 

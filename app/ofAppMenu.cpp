@@ -1,0 +1,161 @@
+// The menu panel of the graph view, the colour palette and the MIDI port
+// lists.
+
+#include <algorithm>
+
+#include "PageTheme.h"
+#include "ofApp.h"
+#include "ofAppRunner.h"
+#include "ofJson.h"
+#include "ofUtils.h"
+
+namespace {
+
+bool allDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string ofApp::midiDisplayName(const std::string& portName) {
+    std::vector<std::string> words = ofSplitString(portName, " ");
+    std::string name;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        name += words[i];
+    return name;
+}
+
+void ofApp::listMidiPorts() {
+    midiQueueLimit = 20;
+    for (const std::string& port : ofxMidiIn::getInPortList("ofxMidiIn Client"))
+        midiInPorts[midiDisplayName(port)] = port;
+    for (const std::string& port : ofxMidiOut::getOutPortList("ofxMidiOut Client"))
+        midiOutPorts[midiDisplayName(port)] = port;
+}
+
+void ofApp::loadPalette() {
+    ofJson colours = ofLoadJson("color_pallete.json");
+    if (!colours.is_array()) return;
+    for (const ofJson& element : colours) {
+        // Anything but a string of three comma-separated numbers is skipped:
+        // a colour made of guesses would colour the maps wrongly.
+        if (!element.is_string()) continue;
+        std::vector<std::string> parts = ofSplitString(element.get<std::string>(), ",");
+        if (parts.size() < 3) continue;
+        palette.emplace_back(ofToInt(parts[0]), ofToInt(parts[1]), ofToInt(parts[2]), 255);
+    }
+}
+
+void ofApp::setupMenu() {
+    moduleColor = ofColor(30, 30, 70, 190);
+    endpointColor = ofColor(30, 125, 30, 190);
+    menu = std::make_unique<ofxDatGui>();
+    menu->addHeader("VRK", true);
+    ofxDatGuiFolder* modulesFolder = menu->addFolder("Modules");
+    for (const char* label : {"Interpolate", "Concatenate", "Trigger", "Draw", "Gesture", "Noise"})
+        modulesFolder->addButton(label);
+    ofxDatGuiFolder* midiInFolder = menu->addFolder("Midi In");
+    for (const auto& [display, port] : midiInPorts)
+        midiInFolder->addToggle(display, false);
+    ofxDatGuiFolder* midiOutFolder = menu->addFolder("Midi Out");
+    for (const auto& [display, port] : midiOutPorts)
+        midiOutFolder->addToggle(display, false);
+    ofxDatGuiFolder* oscFolder = menu->addFolder("OSC");
+    oscFolder->addTextInput("in")->setName("oscIn");
+    oscFolder->addTextInput("out")->setName("oscOut");
+    menu->addBreak();
+    menu->addButton("New");
+    menu->addButton("Load");
+    menu->addButton("Save");
+    menu->addFooter();
+
+    menu->setAutoDraw(false);
+    menu->setTheme(std::make_shared<PageTheme>());
+    // Stripes after the theme, which would set its own.
+    modulesFolder->setStripeColor(moduleColor);
+    for (ofxDatGuiFolder* f : {midiInFolder, midiOutFolder, oscFolder})
+        f->setStripeColor(endpointColor);
+    menu->setWidth(panelWidth, 0.3f);
+    menu->setPosition(ofGetWidth() - panelWidth, 20);
+    menu->setOpacity(0.8f);
+    menu->collapse();
+
+    modulesFolder->onButtonEvent(this, &ofApp::onModuleButton);
+    menu->onButtonEvent(this, &ofApp::onMenuButton);
+    midiInFolder->onToggleEvent(this, &ofApp::onMidiInToggle);
+    midiOutFolder->onToggleEvent(this, &ofApp::onMidiOutToggle);
+    oscFolder->onTextInputEvent(this, &ofApp::onOscTextInput);
+}
+
+void ofApp::onModuleButton(ofxDatGuiButtonEvent e) {
+    addModule(e.target->getLabel(), 0.5f, 0.5f);
+}
+
+void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
+    const std::string& label = e.target->getLabel();
+    if (label == "New")
+        clearSet();
+    else if (label == "Load")
+        loadSet();
+    else if (label == "Save")
+        saveSet();
+}
+
+void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
+    std::string label = e.target->getLabel();
+    std::string key = "in:" + label;
+    bool open = midiIns.count(key) > 0;
+    if (e.checked && !open) {
+        addMidiIn(label, 0.15f, 0.5f);
+        VRKNode& node = inputNodes.back();
+        float h = float(ofGetHeight());
+        node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
+    } else if (!e.checked && open) {
+        removeMidiIn(label);
+    }
+}
+
+void ofApp::onMidiOutToggle(ofxDatGuiToggleEvent e) {
+    std::string label = e.target->getLabel();
+    std::string key = "out:" + label;
+    bool open = midiOuts.count(key) > 0;
+    if (e.checked && !open) {
+        addMidiOut(label, 0.85f, 0.5f);
+        VRKNode& node = outputNodes.back();
+        float w = float(ofGetWidth()), h = float(ofGetHeight());
+        node.setPosition(0.85f - float(node.getWidth()) / w,
+                         (h - float(node.getHeight())) * 0.5f / h);
+    } else if (!e.checked && open) {
+        removeMidiOut(label);
+    }
+}
+
+void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
+    const std::string& text = e.text;
+    float w = float(ofGetWidth()), h = float(ofGetHeight());
+    if (e.target->getName() == "oscIn") {
+        if (allDigits(text) && oscReceivers.count(text) == 0) {
+            addOscIn(text, 0.15f, 0.5f);
+            VRKNode& node = inputNodes.back();
+            node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
+        }
+    } else if (e.target->getName() == "oscOut") {
+        std::vector<std::string> parts = ofSplitString(text, ":");
+        std::string host, port;
+        if (parts.size() == 2 && allDigits(parts[1])) {
+            host = parts[0];
+            port = parts[1];
+        } else if (parts.size() == 1 && allDigits(parts[0])) {
+            host = "127.0.0.1";
+            port = parts[0];
+        }
+        if (!port.empty()) {
+            addOscOut(host, port, 0.85f, 0.5f);
+            VRKNode& node = outputNodes.back();
+            node.setPosition(0.85f - float(node.getWidth()) / w,
+                             (h - float(node.getHeight())) * 0.5f / h);
+        }
+    }
+    e.target->setText("");
+}
