@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -118,18 +117,18 @@ TEST(LibloDump, OurBundlesArePrintedByOscdumpWithAddressAndFloat) {
     ofxOscMessage second("/orvane/pair");
     second.addFloatArg(-2.5f).addFloatArg(1);
     // oscdump binds its port some time after it starts: send until it prints.
-    const std::regex line(R"(/orvane/level f 0\.750000)");
+    const std::string line = "/orvane/level f 0.750000";
     std::string output;
     auto end = std::chrono::steady_clock::now() + 10s;
-    while (!std::regex_search(output, line) && std::chrono::steady_clock::now() < end) {
+    while (output.find(line) == std::string::npos && std::chrono::steady_clock::now() < end) {
         sender.sendMessage(m);  // wrapped in a bundle of its own
         output = dump.readOutput(100ms);
     }
-    EXPECT_TRUE(std::regex_search(output, line)) << "oscdump printed:\n" << output;
+    EXPECT_NE(output.find(line), std::string::npos) << "oscdump printed:\n" << output;
     ASSERT_TRUE(sender.sendMessage(second));
-    const std::regex pair(R"(/orvane/pair ff -2\.500000 1\.000000)");
+    const std::string pair = "/orvane/pair ff -2.500000 1.000000";
     end = std::chrono::steady_clock::now() + 5s;
-    while (!std::regex_search(output, pair) && std::chrono::steady_clock::now() < end)
+    while (output.find(pair) == std::string::npos && std::chrono::steady_clock::now() < end)
         output = dump.readOutput(100ms);
-    EXPECT_TRUE(std::regex_search(output, pair)) << "oscdump printed:\n" << output;
+    EXPECT_NE(output.find(pair), std::string::npos) << "oscdump printed:\n" << output;
 }
