@@ -1,0 +1,118 @@
+#include "MapPage.h"
+
+#include <charconv>
+#include <limits>
+
+#include "ofUtils.h"
+
+std::vector<std::string> splitControlAddress(const std::string& address) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = address.find('/', start);
+        parts.push_back(address.substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+int leadingPointNumber(const std::string& part) {
+    std::size_t digits = 0;
+    while (digits < part.size() && part[digits] >= '0' && part[digits] <= '9')
+        ++digits;
+    if (digits == 0) return 0;
+    int n = 0;
+    auto [end, error] = std::from_chars(part.data(), part.data() + digits, n);
+    // So many digits name no point; they must not wrap round to one.
+    return error == std::errc() ? n : -1;
+}
+
+std::vector<std::string> outputStrings(const std::vector<ValueMessage>& out) {
+    std::vector<std::string> strings;
+    strings.reserve(out.size());
+    for (const ValueMessage& m : out)
+        strings.push_back(m.name + ";" + ofToString(m.value));
+    return strings;
+}
+
+bool sameOutput(const std::vector<ValueMessage>& a, const std::vector<ValueMessage>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || !(a[i].value == b[i].value)) return false;
+    return true;
+}
+
+MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRectangle& square,
+                         const std::shared_ptr<const PageTheme>& theme) {
+    MapPanels built;
+    built.panel = std::make_unique<PagePanel>();
+    PagePanel& panel = *built.panel;
+    panel.addHeader(name, false);
+    panel.addToggle("active", false);
+
+    ofxDatGuiFolder* control = panel.addFolder("Control");
+    control->addToggle("Mouse Control", mouseControl);
+    control->addSlider("x", 0, 1, 0.5);
+    control->addSlider("y", 0, 1, 0.5);
+    control->addToggle("MIDI learn", false)->setName("controlLearn");
+    control->addButton("clear MIDI")->setName("clearMIDI");
+
+    ofxDatGuiFolder* arrange = panel.addFolder("Arrange");
+    arrange->addButton("Analyze")->setName("analyze");
+    arrange->addToggle("Select features", false)->setName("showSortGui");
+
+    control->collapse();
+    arrange->collapse();
+    panel.setPosition(int(square.x + square.width), 0);
+    built.controlFolder = control;
+    built.arrangeFolder = arrange;
+
+    built.sortPanel = std::make_unique<PagePanel>();
+    PagePanel& sort = *built.sortPanel;
+    sort.addHeader("Select features", false);
+    sort.setTheme(theme);
+    sort.setAutoDraw(false);
+    // Hidden until the first update decides: it takes no input before.
+    sort.setVisible(false);
+    sort.setEnabled(false);
+    sort.setPosition(int(square.x), 0);
+    sort.layout();
+    return built;
+}
+
+int applyMappedControls(PagePanel& panel, const std::map<std::string, std::string>& mappings,
+                        const std::string& key, float value) {
+    // The controls first: a slider's handler runs during the loop below and
+    // may change the mappings.
+    std::vector<std::string> controls;
+    for (const auto& [control, source] : mappings)
+        if (source == key) controls.push_back(control);
+    int active = -1;
+    for (const std::string& control : controls) {
+        std::size_t slash = control.find('/');
+        if (slash == std::string::npos) continue;
+        std::string kind = control.substr(0, slash);
+        std::string name = control.substr(slash + 1);
+        if (kind == "toggle") {
+            bool on = value >= 0.75f;
+            if (ofxDatGuiToggle* toggle = panel.getToggle(name)) toggle->setChecked(on, false);
+            if (name == "active") active = on ? 1 : 0;
+        } else if (kind == "slider") {
+            // Not scaled to the slider's range: the value is set as it is.
+            if (ofxDatGuiSlider* slider = panel.getSlider(name)) slider->setValue(value, true);
+        }
+    }
+    return active;
+}
+
+void addParameterSlider(PagePanel& panel, const std::string& key, const std::string& label,
+                        float value, const std::shared_ptr<const PageTheme>& theme, int width) {
+    ofxDatGuiSlider* slider = panel.addSlider(label, 0, 1, value);
+    slider->setName(key);
+    panel.cacheRect(key);
+    slider->setTheme(theme);
+    panel.setWidth(width, 0.3f);
+    panel.setOpacity(0.5f);
+    panel.layout();
+}

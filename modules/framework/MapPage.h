@@ -1,0 +1,289 @@
+#pragma once
+// What the four map pages share: a page holding its map T (a BaseMap
+// subclass) by value, with the common panel ("active", the "Control" and
+// "Arrange" folders) and the sort panel ("Select features"), the per-frame
+// update that queues the map's output whenever it changes, the drawing of
+// the page and of its thumbnail, the palette hand-over, a base saveJson,
+// and the MIDI mappings, parameter learning and control addresses.
+//
+// For whom: the page kinds of the map modules. A page kind supplies
+//   - setup: map.setup(mapWidth, mapHeight) and its map defaults, then
+//     setupMapPage(...) (which builds the common panel through setupGui),
+//     then its own items, its handlers on both panels, and finishPanel(...);
+//   - the mouse handlers, mouseScrolled, loadJson and its own saveJson;
+//   - its handlers for the common items ("active", "Mouse Control", "x",
+//     "y", "controlLearn", "clearMIDI", "analyze", "showSortGui");
+//   - update: its own steps around MapPage<T>::update(), or its own;
+//   - sharedParameters in its constructor (learned parameters map-wide).
+// T gives the "control" addresses a position to move in one of two forms:
+// a cursor (getCursors() and setControlCursor(position, skip)) or controls
+// (getControls() and setControl(position, index), index 0 taken).
+//
+// Main thread only.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseMap.h"
+#include "Page.h"
+#include "PageTheme.h"
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+
+// The parts of a control address: split at "/", empty parts kept.
+std::vector<std::string> splitControlAddress(const std::string& address);
+// The point number that leads a control address part: its leading decimal
+// digits, 0 when it starts with none, -1 when they do not fit an int.
+int leadingPointNumber(const std::string& part);
+// The output list as string outputs: name, ";" and the value as a default
+// text stream writes a float.
+std::vector<std::string> outputStrings(const std::vector<ValueMessage>& out);
+// Same length, and at each position the same name and an equal value.
+bool sameOutput(const std::vector<ValueMessage>& a, const std::vector<ValueMessage>& b);
+
+// The common items of a map page's main panel, and the sort panel.
+struct MapPanels {
+    std::unique_ptr<PagePanel> panel;
+    std::unique_ptr<PagePanel> sortPanel;
+    ofxDatGuiFolder* controlFolder = nullptr;
+    ofxDatGuiFolder* arrangeFolder = nullptr;
+};
+MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRectangle& square,
+                         const std::shared_ptr<const PageTheme>& theme);
+
+// Ticks the toggles and sets the sliders mapped to the source key (see
+// MapPage::applyMidiMapping). Returns the new state of "active" when a
+// mapping drives it, else -1.
+int applyMappedControls(PagePanel& panel, const std::map<std::string, std::string>& mappings,
+                        const std::string& key, float value);
+
+// A parameter's slider at the end of the main panel: range 0 to 1, named
+// with the source key, its bounds cached, in the page theme, the panel
+// laid out again at its width.
+void addParameterSlider(PagePanel& panel, const std::string& key, const std::string& label,
+                        float value, const std::shared_ptr<const PageTheme>& theme, int width);
+
+template <class T>
+class MapPage : public Page {
+  public:
+    // The common panel and the sort panel (see buildMapPanels).
+    void setupGui(const std::string& name) override {
+        if (!theme) theme = std::make_shared<const PageTheme>();
+        MapPanels built = buildMapPanels(name, mouseControl, square, theme);
+        panel = std::move(built.panel);
+        sortPanel = std::move(built.sortPanel);
+        controlFolder = built.controlFolder;
+        arrangeFolder = built.arrangeFolder;
+    }
+
+    // The map's update, the output queued when it changed (only while the
+    // map is active), the panels shown and enabled only while the page is.
+    void update() override {
+        map.update();
+        if (map.active) {
+            std::vector<ValueMessage> out = map.getOutput();
+            if (!sameOutput(out, lastOutput)) {
+                if (sendsStrings) setStringOutputs(outputStrings(out));
+                if (sendsMultiValues) pushValues(out, multiValueQueue);
+                if (sendsValues) pushValues(out, valueQueue);
+                lastOutput = std::move(out);
+            }
+        }
+        panel->setVisible(shown);
+        panel->setEnabled(shown);
+        panel->update();
+        bool sortShown = showSortGui && shown;
+        sortPanel->setVisible(sortShown);
+        sortPanel->setEnabled(sortShown);
+        sortPanel->update();
+    }
+
+    // The map in the square, a grey band behind the panel, the panel; while
+    // "Select features" is ticked a white veil over the map and the sort panel.
+    void draw() override {
+        ofPushStyle();
+        map.draw(int(square.x), int(square.y), int(square.width), int(square.height), font);
+        ofFill();
+        ofSetColor(50);
+        ofDrawRectangle(square.x + square.width, 0, float(panelWidth), square.height);
+        panel->draw();
+        if (showSortGui) {
+            ofSetColor(255, 255, 255, 100);
+            ofDrawRectangle(square);
+            sortPanel->draw();
+        }
+        ofPopStyle();
+    }
+
+    // A black rectangle with the map inside it, margin / 2 from its corner.
+    void drawThumbnail(int x, int y, int w, int h, int margin) override {
+        ofPushStyle();
+        ofFill();
+        ofSetColor(0);
+        ofDrawRectangle(float(x), float(y), float(w), float(h));
+        map.draw(x + margin / 2, y + margin / 2, w - margin, h - margin, font);
+        ofPopStyle();
+    }
+
+    void setPalette(std::vector<ofColor> colors) override { map.palette = std::move(colors); }
+
+    // Every page kind writes its own data; this is the part they share.
+    ofJson saveJson() override { return ofJson{{"active", map.active}}; }
+
+    // Drives the controls mapped to the source: a toggle is ticked at 0.75
+    // and above (no event; "active" switches the map too), a slider takes
+    // the value as it is, with its event; buttons do nothing here.
+    void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
+
+    // While parameter learn is on and the map has a selected point: a new
+    // source becomes a parameter with a slider of its own; a known one whose
+    // value changed takes the value and queues it.
+    void learnParameter(const std::string& port, int channel, int control, float value) override;
+
+    // "active" (on exactly at 1), "control/x" and "control/y" (the map's
+    // cursor or first control), "point/N/x" and "point/N/y" (moves and
+    // selects point N); values clamped to 0..1 except for "active".
+    void setControl(const std::string& address, float value) override;
+
+  protected:
+    MapPage() = default;
+
+    // The set-up every map page shares, after its map's own: the panel
+    // column's width, the square, the queue bound, the common panels and a
+    // copy of the font.
+    void setupMapPage(const std::string& name, int width, ofTrueTypeFont pageFont, int bound) {
+        panelWidth = width;
+        square = fitSquare(ofGetWidth() - panelWidth, ofGetHeight());
+        queueBound = bound;
+        setupGui(name);
+        font = std::move(pageFont);
+    }
+
+    // Finishes the main panel once the page added its own items: drawn by
+    // the page, half opaque, in the page theme, panelWidth wide with the
+    // labels at 0.3, right of the square, scrolling down to the window's
+    // bottom, hidden until update shows it; "active", both folders and the
+    // page's own items get a border in borderColor of width 0.
+    void finishPanel(const std::vector<ofxDatGuiComponent*>& ownItems) {
+        panel->setAutoDraw(false);
+        panel->setOpacity(0.5f);
+        panel->setTheme(theme);
+        panel->setWidth(panelWidth, 0.3f);
+        panel->setPosition(int(square.x + square.width), 0);
+        panel->setScrollLimit(ofGetHeight());
+        panel->setVisible(false);
+        panel->setEnabled(false);
+        std::vector<ofxDatGuiComponent*> bordered = {panel->getToggle("active"), controlFolder,
+                                                     arrangeFolder};
+        bordered.insert(bordered.end(), ownItems.begin(), ownItems.end());
+        for (ofxDatGuiComponent* item : bordered)
+            if (item) item->setBorder(borderColor, 0);
+    }
+
+    T map;
+    ofxDatGuiFolder* controlFolder = nullptr;
+    ofxDatGuiFolder* arrangeFolder = nullptr;
+    ofxDatGuiFolder* settingsFolder = nullptr;
+    bool mouseControl = true;
+    bool sharedParameters = false;
+    bool showSortGui = false;
+    bool pickAxisX = false;
+    bool pickAxisY = false;
+    int selectedPoint = -1;
+    float selectDistance = 0.1f;
+    std::string selectCcOption = "select cc";
+    // One page theme for both panels and every slider the page adds.
+    std::shared_ptr<const PageTheme> theme;
+
+  private:
+    glm::vec2 controlPosition() const;
+    void setControlPosition(glm::vec2 position);
+};
+
+template <class T>
+void MapPage<T>::applyMidiMapping(const std::string& /*port*/, int channel, int control,
+                                  float value) {
+    // NaN fails the comparisons and is refused with the rest.
+    if (channel < 0 || channel > 127 || control < 0 || control > 127 ||
+        !(value >= 0.0f && value <= 1.0f))
+        return;
+    int active = applyMappedControls(*panel, midiMappings, sourceKey(channel, control), value);
+    if (active >= 0) map.active = active == 1;
+}
+
+template <class T>
+void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int control,
+                                float value) {
+    const int point = map.selected;
+    if (!parameterLearn || point < 0 || point >= int(map.points.size())) return;
+    const std::string key = sourceKey(channel, control);
+    const std::map<std::string, float> table =
+        sharedParameters ? map.parameterTable : map.points[point].getParameters();
+    auto known = table.find(key);
+    if (known != table.end()) {
+        if (known->second == value) return;
+        if (sharedParameters) map.setParameter(key, value);
+        map.setPointParameter(point, key, value);
+        if (ofxDatGuiSlider* slider = panel->getSlider(key)) slider->setValue(value, false);
+        pushValue({key, value}, valueQueue);
+        return;
+    }
+    // A new parameter is not queued: it has no change to report yet.
+    if (sharedParameters)
+        map.addParameter(key, value);
+    else
+        map.setPointParameterIfAbsent(point, key, value);
+    addParameterSlider(*panel, key,
+                       "ch" + std::to_string(channel) + "/cc" + std::to_string(control), value,
+                       theme, panelWidth);
+}
+
+template <class T>
+void MapPage<T>::setControl(const std::string& address, float value) {
+    const std::vector<std::string> parts = splitControlAddress(address);
+    if (parts.empty()) return;
+    if (parts[0] == "active") {
+        const bool on = value == 1.0f;
+        if (ofxDatGuiToggle* toggle = panel->getToggle("active")) toggle->setChecked(on, false);
+        map.active = on;
+    }
+    // Not a number has no place on the map: it would stick to no edge.
+    if (parts.size() < 2 || std::isnan(value)) return;
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    if (parts[0] == "control") {
+        glm::vec2 c = controlPosition();
+        if (parts[1] == "x") c.x = v;
+        if (parts[1] == "y") c.y = v;
+        setControlPosition(c);
+    } else if (parts[0] == "point" && parts.size() >= 3) {
+        const int n = leadingPointNumber(parts[1]);
+        if (n < 0 || n >= int(map.points.size())) return;
+        glm::vec2 p = map.points[n].getPosition();
+        if (parts[2] == "x") p.x = v;
+        if (parts[2] == "y") p.y = v;
+        map.setPosition(n, p);
+    }
+}
+
+template <class T>
+glm::vec2 MapPage<T>::controlPosition() const {
+    if constexpr (requires(const T& m) { m.getCursors(); }) {
+        auto cursors = map.getCursors();
+        return cursors.empty() ? glm::vec2(0) : glm::vec2(cursors.front());
+    } else {
+        auto controls = map.getControls();
+        return controls.empty() ? glm::vec2(0) : glm::vec2(controls.front());
+    }
+}
+
+template <class T>
+void MapPage<T>::setControlPosition(glm::vec2 position) {
+    if constexpr (requires(T & m) { m.setControlCursor(position, false); })
+        map.setControlCursor(position, false);
+    else
+        map.setControl(position, 0);
+}
