@@ -20,8 +20,10 @@ namespace {
 constexpr int floodSize = 100000;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers keep freed memory aside for a while and shadow the rest.
-constexpr std::size_t allowedGrowth = std::size_t(256) << 20;
+// AddressSanitizer keeps up to 256 MiB of freed memory aside (its
+// quarantine) and the sanitizers shadow the rest: only the plain build's
+// figure says much.
+constexpr std::size_t allowedGrowth = std::size_t(512) << 20;
 #else
 constexpr std::size_t allowedGrowth = std::size_t(48) << 20;
 #endif
@@ -158,6 +160,8 @@ TEST(OscFlood, ReceiverCanBeDestroyedInTheMiddleOfAFlood) {
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(took, 1s) << "destroying the receiver took "
                             << std::chrono::duration<double>(took).count() << " s";
+        std::printf("receiver destroyed in the middle of a flood in %.3f ms\n",
+                    std::chrono::duration<double, std::milli>(took).count());
         // The flood goes on into a closed port; the sender copes.
         flood.join();
     }
