@@ -61,6 +61,12 @@ void ofApp::update() {
     if (introPlaying) return;
     for (auto& module : modules)
         module->update();
+    routeValues();
+    if (!menu) return;
+    bool graph = viewMode == 0;
+    menu->setVisible(graph);
+    menu->setEnabled(graph);
+    menu->update();
 }
 
 void ofApp::draw() {
