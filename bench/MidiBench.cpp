@@ -16,7 +16,7 @@
 
 namespace {
 
-// What the application's listener does (Part 1.108): lock, append a copy,
+// What the application's listener does: lock, append a copy,
 // trim to fewer than 20, unlock.
 struct AppQueue : ofxMidiListener {
     void newMidiMessage(const ofxMidiMessage& message) override {
