@@ -1,5 +1,6 @@
 #include "MapPage.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -21,7 +22,8 @@ int leadingPointNumber(const std::string& part) {
     std::size_t digits = 0;
     while (digits < part.size() && part[digits] >= '0' && part[digits] <= '9')
         ++digits;
-    if (digits == 0) return 0;
+    // A negative number names no point (rather than point 0).
+    if (digits == 0) return part.size() > 1 && part[0] == '-' && std::isdigit(part[1]) ? -1 : 0;
     int n = 0;
     auto [end, error] = std::from_chars(part.data(), part.data() + digits, n);
     // So many digits name no point; they must not wrap round to one.

@@ -37,7 +37,8 @@
 // The parts of a control address: split at "/", empty parts kept.
 std::vector<std::string> splitControlAddress(const std::string& address);
 // The point number that leads a control address part: its leading decimal
-// digits, 0 when it starts with none, -1 when they do not fit an int.
+// digits, 0 when it starts with none, -1 for a negative number or one
+// that does not fit an int.
 int leadingPointNumber(const std::string& part);
 // The output list as string outputs: name, ";" and the value as a default
 // text stream writes a float.

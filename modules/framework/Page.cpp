@@ -143,3 +143,53 @@ ofxDatGuiComponent* Page::findControl(const std::string& kind, const std::string
     if (kind == "button") return panel->getButton(name);
     return nullptr;
 }
+
+void Page::clearMidiMappings() {
+    for (const auto& mapping : midiMappings) {
+        std::size_t slash = mapping.first.find('/');
+        if (slash == std::string::npos) continue;
+        std::string name = mapping.first.substr(slash + 1);
+        if (ofxDatGuiComponent* control = findControl(mapping.first.substr(0, slash), name))
+            control->setLabel(name);
+    }
+    midiMappings.clear();
+}
+
+void Page::saveMidi(ofJson& data) const {
+    if (!data.is_object() && !data.is_null()) return;
+    for (const auto& [control, source] : midiMappings)
+        data["midi"].push_back({{"name", control}, {"value", source}});
+}
+
+bool Page::loadMidi(const ofJson& data) {
+    if (!data.is_object() || !data.contains("midi")) return true;
+    const ofJson& midi = data["midi"];
+    // Checked whole before anything is taken, so that a bad element leaves
+    // the mappings as they were rather than half loaded.
+    if (!midi.is_array()) return false;
+    for (const ofJson& element : midi) {
+        if (!element.is_object()) return false;
+        auto name = element.find("name");
+        auto value = element.find("value");
+        if (name == element.end() || value == element.end() || !name->is_string() ||
+            !value->is_string() ||
+            value->get_ref<const std::string&>().find('/') == std::string::npos)
+            return false;
+    }
+    for (const ofJson& element : midi) {
+        const std::string& name = element["name"].get_ref<const std::string&>();
+        const std::string& value = element["value"].get_ref<const std::string&>();
+        // The channel and control parts: what lies before the first "/" and
+        // between it and the next.
+        std::size_t slash = value.find('/');
+        std::string channel = value.substr(0, slash);
+        std::string control = value.substr(slash + 1, value.find('/', slash + 1) - slash - 1);
+        midiMappings[name] = channel + "/" + control;
+        std::size_t kindEnd = name.find('/');
+        if (kindEnd == std::string::npos) continue;
+        std::string controlName = name.substr(kindEnd + 1);
+        if (ofxDatGuiComponent* mapped = findControl(name.substr(0, kindEnd), controlName))
+            mapped->setLabel(controlName + "(ch" + channel + "/cc" + control + ")");
+    }
+    return true;
+}

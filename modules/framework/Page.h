@@ -48,6 +48,20 @@ class Page {
     // The MIDI source key of a channel and control: "1/7".
     static std::string sourceKey(int channel, int control);
 
+    // Forgets every mapping; each mapped control gets its name back as its
+    // label. The picked control stays picked.
+    void clearMidiMappings();
+    // Appends {"name": control key, "value": source key} to data["midi"] for
+    // every mapping, in control-key order; no mapping, no "midi".
+    void saveMidi(ofJson& data) const;
+    // Takes the mappings of data["midi"] (replacing a control's source), and
+    // labels each mapped control with its source: "x(ch1/cc7)". Without
+    // "midi" nothing changes. A "midi" that is not an array, an element
+    // without a string "name" and "value", or a value without "/" rejects
+    // the whole array: nothing is taken and the result is false.
+    bool loadMidi(const ofJson& data);
+    const std::map<std::string, std::string>& getMidiMappings() const { return midiMappings; }
+
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
 
