@@ -157,8 +157,12 @@ void Page::clearMidiMappings() {
 
 void Page::saveMidi(ofJson& data) const {
     if (!data.is_object() && !data.is_null()) return;
-    for (const auto& [control, source] : midiMappings)
-        data["midi"].push_back({{"name", control}, {"value", source}});
+    for (const auto& [control, source] : midiMappings) {
+        ofJson& midi = data["midi"];
+        // Whatever else stood under "midi" gives way to the mappings.
+        if (!midi.is_array()) midi = ofJson::array();
+        midi.push_back({{"name", control}, {"value", source}});
+    }
 }
 
 bool Page::loadMidi(const ofJson& data) {

@@ -181,6 +181,12 @@ TEST(MapPageMidi, SavingWritesOneEntryPerMappingInControlKeyOrder) {
     ]
 })");
 
+    // Something other than an array under "midi" gives way.
+    ofJson odd{{"midi", "old"}};
+    page->saveMidi(odd);
+    ASSERT_TRUE(odd["midi"].is_array());
+    EXPECT_EQ(odd["midi"].size(), 2u);
+
     // Into a fresh page and out again: the same text.
     auto fresh = makeMapPage();
     ASSERT_TRUE(fresh->loadMidi(data));
