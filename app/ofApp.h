@@ -174,8 +174,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);
-    // The endpoint named by the parts of its node name, in the list it lives in.
-    void removeEndpoint(const std::vector<std::string>& nameParts, bool input, bool output);
+    // The endpoint of that node name, in the list it lives in.
+    void removeEndpoint(const std::string& nodeName, bool input, bool output);
     // Removes the first node of the list with the name and then the
     // connections whose source (or target) it is; false when none was there.
     bool removeEndpointNode(std::vector<VRKNode>& list, const std::string& name, bool bySource);

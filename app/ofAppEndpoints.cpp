@@ -108,19 +108,22 @@ void ofApp::removeOscOut(const std::string& host, const std::string& port) {
     removeEndpointNode(outputNodes, "osc:" + host + ":" + port, false);
 }
 
-void ofApp::removeEndpoint(const std::vector<std::string>& parts, bool input, bool output) {
+void ofApp::removeEndpoint(const std::string& name, bool input, bool output) {
+    std::vector<std::string> parts = ofSplitString(name, ":");
     if (parts.size() < 2) return;
     bool osc = parts[0] == "osc";
+    // A MIDI device is all that follows the prefix: port names hold ":".
+    std::string device = name.substr(name.find(':') + 1);
     if (input) {
         if (osc)
             removeOscIn(parts[1]);
         else
-            removeMidiIn(parts[1]);
+            removeMidiIn(device);
     } else if (output) {
         if (osc)
             removeOscOut(parts[1], parts.size() > 2 ? parts[2] : "");
         else
-            removeMidiOut(parts[1]);
+            removeMidiOut(device);
     }
 }
 

@@ -224,12 +224,11 @@ void ofApp::removeNodeOrConnections(int x, int y) {
             if (module != modules.end()) {
                 modules.erase(module);
             } else {
-                std::vector<std::string> parts = ofSplitString(name, ":");
                 bool input = std::any_of(inputNodes.begin(), inputNodes.end(),
                                          [&](const VRKNode& n) { return n.getName() == name; });
                 bool output = std::any_of(outputNodes.begin(), outputNodes.end(),
                                           [&](const VRKNode& n) { return n.getName() == name; });
-                removeEndpoint(parts, input, output);
+                removeEndpoint(name, input, output);
             }
         }
     }

@@ -61,7 +61,9 @@ void ofApp::routeValues() {
                     for (const ofxOscMessage& m : inbox->second)
                         b.multiValues[m.getAddress()].push_back(m.getArgAsFloat(0));
             } else if (parts.size() > 1) {
-                auto port = midiInPorts.find(parts[1]);
+                // The device is all that follows "in:": MIDI port names of
+                // this machine's MIDI systems hold ":" themselves.
+                auto port = midiInPorts.find(c.fromId.substr(c.fromId.find(':') + 1));
                 if (port != midiInPorts.end())
                     for (const ofxMidiMessage& m : midiBatch)
                         if (m.portName == port->second)
