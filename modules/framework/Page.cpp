@@ -165,11 +165,9 @@ void Page::saveMidi(ofJson& data) const {
     }
 }
 
-bool Page::loadMidi(const ofJson& data) {
+bool Page::midiLoadable(const ofJson& data) {
     if (!data.is_object() || !data.contains("midi")) return true;
     const ofJson& midi = data["midi"];
-    // Checked whole before anything is taken, so that a bad element leaves
-    // the mappings as they were rather than half loaded.
     if (!midi.is_array()) return false;
     for (const ofJson& element : midi) {
         if (!element.is_object()) return false;
@@ -180,7 +178,15 @@ bool Page::loadMidi(const ofJson& data) {
             value->get_ref<const std::string&>().find('/') == std::string::npos)
             return false;
     }
-    for (const ofJson& element : midi) {
+    return true;
+}
+
+bool Page::loadMidi(const ofJson& data) {
+    // Checked whole before anything is taken, so that a bad element leaves
+    // the mappings as they were rather than half loaded.
+    if (!midiLoadable(data)) return false;
+    if (!data.is_object() || !data.contains("midi")) return true;
+    for (const ofJson& element : data.at("midi")) {
         const std::string& name = element["name"].get_ref<const std::string&>();
         const std::string& value = element["value"].get_ref<const std::string&>();
         // The channel and control parts: what lies before the first "/" and

@@ -34,7 +34,9 @@ class Page {
     virtual void mousePressed(int x, int y, int button, bool doubleClick) = 0;
     virtual void mouseReleased(int x, int y, int button) = 0;
     virtual void mouseScrolled(int dy) = 0;
-    virtual void loadJson(const ofJson& json) = 0;
+    // True when the page took the data (or ignored it whole, as data holding
+    // "error"); false when the data was refused as malformed.
+    virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
     virtual void learnParameter(const std::string& port, int channel, int control, float value) = 0;
     virtual void applyMidiMapping(const std::string& port, int channel, int control,
@@ -60,6 +62,8 @@ class Page {
     // without a string "name" and "value", or a value without "/" rejects
     // the whole array: nothing is taken and the result is false.
     bool loadMidi(const ofJson& data);
+    // Whether loadMidi would take data's "midi" (true without one).
+    static bool midiLoadable(const ofJson& data);
     const std::map<std::string, std::string>& getMidiMappings() const { return midiMappings; }
 
     // Control input from the graph, the routing prefix already cut off.

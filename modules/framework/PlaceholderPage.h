@@ -31,7 +31,7 @@ class PlaceholderPage : public Page {
     void mousePressed(int, int, int, bool) override {}
     void mouseReleased(int, int, int) override {}
     void mouseScrolled(int) override {}
-    void loadJson(const ofJson&) override {}
+    bool loadJson(const ofJson&) override { return true; }
     ofJson saveJson() override { return ofJson::object(); }
     void learnParameter(const std::string&, int, int, float) override {}
     void applyMidiMapping(const std::string&, int, int, float) override {}

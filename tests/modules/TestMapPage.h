@@ -105,7 +105,7 @@ class TestMapPage : public MapPage<M> {
     void mousePressed(int, int, int, bool) override {}
     void mouseReleased(int, int, int) override {}
     void mouseScrolled(int dy) override { this->panel->scroll(dy); }
-    void loadJson(const ofJson& json) override { this->loadMidi(json); }
+    bool loadJson(const ofJson& json) override { return this->loadMidi(json); }
 
     // What the map pages' handlers do with the common items.
     void onToggle(ofxDatGuiToggleEvent e) {
