@@ -1,10 +1,94 @@
 #pragma once
-// The page of the "interpolate" module.
+// The page of the "interpolate" module: points placed in the square with the
+// mouse, parameters shared by every point (learned from MIDI, typed as
+// control numbers, randomised or set with one slider each), drifting and
+// generated points, and a layout by the analysis program. The cursor (mouse,
+// "x" and "y", MIDI mappings, control addresses) is where the map
+// interpolates; while the map is active every change of the interpolated
+// values leaves through the value queue.
+//
+// Two selection indices: selectedPoint, the mouse pick (dragging, "Random"),
+// and map.selected (the parameter sliders, parameter learning, "add", the
+// coordinate label). Each is -1 or the index of an existing point.
+//
+// Page data ("active", "parameters", "features", "selected", "points",
+// "midi") is what saveJson writes, what loadJson reads, and also the request
+// to the analysis program and the form of its answer.
+//
+// Main thread only, with the window's GL context current.
 
-#include "PlaceholderPage.h"
+#include <string>
+#include <vector>
 
-class NNIPage : public PlaceholderPage {
+#include "MapPage.h"
+#include "NNI.h"
+#include "PythonML.h"
+
+// Page data read and checked, before any of it reaches the page.
+struct NniPageData {
+    bool hasActive = false;
+    bool active = false;
+    std::vector<std::string> parameters;
+    bool hasFeatures = false;
+    std::vector<std::string> features;
+    std::string xFeature;
+    std::string yFeature;
+    std::vector<Point> points;
+};
+
+// Reads page data into out (loadJson has set data holding "error" aside
+// already). False when the data breaks the format: not an object, "active" not a boolean,
+// "parameters" or "features" not arrays of strings, "selected" not two strings while "features" is
+// there, "points" not an array of objects, a point without "pos" numbers
+// "x" and "y" or without a number for a listed parameter or feature, a
+// number beyond a float's range, or a "midi" array that cannot be taken.
+bool readNniPageData(const ofJson& json, NniPageData& out);
+
+class NNIPage : public MapPage<NNI> {
   public:
-    // values, multi-values, strings, string address, mouse while not shown
-    NNIPage() : PlaceholderPage(true, false, false, "", false) {}
+    NNIPage();
+
+    void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+               ofTrueTypeFont font, int queueBound) override;
+    // A finished analysis is loaded as page data, then the template's update.
+    void update() override;
+    void setPalette(std::vector<ofColor> colors) override;
+
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button, bool doubleClick) override;
+    void mouseReleased(int x, int y, int button) override;
+    void mouseScrolled(int dy) override;
+
+    // Replaces points, parameters, features and MIDI mappings with the data.
+    // Data holding "error" is ignored (true, nothing changes). Malformed data
+    // is refused whole: false, and the page stays as it was.
+    bool loadJson(const ofJson& json) override;
+    ofJson saveJson() override;
+
+    // Shows point index's parameter values on the sliders (no events) and
+    // queues them into the value and edit queues.
+    void showPoint(int index, const Point& point);
+
+  protected:
+    void setupAnalysis();
+    void addGui();
+    void loadActive(const ofJson& json);
+
+    void onButtonEvent(ofxDatGuiButtonEvent e);
+    void onToggleEvent(ofxDatGuiToggleEvent e);
+    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void onTextInputEvent(ofxDatGuiTextInputEvent e);
+    void onDropdownEvent(ofxDatGuiDropdownEvent e);
+
+    // The pointer in unit coordinates of the square.
+    glm::vec2 unitPosition(int x, int y) const;
+    bool overPanel(int x, int y) const;
+    void addLoadedParameterSlider(const std::string& name);
+    void buildSortItems();
+    void removeSortItems();
+    // After points went: an index that names none becomes -1.
+    void dropStaleSelection();
+
+    PythonML analysis;
 };

@@ -1,0 +1,506 @@
+#include "NNIPage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "ToolSetup.h"
+#include "ofMath.h"
+#include "ofTime.h"
+
+namespace {
+
+const ofJson* member(const ofJson& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// A JSON number that a float holds; a larger one is refused rather than
+// turned into an infinity that would travel on to OSC and MIDI.
+bool readFloat(const ofJson* value, float& out) {
+    if (!value || !value->is_number()) return false;
+    double d = value->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
+bool readStrings(const ofJson& value, std::vector<std::string>& out) {
+    if (!value.is_array()) return false;
+    out.clear();
+    for (const ofJson& element : value) {
+        if (!element.is_string()) return false;
+        out.push_back(element.get<std::string>());
+    }
+    return true;
+}
+
+// Each listed name must have a number in the object.
+bool readValues(const ofJson* object, const std::vector<std::string>& names,
+                std::map<std::string, float>& out) {
+    if (names.empty()) return true;
+    if (!object || !object->is_object()) return false;
+    for (const std::string& name : names) {
+        float v = 0;
+        if (!readFloat(member(*object, name.c_str()), v)) return false;
+        out[name] = v;
+    }
+    return true;
+}
+
+bool readPoint(const ofJson& element, const NniPageData& data, Point& point) {
+    if (!element.is_object()) return false;
+    const ofJson* pos = member(element, "pos");
+    if (!pos || !pos->is_object()) return false;
+    glm::vec2 p;
+    if (!readFloat(member(*pos, "x"), p.x) || !readFloat(member(*pos, "y"), p.y)) return false;
+    point.setPosition(p);
+    if (!readValues(member(element, "parameters"), data.parameters, point.parameters)) return false;
+    if (data.hasFeatures && !readValues(member(element, "features"), data.features, point.features))
+        return false;
+    return true;
+}
+
+std::vector<std::string> splitAtSlash(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash - start));
+        if (slash == std::string::npos) return parts;
+        start = slash + 1;
+    }
+}
+
+bool digitsOnly(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A part of digits as a number; an empty part is 0, one too long for an int
+// the largest int (which no channel or control accepts).
+int partNumber(const std::string& part) {
+    int n = 0;
+    if (part.empty()) return 0;
+    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
+    return error == std::errc() ? n : std::numeric_limits<int>::max();
+}
+
+ofJson pointJson(int index, const Point& point) {
+    ofJson json = {{"id", index}, {"pos", {{"x", point.position.x}, {"y", point.position.y}}}};
+    if (!point.parameters.empty()) json["parameters"] = point.parameters;
+    if (!point.features.empty()) json["features"] = point.features;
+    return json;
+}
+
+}  // namespace
+
+bool readNniPageData(const ofJson& json, NniPageData& out) {
+    if (!json.is_object()) return false;
+    NniPageData data;
+    if (const ofJson* active = member(json, "active")) {
+        if (!active->is_boolean()) return false;
+        data.hasActive = true;
+        data.active = active->get<bool>();
+    }
+    if (const ofJson* parameters = member(json, "parameters")) {
+        std::vector<std::string> names;
+        if (!readStrings(*parameters, names)) return false;
+        // A name listed twice is one parameter with one slider.
+        for (const std::string& name : names)
+            if (std::find(data.parameters.begin(), data.parameters.end(), name) ==
+                data.parameters.end())
+                data.parameters.push_back(name);
+    }
+    if (const ofJson* features = member(json, "features")) {
+        if (!readStrings(*features, data.features)) return false;
+        data.hasFeatures = true;
+        const ofJson* selected = member(json, "selected");
+        std::vector<std::string> axes;
+        if (!selected || !readStrings(*selected, axes) || axes.size() != 2) return false;
+        data.xFeature = axes[0];
+        data.yFeature = axes[1];
+    }
+    if (const ofJson* points = member(json, "points")) {
+        if (!points->is_array()) return false;
+        for (const ofJson& element : *points) {
+            Point point;
+            if (!readPoint(element, data, point)) return false;
+            data.points.push_back(point);
+        }
+    }
+    if (!Page::midiLoadable(json)) return false;
+    out = std::move(data);
+    return true;
+}
+
+NNIPage::NNIPage() {
+    sendsValues = true;
+    sendsMultiValues = false;
+    sendsStrings = false;
+    address.clear();
+    mouseControl = true;
+    sharedParameters = true;
+}
+
+void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
+                    ofTrueTypeFont pageFont, int bound) {
+    map.setup(mapWidth, mapHeight);
+    map.active = false;
+    map.driftSpeed = 0;
+    map.setShowCursorCell(true);
+    map.highlight = true;
+    setupMapPage(name, width, std::move(pageFont), bound);
+    setupAnalysis();
+    addGui();
+}
+
+void NNIPage::setupAnalysis() {
+    configure(analysis, mapAnalysisSetup("nni"));
+}
+
+void NNIPage::addGui() {
+    arrangeFolder->addToggle("randomize", false);
+    arrangeFolder->addButton("generate");
+    ofxDatGuiLabel* label = panel->addLabel("Parameters");
+    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
+    ofxDatGuiToggle* learn = panel->addToggle("Learn Parameters", false);
+    learn->setName("parameterLearn");
+    ofxDatGuiButton* random = panel->addButton("Random");
+    random->setName("randomParameters");
+
+    panel->onButtonEvent(this, &NNIPage::onButtonEvent);
+    panel->onToggleEvent(this, &NNIPage::onToggleEvent);
+    panel->onSliderEvent(this, &NNIPage::onSliderEvent);
+    panel->onTextInputEvent(this, &NNIPage::onTextInputEvent);
+    sortPanel->onButtonEvent(this, &NNIPage::onButtonEvent);
+    sortPanel->onDropdownEvent(this, &NNIPage::onDropdownEvent);
+    finishPanel({label, add, learn, random});
+    panel->update();
+}
+
+void NNIPage::update() {
+    if (analysis.isRunning()) {
+        if (analysis.isFinished())
+            loadJson(analysis.fetchResult());
+        else
+            analysis.poll();
+    }
+    MapPage<NNI>::update();
+}
+
+void NNIPage::setPalette(std::vector<ofColor> colors) {
+    map.setPalette(colors);
+}
+
+glm::vec2 NNIPage::unitPosition(int x, int y) const {
+    return normalizeInRect({float(x), float(y)}, square);
+}
+
+bool NNIPage::overPanel(int x, int y) const {
+    ofRectangle r(float(panel->getX()), float(panel->getY()), float(panel->getWidth()),
+                  float(panel->getHeight()));
+    return r.inside(float(x), float(y));
+}
+
+void NNIPage::mouseMoved(int x, int y) {
+    if (showSortGui || !shown) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (mouseInside && mouseControl) map.setCursor(unitPosition(x, y));
+}
+
+void NNIPage::mouseDragged(int x, int y, int button) {
+    if (showSortGui || map.active) return;
+    mouseInside = square.inside(float(x), float(y));
+    if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) && selectedPoint >= 0)
+        map.setPosition(selectedPoint, unitPosition(x, y));
+}
+
+void NNIPage::mousePressed(int x, int y, int button, bool doubleClick) {
+    if (showSortGui || map.active) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (!mouseInside || overPanel(x, y)) return;
+    const glm::vec2 p = unitPosition(x, y);
+    if (doubleClick) map.addPointAt(p);
+    if (button != 0 && button != 1) return;
+    auto [index, distance] = map.nearest(p, false);
+    if (distance < selectDistance) {
+        const int picked = int(index);
+        const int previous = map.selected;
+        selectedPoint = picked;
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.selected = picked;
+        if (picked != previous && !map.points.empty()) showPoint(picked, map.getPoint(picked));
+    } else {
+        selectedPoint = -1;
+    }
+}
+
+void NNIPage::mouseReleased(int x, int y, int button) {
+    mouseInside = square.inside(float(x), float(y));
+    if (button == 2) {
+        if (!mouseInside || showSortGui || map.active) {
+            panel->update();
+            panel->refreshRects();
+            const std::string name = panel->hitTest(x, y);
+            if (!name.empty()) {
+                map.removeParameter(name);
+                panel->removeSlider(name);
+                panel->setPosition(panel->getX(), panel->getY());
+                panel->update();
+            }
+        } else if (!map.points.empty()) {
+            // The nearest point goes, however far from the pointer it is.
+            const int index = int(map.nearest(unitPosition(x, y), false).first);
+            map.points.erase(map.points.begin() + index);
+            map.dirty = true;
+            if (!map.points.empty()) {
+                map.selectTime = 0;
+                map.selected = int(map.points.size()) - 1;
+                showPoint(map.selected, map.points.back());
+            } else {
+                map.selected = -1;
+            }
+        }
+        selectedPoint = -1;
+    } else if (button == 0 && (pickAxisX || pickAxisY)) {
+        panel->update();
+        panel->refreshRects();
+        const std::string name = panel->hitTest(x, y);
+        if (!name.empty() && map.parameterTable.count(name)) {
+            const bool xAxis = pickAxisX;
+            if (ofxDatGuiDropdown* d = sortPanel->getDropdown(xAxis ? "sort-x" : "sort-y"))
+                d->setLabel((xAxis ? "x:" : "y:") + name);
+            map.arrangeByParameter(xAxis ? 0 : 1, name);
+        }
+        pickAxisX = false;
+        pickAxisY = false;
+    }
+}
+
+void NNIPage::mouseScrolled(int dy) {
+    panel->scroll(dy);
+}
+
+void NNIPage::showPoint(int index, const Point& point) {
+    if (ofxDatGuiLabel* label = panel->getLabel("Parameters"))
+        label->setLabel("Parameters: " + std::to_string(index));
+    std::vector<ValueMessage> values;
+    for (const auto& [name, value] : point.parameters) {
+        // The slider rounds to its precision and keeps to its range, and
+        // takes nothing when that equals what it shows.
+        if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(value, false);
+        values.push_back({name, value});
+    }
+    pushValues(values, valueQueue);
+    pushValues(values, editQueue);
+}
+
+void NNIPage::onButtonEvent(ofxDatGuiButtonEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "analyze") {
+        const float perplexity = analysis.getArg("--perplexity");
+        const float count = float(map.points.size());
+        // Topped up to three more points than the perplexity, which the
+        // layout needs; generate makes at least one whenever it can.
+        if (perplexity + 3 >= count) map.generate(std::max(0, int(perplexity - count + 3)));
+        if (!analysis.isRunning()) analysis.run(saveJson());
+    } else if (name == "generate") {
+        map.generate(1);
+    } else if (name == "clearMIDI") {
+        clearMidiMappings();
+    } else if (name == "closeSortGui") {
+        showSortGui = false;
+        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
+    } else if (name == "randomParameters") {
+        if (selectedPoint < 0 || selectedPoint >= int(map.points.size())) return;
+        // A copy: each slider event writes into the points.
+        const std::map<std::string, float> parameters = map.points[selectedPoint].parameters;
+        for (const auto& entry : parameters)
+            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
+                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
+    }
+}
+
+void NNIPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    const std::string& name = e.target->getName();
+    const bool v = e.checked;
+    // Unticks the other learn toggle (no event) when it is ticked.
+    auto untick = [&](const char* toggleName, bool& mode) {
+        ofxDatGuiToggle* t = panel->getToggle(toggleName);
+        if (!t || !t->getChecked()) return;
+        t->setChecked(false, false);
+        mode = false;
+    };
+    if (name == "controlLearn") {
+        controlLearn = v;
+        untick("parameterLearn", parameterLearn);
+    } else if (name == "parameterLearn") {
+        parameterLearn = v;
+        untick("controlLearn", controlLearn);
+    } else if (name == "active") {
+        if (controlLearn) {
+            selectedControl = "toggle/active";
+            e.target->setChecked(false, false);
+        } else {
+            if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
+                t->setChecked(false, false);
+            parameterLearn = false;
+        }
+        map.active = v;
+    } else if (name == "randomize") {
+        map.driftSpeed = v ? 1.0f : 0.0f;
+    } else if (name == "Mouse Control") {
+        mouseControl = v;
+    } else if (name == "showSortGui") {
+        showSortGui = v;
+    }
+}
+
+void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    const std::string& name = e.target->getName();
+    const float v = float(e.value);
+    if (name == "x" || name == "y") {
+        selectedControl = "slider/" + name;
+        if (controlLearn) return;
+        glm::vec2 c = map.getCursor();
+        (name == "x" ? c.x : c.y) = v;
+        map.setCursor(c);
+        return;
+    }
+    map.setParameter(name, v);
+    map.setPointParameter(map.selected, name, v);
+    pushValue({name, v}, editQueue);
+    pushValue({name, v}, valueQueue);
+}
+
+void NNIPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
+    const bool learning = parameterLearn;
+    parameterLearn = true;
+    const std::vector<std::string> parts = splitAtSlash(e.text);
+    const bool digits = std::all_of(parts.begin(), parts.end(), digitsOnly);
+    if (digits && parts.size() == 1)
+        midiInput("text_input", 1, partNumber(parts[0]), 0);
+    else if (digits && parts.size() == 2)
+        midiInput("text_input", partNumber(parts[0]), partNumber(parts[1]), 0);
+    e.target->setText("");
+    parameterLearn = learning;
+}
+
+void NNIPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
+    const std::string& name = e.target->getName();
+    const bool xAxis = name == "sort-x";
+    if (!xAxis && name != "sort-y") return;
+    if (e.option == selectCcOption) {
+        (xAxis ? pickAxisX : pickAxisY) = !(xAxis ? pickAxisX : pickAxisY);
+        return;
+    }
+    (xAxis ? map.xFeature : map.yFeature) = e.option;
+    e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
+    pickAxisX = false;
+    pickAxisY = false;
+    map.setAxes(map.xFeature, map.yFeature);
+}
+
+void NNIPage::addLoadedParameterSlider(const std::string& name) {
+    const std::vector<std::string> parts = splitAtSlash(name);
+    // A name without "/" has no control part: "ch<name>/cc".
+    const std::string label = "ch" + parts[0] + "/cc" + (parts.size() > 1 ? parts[1] : "");
+    // The middle of the range until a point is shown.
+    addParameterSlider(*panel, name, label, 0.5f, theme, panelWidth);
+}
+
+void NNIPage::removeSortItems() {
+    for (ofxDatGuiComponent* item :
+         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
+          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
+          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
+        if (item) sortPanel->detachItem(item);
+    sortPanel->update();
+}
+
+void NNIPage::buildSortItems() {
+    std::vector<std::string> options;
+    for (const std::string& feature : map.featureNames)
+        if (std::count(feature.begin(), feature.end(), '/') != 1) options.push_back(feature);
+    options.push_back(selectCcOption);
+    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
+    x->setName("sort-x");
+    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
+    y->setName("sort-y");
+    sortPanel->addButton("close")->setName("closeSortGui");
+    sortPanel->setTheme(theme);
+    auto [xFeature, yFeature] = map.getAxes();
+    x->setLabel("x:" + xFeature);
+    y->setLabel("y:" + yFeature);
+    sortPanel->update();
+}
+
+void NNIPage::dropStaleSelection() {
+    const int count = int(map.points.size());
+    if (selectedPoint >= count) selectedPoint = -1;
+    if (map.selected >= count) map.selected = -1;
+}
+
+bool NNIPage::loadJson(const ofJson& json) {
+    // An analysis that failed says so under "error": the page keeps what it has.
+    if (json.is_object() && json.contains("error")) return true;
+    NniPageData data;
+    if (!readNniPageData(json, data)) return false;
+
+    map.points.clear();
+    map.dirty = true;
+    map.parameterTable.clear();
+    panel->removeAllSliders();
+    const bool hadFeatures = !map.featureNames.empty();
+    for (const std::string& name : data.parameters) {
+        map.addParameter(name, 0);
+        addLoadedParameterSlider(name);
+    }
+    if (data.hasFeatures) map.setFeatureNames(data.features);
+    for (const Point& point : data.points)
+        map.addPointCopy(point);
+    dropStaleSelection();
+    if (hadFeatures) removeSortItems();
+    if (data.hasFeatures) {
+        map.setAxes(data.xFeature, data.yFeature);
+        buildSortItems();
+    }
+    if (!map.points.empty()) {
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.selected = 0;
+        showPoint(0, map.points.front());
+    }
+    loadMidi(json);
+    loadActive(json);
+    return true;
+}
+
+void NNIPage::loadActive(const ofJson& json) {
+    const ofJson* active = member(json, "active");
+    if (!active || !active->is_boolean()) return;
+    map.active = active->get<bool>();
+    if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(map.active, false);
+}
+
+ofJson NNIPage::saveJson() {
+    ofJson json = {{"active", map.active}};
+    if (!map.parameterTable.empty()) {
+        ofJson names = ofJson::array();
+        for (const auto& entry : map.parameterTable)
+            names.push_back(entry.first);
+        json["parameters"] = names;
+    }
+    if (!map.featureNames.empty()) json["features"] = map.featureNames;
+    auto [xFeature, yFeature] = map.getAxes();
+    json["selected"] = ofJson::array({xFeature, yFeature});
+    if (!map.points.empty()) {
+        ofJson points = ofJson::array();
+        for (std::size_t i = 0; i < map.points.size(); ++i)
+            points.push_back(pointJson(int(i), map.points[i]));
+        json["points"] = points;
+    }
+    saveMidi(json);
+    return json;
+}
