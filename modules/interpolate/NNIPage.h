@@ -70,6 +70,9 @@ class NNIPage : public MapPage<NNI> {
     // queues them into the value and edit queues.
     void showPoint(int index, const Point& point);
 
+    // The map as it stands, for reading.
+    const NNI& getMap() const { return map; }
+
   protected:
     void setupAnalysis();
     void addGui();
