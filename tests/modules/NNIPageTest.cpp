@@ -725,3 +725,30 @@ TEST(NNIPage, AnActiveMapSendsTheInterpolatedValuesWhenTheyChange) {
     frame(*page);
     EXPECT_TRUE(page->takeValueQueue(false).empty());
 }
+
+TEST(NNIPage, TheArrangeItemsDriftTheMapGenerateAPointAndCloseTheSortPanel) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 2)));
+    openArrange(*page);
+    PagePanel& panel = *page->getPanel();
+    click(panel.getToggle("randomize"));
+    EXPECT_EQ(page->map.driftSpeed, 1.0f);
+    click(panel.getToggle("randomize"));
+    EXPECT_EQ(page->map.driftSpeed, 0.0f);
+
+    click(panel.getButton("generate"));
+    ASSERT_EQ(page->map.points.size(), 3u);
+    EXPECT_FLOAT_EQ(page->map.points[2].position.x, (0.2f + 0.45f) / 2);
+
+    click(panel.getToggle("showSortGui"));
+    EXPECT_TRUE(page->showSortGui);
+    ofJson data = pageData({"1/7"}, 1);
+    data["features"] = {"f"};
+    data["selected"] = {"f", "f"};
+    data["points"][0]["features"] = {{"f", 1}};
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    click(page->getSortPanel()->getButton("closeSortGui"));
+    EXPECT_FALSE(page->showSortGui);
+    EXPECT_FALSE(panel.getToggle("showSortGui")->getChecked());
+}
