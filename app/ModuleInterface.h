@@ -45,7 +45,8 @@ class ModuleInterface {
     virtual void clearQueues() = 0;
     virtual void setSelected(bool selected) = 0;
     virtual bool isSelected() const = 0;
-    virtual void loadJson(const ofJson& json) = 0;
+    // False when the page refused the data (it is then as it was).
+    virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
 
     // The module's box in the graph.

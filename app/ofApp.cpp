@@ -132,10 +132,6 @@ void ofApp::addConnection(const PortHit& from, const PortHit& to, bool ctrl) {
     connections.push_back(c);
 }
 
-void ofApp::loadSet() {}
-
-void ofApp::saveSet() {}
-
 void ofApp::windowResized(int w, int h) {
     if (w == 0 || h == 0) return;
     if (menu) menu->setPosition(ofGetWidth() - panelWidth, 20);

@@ -87,9 +87,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void removeOscOut(const std::string& host, const std::string& port);
     void clearSet();
 
-    // Set files.
+    // Set files, through the file dialogs.
     void loadSet();
     void saveSet();
+    // The document a save writes.
+    ofJson setDocument();
 
     // Views.
     void drawGraph();
@@ -169,6 +171,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void deselectAll();
     // An endpoint's node, set up as the menu and the set file make them.
     VRKNode makeEndpointNode(const std::string& name, bool input, float x, float y) const;
+    // Reads a set document into the cleared graph; throws when a value fails
+    // to read.
+    void readSet(const ofJson& document);
+    void tickMidiToggle(const std::string& folder, const std::string& device);
     // Unticks the toggle labelled device in a menu folder, without its event.
     void untickMidiToggle(const std::string& folder, const std::string& device);
     // Stops every MIDI input calling back and closes every port.

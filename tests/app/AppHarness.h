@@ -11,6 +11,7 @@
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
+#include "ofSystemUtils.h"
 #include "ofTime.h"
 
 class AppHarness {
@@ -21,6 +22,9 @@ class AppHarness {
         // allocations (see scripts/lsan.supp).
         dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
         dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        // No real dialog may open in a test: unanswered ones are cancelled.
+        previousHook_ =
+            ofSetFileDialogHook([](const ofFileDialogRequest&) { return ofFileDialogResult{}; });
         ofSetContentScaleOverride(scale);
         ofSetElapsedTimeMillis(10000);
         ofGLWindowSettings settings;
@@ -35,6 +39,7 @@ class AppHarness {
     }
     ~AppHarness() {
         ofDestroyMainLoop();
+        ofSetFileDialogHook(previousHook_);
         ofSetContentScaleOverride(0);
         ofClearElapsedTimeOverride();
     }
@@ -89,6 +94,9 @@ class AppHarness {
 
     ofAppGLFWWindow* window = nullptr;
     std::shared_ptr<ofApp> app;
+
+  private:
+    ofFileDialogHook previousHook_;
 };
 
 #define REQUIRE_APP(h) ASSERT_TRUE((h).ok()) << "no display: run the tests under Xvfb"

@@ -300,6 +300,8 @@ TEST(PageInput, PagesGetPressesWithTheDoubleFlagAndScrollsTimesFive) {
 }
 
 TEST(AppRobustness, EventsInEveryViewAndZeroSizedWindowsDoNotCrash) {
+    auto previous =
+        ofSetFileDialogHook([](const ofFileDialogRequest&) { return ofFileDialogResult{}; });
     ofApp app;  // never set up, no window
     app.keyPressed(OF_KEY_CONTROL);
     app.keyReleased('s');
@@ -316,6 +318,7 @@ TEST(AppRobustness, EventsInEveryViewAndZeroSizedWindowsDoNotCrash) {
         app.mouseReleased(10, 10, 0);
         app.keyReleased(OF_KEY_TAB);
     }
+    ofSetFileDialogHook(previous);
 
     AppHarness h;
     REQUIRE_APP(h);

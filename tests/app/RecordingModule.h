@@ -76,7 +76,7 @@ class RecordingModule : public ModuleInterface {
     }
     void setSelected(bool) override {}
     bool isSelected() const override { return false; }
-    void loadJson(const ofJson&) override {}
+    bool loadJson(const ofJson&) override { return true; }
     ofJson saveJson() override { return ofJson::object(); }
     VRKNode& node() override { return node_; }
 

@@ -1,0 +1,225 @@
+// Set files: the whole graph as one JSON document (".vrk").
+//
+// Reading is strict where a value is needed: a string only from a JSON
+// string, a boolean only from a JSON boolean, a number from a number or a
+// boolean. A value that fails to read fails the whole load, which then ends
+// with an empty graph, never with half a set.
+
+#include <stdexcept>
+
+#include "ofApp.h"
+#include "ofAppRunner.h"
+#include "ofJson.h"
+#include "ofSystemUtils.h"
+#include "ofUtils.h"
+
+namespace {
+
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const ofJson& member(const ofJson& object, const char* key) {
+    static const ofJson missing;
+    if (!object.is_object()) throw ReadError("an element is not an object");
+    auto it = object.find(key);
+    return it == object.end() ? missing : *it;
+}
+
+std::string readString(const ofJson& object, const char* key) {
+    const ofJson& v = member(object, key);
+    if (!v.is_string()) throw ReadError(std::string("\"") + key + "\" is not a string");
+    return v.get<std::string>();
+}
+
+bool readBool(const ofJson& object, const char* key) {
+    const ofJson& v = member(object, key);
+    if (!v.is_boolean()) throw ReadError(std::string("\"") + key + "\" is not a boolean");
+    return v.get<bool>();
+}
+
+double readNumber(const ofJson& object, const char* key) {
+    const ofJson& v = member(object, key);
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (!v.is_number()) throw ReadError(std::string("\"") + key + "\" is not a number");
+    return v.get<double>();
+}
+
+int readInt(const ofJson& object, const char* key) {
+    double d = readNumber(object, key);
+    // Fractions are cut off; values beyond the int range are refused.
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        throw ReadError(std::string("\"") + key + "\" is out of range");
+    return int(d);
+}
+
+// The elements of a list key: none for null or missing, an object's member
+// values in key order.
+std::vector<const ofJson*> elements(const ofJson& document, const char* key) {
+    std::vector<const ofJson*> out;
+    const ofJson& list = member(document, key);
+    if (list.is_null()) return out;
+    if (!list.is_array() && !list.is_object())
+        throw ReadError(std::string("\"") + key + "\" is not a list");
+    for (const ofJson& e : list)
+        out.push_back(&e);
+    return out;
+}
+
+bool digitsOnly(const std::string& text) {
+    return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+ofJson listOrNull(ofJson array) {
+    return array.empty() ? ofJson(nullptr) : array;
+}
+
+ofJson endpointJson(const VRKNode& node) {
+    return {{"port", node.getName()}, {"x", node.getPosition().x}, {"y", node.getPosition().y}};
+}
+
+}  // namespace
+
+ofJson ofApp::setDocument() {
+    ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
+           conns = ofJson::array();
+    for (const VRKNode& node : inputNodes)
+        in.push_back(endpointJson(node));
+    for (const VRKNode& node : outputNodes)
+        out.push_back(endpointJson(node));
+    for (auto& module : modules) {
+        VRKNode& node = module->node();
+        const std::string& name = node.getName();
+        mods.push_back({{"type", name.substr(0, name.find('/'))},
+                        {"id", node.getId()},
+                        {"x", node.getPosition().x},
+                        {"y", node.getPosition().y},
+                        {"inputs", node.getNumInputs()},
+                        {"outputs", node.getNumOutputs()},
+                        {"data", module->saveJson()}});
+    }
+    for (const Connection& c : connections)
+        conns.push_back({{"fromId", c.fromId},
+                         {"toId", c.toId},
+                         {"fromOutput", c.fromOutput},
+                         {"toInput", c.toInput},
+                         {"fromInputNode", c.fromInputNode},
+                         {"toOutputNode", c.toOutputNode},
+                         {"isDump", c.isDump}});
+    return {{"VRK_Version", 2},
+            {"in", listOrNull(in)},
+            {"out", listOrNull(out)},
+            {"Modules", listOrNull(mods)},
+            {"Connections", listOrNull(conns)}};
+}
+
+void ofApp::saveSet() {
+    ofFileDialogResult chosen = ofSystemSaveDialog("untitled.vrk", "Save VRK set");
+    if (!chosen.bSuccess) return;
+    std::string path = chosen.getPath();
+    std::vector<std::string> parts = ofSplitString(path, ".");
+    if (parts.back() != "vrk") path += ".vrk";
+    // A failed write is logged by the writer, which leaves an earlier file
+    // of that name whole.
+    ofSavePrettyJson(path, setDocument());
+    fileName = chosen.getName();
+    lastFolder = path.substr(0, path.find(fileName));
+    setTitle(fileName);
+}
+
+void ofApp::loadSet() {
+    ofFileDialogResult chosen = ofSystemLoadDialog("Load VRK set", false, lastFolder);
+    if (!chosen.bSuccess) return;
+    viewMode = 0;
+    clearSet();
+    ofJson document = ofLoadJson(chosen.getPath());
+    if (!endsWith(chosen.getPath(), "vrk")) return;
+    if (!document.is_object() || !document.contains("VRK_Version")) return;
+    try {
+        readSet(document);
+    } catch (const std::exception&) {
+        // Page data that fails to read throws too; either way nothing of the
+        // set is kept.
+        clearSet();
+        return;
+    }
+    fileName = chosen.getName();
+    lastFolder = chosen.getPath().substr(0, chosen.getPath().find(fileName));
+    setTitle(fileName);
+}
+
+void ofApp::readSet(const ofJson& document) {
+    for (const ofJson* e : elements(document, "in")) {
+        std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
+        float x = float(readNumber(*e, "x")), y = float(readNumber(*e, "y"));
+        if (port[0] == "osc") {
+            if (port.size() > 1 && digitsOnly(port[1])) addOscIn(port[1], x, y);
+        } else {
+            std::string name = readString(*e, "port");
+            std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
+            if (port.size() > 1 && midiInPorts.count(device)) {
+                addMidiIn(device, x, y);
+                tickMidiToggle("Midi In", device);
+            }
+        }
+    }
+    for (const ofJson* e : elements(document, "out")) {
+        std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
+        float x = float(readNumber(*e, "x")), y = float(readNumber(*e, "y"));
+        if (port[0] == "osc") {
+            if (port.size() > 2 && digitsOnly(port[2])) addOscOut(port[1], port[2], x, y);
+        } else {
+            std::string name = readString(*e, "port");
+            std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
+            if (port.size() > 1 && midiOutPorts.count(device)) {
+                addMidiOut(device, x, y);
+                tickMidiToggle("Midi Out", device);
+            }
+        }
+    }
+    for (const ofJson* e : elements(document, "Modules")) {
+        std::string type = readString(*e, "type");
+        int id = readInt(*e, "id");
+        float y = float(readNumber(*e, "y")), x = float(readNumber(*e, "x"));
+        int index = addModuleWithId(type, x, y, id);
+        if (index < 0) continue;
+        ModuleInterface& module = *modules[std::size_t(index)];
+        module.node().setPosition(x, y);
+        if (!module.loadJson(member(*e, "data")))
+            throw ReadError("a module's page data was refused");
+        module.node().draw();
+    }
+    auto validSource = [&](const Connection& c) {
+        return !c.fromInputNode || ofSplitString(c.fromId, ":")[0] == "osc" ||
+               (c.fromId.rfind("in:", 0) == 0 && midiInPorts.count(c.fromId.substr(3)));
+    };
+    auto validTarget = [&](const Connection& c) {
+        return !c.toOutputNode || ofSplitString(c.toId, ":")[0] == "osc" ||
+               (c.toId.rfind("out:", 0) == 0 && midiOutPorts.count(c.toId.substr(4)));
+    };
+    for (const ofJson* e : elements(document, "Connections")) {
+        Connection c;
+        c.fromId = readString(*e, "fromId");
+        c.toId = readString(*e, "toId");
+        c.fromOutput = readInt(*e, "fromOutput");
+        c.toInput = readInt(*e, "toInput");
+        c.fromInputNode = readBool(*e, "fromInputNode");
+        c.toOutputNode = readBool(*e, "toOutputNode");
+        c.isDump = readBool(*e, "isDump");
+        if (validSource(c) && validTarget(c)) connections.push_back(c);
+    }
+}
+
+void ofApp::tickMidiToggle(const std::string& folder, const std::string& device) {
+    if (!menu) return;
+    ofxDatGuiFolder* f = menu->getFolder(folder);
+    if (!f) return;
+    for (ofxDatGuiComponent* item : f->getItems())
+        if (item->getType() == ofxDatGuiType::TOGGLE && item->getLabel() == device)
+            static_cast<ofxDatGuiToggle*>(item)->setChecked(true, false);
+}

@@ -1,0 +1,275 @@
+// Set files through the file dialogs, answered by the toolkit's test hook.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "AppHarness.h"
+#include "TempFolder.h"
+#include "ofKeys.h"
+#include "ofSystemUtils.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Answers every dialog with the path (or cancels when it is empty) for as
+// long as it lives.
+class DialogAnswer {
+  public:
+    explicit DialogAnswer(const std::filesystem::path& path) {
+        previous_ = ofSetFileDialogHook([path, this](const ofFileDialogRequest& r) {
+            asked.push_back(r);
+            ofFileDialogResult result;
+            result.bSuccess = !path.empty();
+            result.filePath = path.string();
+            result.fileName = path.filename().string();
+            return result;
+        });
+    }
+    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
+    std::vector<ofFileDialogRequest> asked;
+
+  private:
+    ofFileDialogHook previous_;
+};
+
+void save(ofApp& app, const std::filesystem::path& path) {
+    DialogAnswer answer(path);
+    app.saveSet();
+}
+
+void load(ofApp& app, const std::filesystem::path& path) {
+    DialogAnswer answer(path);
+    app.loadSet();
+}
+
+// Two modules, an OSC input and output, and connections between them.
+void buildGraph(AppHarness& h) {
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("noise", 0.1f, 0.2f);
+    app.addModule("trigger", 0.6f, 0.3f);
+    app.addOscIn("47611", 0.15f, 0.5f);
+    app.addOscOut("127.0.0.1", "47612", 0.8f, 0.5f);
+    app.modules[1]->node().setPosition(0.25f, 0.75f);
+    auto connect = [&](std::string from, std::string to, bool fromInput, bool toOutput, bool dump) {
+        Connection c;
+        c.fromId = from;
+        c.toId = to;
+        c.fromInputNode = fromInput;
+        c.toOutputNode = toOutput;
+        c.isDump = dump;
+        app.connections.push_back(c);
+    };
+    connect("osc:47611", "noise/1", true, false, false);
+    connect("noise/1", "trigger/1", false, false, false);
+    connect("trigger/1", "osc:127.0.0.1:47612", false, true, true);
+}
+
+}  // namespace
+
+TEST(SetFile, SavingAnEmptyGraphWritesNullListsInTheExactLayout) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    h.app->clearSet();
+    save(*h.app, dir / "empty.vrk");
+    EXPECT_EQ(readFile(dir / "empty.vrk"),
+              "{\n    \"Connections\": null,\n    \"Modules\": null,\n    \"VRK_Version\": 2,\n    "
+              "\"in\": null,\n"
+              "    \"out\": null\n}");
+    load(*h.app, dir / "empty.vrk");
+    EXPECT_TRUE(h.app->modules.empty());
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - empty.vrk");
+}
+
+TEST(SetFile, SavingAppendsTheExtensionUnlessTheNameEndsInExactlyVrk) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"live", "live"}, {"live.vrk", "live.vrk"}, {"live.VRK", "live.VRK"}, {"my.set", "my.set"}};
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    for (const auto& c : cases) {
+        DialogAnswer answer(dir / c.chosen);
+        h.app->saveSet();
+        std::string expected =
+            std::string(c.written) + (std::string(c.chosen).ends_with(".vrk") ? "" : ".vrk");
+        EXPECT_TRUE(std::filesystem::exists(dir / expected)) << c.chosen;
+        EXPECT_EQ(h.app->fileName, c.chosen);
+        EXPECT_EQ(ofGetWindowTitle(), std::string("Orvane - ") + c.chosen);
+        EXPECT_EQ(h.app->lastFolder, (dir.path() / "").string());
+        ASSERT_EQ(answer.asked.size(), 1u);
+        EXPECT_EQ(answer.asked[0].defaultName, "untitled.vrk");
+        EXPECT_EQ(answer.asked[0].title, "Save VRK set");
+    }
+}
+
+TEST(SetFile, ASavedGraphLoadsBackWithItsNamesPositionsAndConnectionsAndSavesTheSameBytes) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    buildGraph(h);
+    save(*h.app, dir / "one.vrk");
+    h.app->addModule("draw", 0.5f, 0.5f);  // gone after loading
+    load(*h.app, dir / "one.vrk");
+    ofApp& app = *h.app;
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1", "trigger/1"}));
+    EXPECT_EQ(app.modules[1]->node().getPosition(), glm::vec2(0.25f, 0.75f));
+    ASSERT_EQ(app.inputNodes.size(), 1u);
+    EXPECT_EQ(app.inputNodes[0].getName(), "osc:47611");
+    EXPECT_TRUE(app.oscReceivers.at("47611")->isListening());
+    EXPECT_EQ(app.outputNodes[0].getName(), "osc:127.0.0.1:47612");
+    ASSERT_EQ(app.connections.size(), 3u);
+    EXPECT_TRUE(app.connections[2].isDump);
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - one.vrk");
+    app.addModule("noise", 0.5f, 0.5f);
+    EXPECT_EQ(app.modules.back()->node().getName(), "noise/2")
+        << "counters continue after the loaded ids";
+    app.modules.pop_back();
+    save(app, dir / "two.vrk");
+    EXPECT_EQ(readFile(dir / "one.vrk"), readFile(dir / "two.vrk"));
+}
+
+TEST(SetFile, LoadingSomethingThatIsNotASetLeavesAnEmptyUntitledGraph) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    std::ofstream(dir / "set.json")
+        << R"({"VRK_Version": 2, "Modules": [{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {}}]})";
+    std::ofstream(dir / "noversion.vrk")
+        << R"({"Modules": [{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {}}]})";
+    std::ofstream(dir / "broken.vrk") << R"({"VRK_Version": 2, "Modules": [)";
+    std::ofstream(dir / "array.vrk") << R"([1, 2])";
+    for (const char* name :
+         {"set.json", "noversion.vrk", "broken.vrk", "array.vrk", "missing.vrk"}) {
+        buildGraph(h);
+        h.app->lastFolder = "/kept/";
+        h.app->viewMode = 2;
+        load(*h.app, dir / name);
+        EXPECT_TRUE(h.app->modules.empty()) << name;
+        EXPECT_TRUE(h.app->inputNodes.empty()) << name;
+        EXPECT_TRUE(h.app->connections.empty()) << name;
+        EXPECT_EQ(h.app->viewMode, 0) << name;
+        EXPECT_EQ(h.app->lastFolder, "/kept/") << name;
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << name;
+    }
+}
+
+TEST(SetFile, ACancelledDialogChangesNothing) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    buildGraph(h);
+    load(*h.app, "");
+    save(*h.app, "");
+    EXPECT_EQ(h.app->modules.size(), 2u);
+    EXPECT_EQ(h.app->connections.size(), 3u);
+}
+
+TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    std::ofstream(dir / "mixed.vrk") << R"({
+        "VRK_Version": 2,
+        "in": [{"port": "in:Not Connected", "x": 0.1, "y": 0.1}, {"port": "osc:90a0", "x": 0.1, "y": 0.2},
+               {"port": "osc:47621", "x": 0.1, "y": 0.3}],
+        "out": [{"port": "out:Nowhere", "x": 0.9, "y": 0.1}, {"port": "osc:127.0.0.1:x", "x": 0.9, "y": 0.2},
+                {"port": "osc:localhost:47622", "x": 0.9, "y": 0.3}],
+        "Modules": {"a": {"type": "sampler", "id": 1, "x": 0, "y": 0, "data": {}},
+                    "b": {"type": "noise", "id": 4.7, "x": 0.5, "y": true, "data": {}}},
+        "Connections": [
+            {"fromId": "in:Not Connected", "toId": "noise/4", "fromOutput": 0, "toInput": 0,
+             "fromInputNode": true, "toOutputNode": false, "isDump": false},
+            {"fromId": "noise/4", "toId": "out:Nowhere", "fromOutput": 0, "toInput": 0,
+             "fromInputNode": false, "toOutputNode": true, "isDump": false},
+            {"fromId": "noise/4", "toId": "sampler/1", "fromOutput": 0, "toInput": 0,
+             "fromInputNode": false, "toOutputNode": false, "isDump": false},
+            {"fromId": "osc:47621", "toId": "osc:localhost:47622", "fromOutput": 0, "toInput": 0,
+             "fromInputNode": true, "toOutputNode": true, "isDump": true}]
+    })";
+    load(*h.app, dir / "mixed.vrk");
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/4"}));
+    EXPECT_EQ(h.app->modules[0]->node().getPosition(), glm::vec2(0.5f, 1.0f));
+    ASSERT_EQ(h.app->inputNodes.size(), 1u);
+    EXPECT_EQ(h.app->inputNodes[0].getName(), "osc:47621");
+    ASSERT_EQ(h.app->outputNodes.size(), 1u);
+    EXPECT_EQ(h.app->outputNodes[0].getName(), "osc:localhost:47622");
+    ASSERT_EQ(h.app->connections.size(), 2u);
+    EXPECT_EQ(h.app->connections[0].toId, "sampler/1") << "a connection to a missing module stays";
+    EXPECT_EQ(h.app->connections[1].fromId, "osc:47621");
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - mixed.vrk");
+}
+
+TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
+    const char* connection =
+        R"({"fromId": "noise/1", "toId": "noise/1", "fromOutput": 0, "toInput": 0,
+                                 "fromInputNode": false, "toOutputNode": false, "isDump": false})";
+    struct Case {
+        const char* what;
+        std::string in, modules, connections;
+    };
+    std::string good = std::string("[") + connection + "]";
+    std::string module = R"([{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {}}])";
+    const Case cases[] = {
+        {"isDump 1", "null", module,
+         std::string("[") +
+             std::string(connection)
+                 .replace(std::string(connection).find("\"isDump\": false"), 15, "\"isDump\": 1") +
+             "]"},
+        {"a port that is a number", R"([{"port": 9000, "x": 0, "y": 0}])", module, good},
+        {"a module that is not an object", "null", "[7]", good},
+        {"a type that is missing", "null", R"([{"id": 1, "x": 0, "y": 0, "data": {}}])", good},
+        {"a fromId that is a number", "null", module,
+         R"([{"fromId": 3, "toId": "noise/1", "fromOutput": 0,
+             "toInput": 0, "fromInputNode": false, "toOutputNode": false, "isDump": false}])"},
+        {"a list that is a string", "\"x\"", module, good},
+    };
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    for (const auto& c : cases) {
+        std::ofstream(dir / "bad.vrk")
+            << "{\"VRK_Version\": 2, \"in\": " << c.in << ", \"Modules\": " << c.modules
+            << ", \"Connections\": " << c.connections << "}";
+        h.app->lastFolder = "/kept/";
+        load(*h.app, dir / "bad.vrk");
+        EXPECT_TRUE(h.app->modules.empty()) << c.what;
+        EXPECT_TRUE(h.app->connections.empty()) << c.what;
+        EXPECT_TRUE(h.app->inputNodes.empty()) << c.what;
+        EXPECT_EQ(h.app->fileName, "") << c.what;
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << c.what;
+        EXPECT_EQ(h.app->lastFolder, "/kept/") << c.what;
+    }
+}
+
+TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    buildGraph(h);
+    {
+        DialogAnswer answer(dir / "keys.vrk");
+        h.loop().notifyKeyPressed(OF_KEY_CONTROL);
+        h.loop().notifyKeyReleased(19);
+        h.app->viewMode = 2;
+        h.loop().notifyKeyReleased('L');
+        h.loop().notifyKeyReleased(OF_KEY_CONTROL);
+        h.loop().notifyKeyReleased('s');  // Control is up again: nothing
+        ASSERT_EQ(answer.asked.size(), 2u);
+        EXPECT_EQ(answer.asked[1].title, "Load VRK set");
+        EXPECT_EQ(answer.asked[1].startFolder, (dir.path() / "").string());
+    }
+    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->modules.size(), 2u);
+}
