@@ -57,3 +57,13 @@ TEST(MapValue, MapsLinearlyAndClampsOnRequest) {
     EXPECT_FLOAT_EQ(ofMap(-5, 0, 10, 1, 0, true), 1.0f);
     EXPECT_FLOAT_EQ(ofMap(3, 2, 2, 7, 9), 7.0f);  // an empty input range gives the low output
 }
+
+TEST(SmoothNoise, InputsNoNumberOrTooLargeGiveTheMiddleValue) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    EXPECT_EQ(ofNoise(nan), 0.5f);
+    EXPECT_EQ(ofNoise(inf), 0.5f);
+    EXPECT_EQ(ofNoise(nan, 1000.0f), 0.5f);
+    EXPECT_EQ(ofNoise(1.0f, -inf), 0.5f);
+    EXPECT_EQ(ofNoise(3e30f, 0.0f), 0.5f);
+}

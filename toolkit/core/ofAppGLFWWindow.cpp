@@ -135,7 +135,15 @@ void onScroll(GLFWwindow* window, double sx, double sy) {
 }
 
 void onResize(GLFWwindow* window, int w, int h) {
-    if (ofMainLoop* loop = loopOf(window)) loop->notifyWindowResized(w, h);
+    ofMainLoop* loop = loopOf(window);
+    if (!loop) return;
+    if (loop->getWindow()) loop->getWindow()->noteSize(w, h);
+    loop->notifyWindowResized(w, h);
+}
+
+void onFramebufferResize(GLFWwindow* window, int w, int h) {
+    ofMainLoop* loop = loopOf(window);
+    if (loop && loop->getWindow()) loop->getWindow()->noteFramebufferSize(w, h);
 }
 
 void onGlfwError(int code, const char* description) {
@@ -174,8 +182,8 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& settings, ofMainLoop* loop
         glfwTerminate();
         return false;
     }
-    width_ = settings.width;
-    height_ = settings.height;
+    glfwGetWindowSize(window_, &width_, &height_);
+    glfwGetFramebufferSize(window_, &framebufferWidth_, &framebufferHeight_);
     glfwMakeContextCurrent(window_);
     glewExperimental = GL_TRUE;
     GLenum glewStatus = glewInit();
@@ -194,33 +202,51 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& settings, ofMainLoop* loop
     glfwSetMouseButtonCallback(window_, onButton);
     glfwSetScrollCallback(window_, onScroll);
     glfwSetWindowSizeCallback(window_, onResize);
+    glfwSetFramebufferSizeCallback(window_, onFramebufferResize);
     return true;
 }
 
+// Sizes are kept from the window system's size events: asking it each time
+// costs a round trip to the X server, and drawing asks many times a frame.
 int ofAppGLFWWindow::getWidth() const {
-    if (!window_) return width_;
-    int w, h;
-    glfwGetWindowSize(window_, &w, &h);
-    return w;
+    return width_;
 }
 
 int ofAppGLFWWindow::getHeight() const {
-    if (!window_) return height_;
-    int w, h;
-    glfwGetWindowSize(window_, &w, &h);
-    return h;
+    return height_;
+}
+
+void ofAppGLFWWindow::noteSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+}
+
+void ofAppGLFWWindow::noteFramebufferSize(int w, int h) {
+    framebufferWidth_ = w;
+    framebufferHeight_ = h;
 }
 
 void ofAppGLFWWindow::setWindowShape(int w, int h) {
-    width_ = w;
-    height_ = h;
-    if (!window_) return;
+    if (!window_) {
+        noteSize(w, h);
+        noteFramebufferSize(w, h);
+        return;
+    }
     glfwSetWindowSize(window_, w, h);
     // Window managers apply the size later; a hidden window or a bare X server
     // may apply it only on the next event round. Wait briefly for it so that
     // the size reads back at once.
-    for (int i = 0; i < 50 && getWidth() != w; ++i)
+    int cw = 0, ch = 0;
+    for (int i = 0; i < 50; ++i) {
+        glfwGetWindowSize(window_, &cw, &ch);
+        if (cw == w) break;
         glfwWaitEventsTimeout(0.002);
+    }
+    int fw = 0, fh = 0;
+    glfwGetWindowSize(window_, &cw, &ch);
+    glfwGetFramebufferSize(window_, &fw, &fh);
+    noteSize(cw, ch);
+    noteFramebufferSize(fw, fh);
 }
 
 void ofAppGLFWWindow::setWindowTitle(const std::string& title) {
@@ -242,9 +268,8 @@ void ofAppGLFWWindow::setWindowIcon(int w, int h, const unsigned char* rgba) {
 }
 
 void ofAppGLFWWindow::getFramebufferSize(int& w, int& h) const {
-    w = width_;
-    h = height_;
-    if (window_) glfwGetFramebufferSize(window_, &w, &h);
+    w = framebufferWidth_;
+    h = framebufferHeight_;
 }
 
 void ofAppGLFWWindow::makeCurrent() {

@@ -57,9 +57,15 @@ class ofAppGLFWWindow {
     void setShouldClose(bool close);
     GLFWwindow* handle() const { return window_; }
 
+    // From the window system's size events (main loop).
+    void noteSize(int w, int h);
+    void noteFramebufferSize(int w, int h);
+
   private:
     GLFWwindow* window_ = nullptr;
     std::string title_;
     int width_ = 0;
     int height_ = 0;
+    int framebufferWidth_ = 0;
+    int framebufferHeight_ = 0;
 };

@@ -104,11 +104,16 @@ void ofSeedRandom(uint32_t seed) {
 }
 
 float ofNoise(float x) {
+    if (!std::isfinite(x) || std::fabs(x) > 1e9f) return 0.5f;
     return toUnit(perlin1(x + 0.3183f));
 }
 
 // Shifted off the lattice: at whole-number inputs gradient noise is always 0.
+// Lattice cells are found by converting to int, which no value beyond the
+// int range survives.
 float ofNoise(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9f || std::fabs(y) > 1e9f)
+        return 0.5f;
     return toUnit(perlin2(x + 0.3183f, y + 0.5772f));
 }
 
