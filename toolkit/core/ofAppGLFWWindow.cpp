@@ -5,6 +5,8 @@
 #include <GLFW/glfw3.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "ofKeys.h"
 #include "ofLog.h"
@@ -161,7 +163,14 @@ ofAppGLFWWindow::~ofAppGLFWWindow() {
 
 bool ofAppGLFWWindow::setup(const ofGLWindowSettings& settings, ofMainLoop* loop) {
     glfwSetErrorCallback(onGlfwError);
-    if (!glfwInit()) {
+    // A busy X server may turn a connection away for a moment (many programs
+    // starting at once): a few more tries before giving up.
+    bool ready = glfwInit();
+    for (int attempt = 0; !ready && attempt < 10; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ready = glfwInit();
+    }
+    if (!ready) {
         ofLogError("ofAppGLFWWindow") << "couldn't initialise GLFW";
         return false;
     }
