@@ -1,0 +1,84 @@
+// The real program under the test run's X server, driven with xdotool and
+// looked at through ImageMagick's screenshots.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "OscTestSupport.h"
+#include "TempFolder.h"
+#include "ofFileUtils.h"
+#include "ofImage.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string output(const std::vector<std::string>& argv, std::chrono::milliseconds wait = 5s) {
+    osctest::Subprocess p(argv, true);
+    std::string text = p.readOutput(wait);
+    p.wait();
+    return text;
+}
+
+// The program's window, found by its title; "" when it did not show.
+std::string findWindow(const std::string& title) {
+    for (int i = 0; i < 100; ++i) {
+        std::string id = output({"xdotool", "search", "--name", "^" + title + "$"}, 2s);
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(100ms);
+    }
+    return "";
+}
+
+ofPixels screenshot(const std::string& window, const TempFolder& dir) {
+    std::string file = (dir / "shot.png").string();
+    osctest::run({"import", "-window", window, file});
+    ofImage image;
+    image.load(file);
+    return image.getPixels();
+}
+
+bool white(const ofColor& c) {
+    return c.r > 245 && c.g > 245 && c.b > 245;
+}
+
+}  // namespace
+
+TEST(Program, OpensUntitledAndShowsTheWhiteGraphViewWithTheTileIconAfterTheAnimation) {
+    TempFolder dir;
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
+    ASSERT_TRUE(program.started());
+    std::string window = findWindow("Orvane - untitled");
+    ASSERT_FALSE(window.empty()) << "no window titled \"Orvane - untitled\"";
+    std::this_thread::sleep_for(4s);  // about 101 frames of animation
+    ofPixels shot = screenshot(window, dir);
+    ASSERT_EQ(shot.getWidth(), 900);
+    ASSERT_EQ(shot.getHeight(), 600);
+    EXPECT_TRUE(white(shot.getColor(10, 300)));
+    EXPECT_TRUE(white(shot.getColor(450, 300))) << "the animation has ended";
+    // The 30 x 30 icon, 20 pixels from the right and bottom edges, drawn
+    // half-transparent: its dark squares show grey.
+    ofColor square = shot.getColor(900 - 50 + 7, 600 - 50 + 7);
+    EXPECT_LT(int(square.r), 200);
+    EXPECT_TRUE(white(shot.getColor(900 - 15, 600 - 15)));
+    EXPECT_TRUE(white(shot.getColor(900 - 55, 600 - 55)));
+}
+
+TEST(Program, AKeyReleaseDuringTheAnimationEndsItAtOnce) {
+    TempFolder dir;
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
+    ASSERT_TRUE(program.started());
+    std::string window = findWindow("Orvane - untitled");
+    ASSERT_FALSE(window.empty());
+    ofPixels during = screenshot(window, dir);
+    ASSERT_TRUE(during.isAllocated());
+    EXPECT_FALSE(white(during.getColor(450, 300))) << "the logo is showing at the centre";
+    osctest::run({"xdotool", "windowfocus", "--sync", window});
+    osctest::run({"xdotool", "key", "--window", window, "x"});
+    std::this_thread::sleep_for(300ms);
+    ofPixels after = screenshot(window, dir);
+    EXPECT_TRUE(white(after.getColor(450, 300)))
+        << "the graph view, white, well before the animation's end";
+}
