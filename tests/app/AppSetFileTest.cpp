@@ -273,3 +273,67 @@ TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
     EXPECT_EQ(h.app->viewMode, 0);
     EXPECT_EQ(h.app->modules.size(), 2u);
 }
+
+namespace {
+
+// Interpolate page data: the given parameters, points along a line with
+// distinct values, and one MIDI mapping.
+ofJson interpolateData(const std::vector<std::string>& parameters, int points) {
+    ofJson data = {{"active", true}, {"parameters", parameters}, {"points", ofJson::array()}};
+    for (int i = 0; i < points; ++i) {
+        ofJson values = ofJson::object();
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+            values[parameters[k]] = 0.125 * (i + 1) + 0.25 * double(k);
+        data["points"].push_back(
+            {{"id", i}, {"pos", {{"x", 0.25 + 0.25 * i}, {"y", 0.5}}}, {"parameters", values}});
+    }
+    data["midi"] = ofJson::array({{{"name", "slider/x"}, {"value", "1/7"}}});
+    return data;
+}
+
+}  // namespace
+
+TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToTheSameBytes) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("interpolate", 0.5f, 0.5f);
+    app.addModule("interpolate", 0.5f, 0.5f);
+    app.modules[0]->node().setPosition(0.25f, 0.25f);
+    app.modules[1]->node().setPosition(0.5f, 0.75f);
+    ASSERT_TRUE(app.modules[0]->loadJson(interpolateData({"1/7", "2/8"}, 3)));
+    ASSERT_TRUE(app.modules[1]->loadJson(interpolateData({"cutoff"}, 2)));
+    app.addOscIn("47631", 0.125f, 0.5f);
+    app.addOscOut("127.0.0.1", "47632", 0.75f, 0.5f);
+    auto connect = [&](std::string from, std::string to, bool fromInput, bool toOutput) {
+        Connection c;
+        c.fromId = from;
+        c.toId = to;
+        c.fromInputNode = fromInput;
+        c.toOutputNode = toOutput;
+        app.connections.push_back(c);
+    };
+    connect("osc:47631", "interpolate/1", true, false);
+    connect("interpolate/1", "interpolate/2", false, false);
+    connect("interpolate/2", "osc:127.0.0.1:47632", false, true);
+    save(app, dir / "two.vrk");
+
+    const std::filesystem::path golden =
+        std::filesystem::path(ORVANE_TEST_DATA) / "sets/two-interpolate.vrk";
+    // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
+    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::filesystem::copy_file(dir / "two.vrk", golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::string written = readFile(dir / "two.vrk");
+    ASSERT_EQ(written, readFile(golden));
+
+    load(app, golden);
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"interpolate/1", "interpolate/2"}));
+    EXPECT_EQ(app.connections.size(), 3u);
+    save(app, dir / "again.vrk");
+    EXPECT_EQ(readFile(dir / "again.vrk"), written);
+}
