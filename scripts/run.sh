@@ -8,6 +8,4 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "No display: set DISPLAY (for example run under Xvfb) to see the window." >&2
   exit 1
 fi
-program=build/bin/orvane
-[ -x "$program" ] || program=build/bin/orvane-demo
-exec "$program"
+exec build/bin/orvane
