@@ -174,9 +174,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Reads a set document into the cleared graph; throws when a value fails
     // to read.
     void readSet(const ofJson& document);
-    void tickMidiToggle(const std::string& folder, const std::string& device);
-    // Unticks the toggle labelled device in a menu folder, without its event.
-    void untickMidiToggle(const std::string& folder, const std::string& device);
+    // Ticks or unticks the toggle labelled device in a menu folder, without
+    // its event.
+    void setMidiToggle(const std::string& folder, const std::string& device, bool checked);
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);

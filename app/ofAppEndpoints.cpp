@@ -65,13 +65,13 @@ bool ofApp::removeEndpointNode(std::vector<VRKNode>& list, const std::string& na
     return true;
 }
 
-void ofApp::untickMidiToggle(const std::string& folder, const std::string& device) {
+void ofApp::setMidiToggle(const std::string& folder, const std::string& device, bool checked) {
     if (!menu) return;
     ofxDatGuiFolder* f = menu->getFolder(folder);
     if (!f) return;
     for (ofxDatGuiComponent* item : f->getItems())
         if (item->getType() == ofxDatGuiType::TOGGLE && item->getLabel() == device)
-            static_cast<ofxDatGuiToggle*>(item)->setChecked(false, false);
+            static_cast<ofxDatGuiToggle*>(item)->setChecked(checked, false);
 }
 
 void ofApp::removeMidiIn(const std::string& device) {
@@ -84,7 +84,7 @@ void ofApp::removeMidiIn(const std::string& device) {
         midiIns.erase(input);
     }
     removeEndpointNode(inputNodes, name, true);
-    untickMidiToggle("Midi In", device);
+    setMidiToggle("Midi In", device, false);
 }
 
 void ofApp::removeMidiOut(const std::string& device) {
@@ -95,7 +95,7 @@ void ofApp::removeMidiOut(const std::string& device) {
         midiOuts.erase(output);
     }
     removeEndpointNode(outputNodes, name, false);
-    untickMidiToggle("Midi Out", device);
+    setMidiToggle("Midi Out", device, false);
 }
 
 void ofApp::removeOscIn(const std::string& port) {
@@ -132,11 +132,11 @@ void ofApp::closeMidiPorts() {
         input->removeListener(this);
         if (input->isOpen()) input->closePort();
         // The display name: the node name's text after "in:".
-        untickMidiToggle("Midi In", name.substr(name.find(':') + 1));
+        setMidiToggle("Midi In", name.substr(name.find(':') + 1), false);
     }
     for (auto& [name, output] : midiOuts) {
         if (output->isOpen()) output->closePort();
-        untickMidiToggle("Midi Out", name.substr(name.find(':') + 1));
+        setMidiToggle("Midi Out", name.substr(name.find(':') + 1), false);
     }
     midiIns.clear();
     midiOuts.clear();

@@ -164,7 +164,7 @@ void ofApp::readSet(const ofJson& document) {
             std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
             if (port.size() > 1 && midiInPorts.count(device)) {
                 addMidiIn(device, x, y);
-                tickMidiToggle("Midi In", device);
+                setMidiToggle("Midi In", device, true);
             }
         }
     }
@@ -178,7 +178,7 @@ void ofApp::readSet(const ofJson& document) {
             std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
             if (port.size() > 1 && midiOutPorts.count(device)) {
                 addMidiOut(device, x, y);
-                tickMidiToggle("Midi Out", device);
+                setMidiToggle("Midi Out", device, true);
             }
         }
     }
@@ -213,13 +213,4 @@ void ofApp::readSet(const ofJson& document) {
         c.isDump = readBool(*e, "isDump");
         if (validSource(c) && validTarget(c)) connections.push_back(c);
     }
-}
-
-void ofApp::tickMidiToggle(const std::string& folder, const std::string& device) {
-    if (!menu) return;
-    ofxDatGuiFolder* f = menu->getFolder(folder);
-    if (!f) return;
-    for (ofxDatGuiComponent* item : f->getItems())
-        if (item->getType() == ofxDatGuiType::TOGGLE && item->getLabel() == device)
-            static_cast<ofxDatGuiToggle*>(item)->setChecked(true, false);
 }
