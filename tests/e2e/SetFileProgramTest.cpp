@@ -1,0 +1,133 @@
+// A whole set through the real program: loaded with Control+L and the file
+// chooser, its Interpolate page opened, its cursor moved by oscsend, its
+// interpolated values printed by oscdump.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "OscTestSupport.h"
+#include "TempFolder.h"
+#include "ofFileUtils.h"
+#include "ofJson.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string output(const std::vector<std::string>& argv) {
+    osctest::Subprocess p(argv, true);
+    std::string text = p.readOutput(2s);
+    p.wait();
+    return text;
+}
+
+std::string findWindow(const std::string& name) {
+    for (int i = 0; i < 100; ++i) {
+        std::string id = output({"xdotool", "search", "--name", name});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(100ms);
+    }
+    return "";
+}
+
+void xdo(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    osctest::run(argv);
+}
+
+// OSC In, an Interpolate module with three points and two parameters, OSC Out.
+ofJson setDocument(int in, int out) {
+    ofJson data = {{"active", true}, {"parameters", {"1/7", "2/8"}}, {"points", ofJson::array()}};
+    for (int i = 0; i < 3; ++i)
+        data["points"].push_back(
+            {{"id", i},
+             {"pos", {{"x", 0.2 + 0.3 * i}, {"y", 0.5}}},
+             {"parameters", {{"1/7", 0.1 + 0.4 * i}, {"2/8", 0.9 - 0.4 * i}}}});
+    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
+        return ofJson{{"fromId", from},
+                      {"toId", to},
+                      {"fromOutput", 0},
+                      {"toInput", 0},
+                      {"fromInputNode", fromInput},
+                      {"toOutputNode", toOutput},
+                      {"isDump", false}};
+    };
+    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
+    return {{"VRK_Version", 2},
+            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
+            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
+            {"Modules",
+             {{{"type", "interpolate"},
+               {"id", 1},
+               {"x", 0.4},
+               {"y", 0.3},
+               {"inputs", 1},
+               {"outputs", 1},
+               {"data", data}}}},
+            {"Connections",
+             {connection("osc:" + std::to_string(in), "interpolate/1", true, false),
+              connection("interpolate/1", outName, false, true)}}};
+}
+
+}  // namespace
+
+TEST(ProgramSet, ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCursor) {
+    TempFolder dir;
+    int in = osctest::freeUdpPort(), out = osctest::freeUdpPort();
+    ASSERT_TRUE(ofSavePrettyJson(dir / "live.vrk", setDocument(in, out)));
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
+    ASSERT_TRUE(program.started());
+    std::string window = findWindow("^Orvane - untitled$");
+    ASSERT_FALSE(window.empty());
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});  // past the start animation
+
+    // A path typed into the chooser opens its location field; a first
+    // attempt may come before the chooser is ready for typing.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+        std::string dialog = findWindow("Load VRK set");
+        if (dialog.empty()) {
+            xdo({"windowfocus", "--sync", window});
+            xdo({"keydown", "--window", window, "ctrl"});
+            xdo({"key", "--window", window, "l"});
+            xdo({"keyup", "--window", window, "ctrl"});
+            dialog = findWindow("Load VRK set");
+        }
+        ASSERT_FALSE(dialog.empty()) << "no file chooser";
+        std::this_thread::sleep_for(1s);
+        xdo({"windowfocus", "--sync", dialog});
+        xdo({"type", "--delay", "20", (dir / "live.vrk").string()});
+        std::this_thread::sleep_for(700ms);
+        xdo({"key", "--window", dialog, "Return"});
+        for (int i = 0; i < 30 && !loaded; ++i) {
+            loaded = !output({"xdotool", "search", "--name", "^Orvane - live.vrk$"}).empty();
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_TRUE(loaded) << "the set did not load";
+
+    // Open the module's page: two presses on its box at (0.4, 0.3).
+    xdo({"mousemove", "--window", window, "370", "190"});
+    xdo({"click", "--repeat", "2", "--delay", "100", "1"});
+    std::this_thread::sleep_for(300ms);
+
+    bool seen = false;
+    for (int i = 0; i < 40 && !seen; ++i) {
+        float x = i % 2 ? 0.5f : 0.8f;
+        for (const char* axis : {"y", "x"})
+            osctest::run({"oscsend", "127.0.0.1", std::to_string(in),
+                          std::string("/interpolate/1/control/") + axis, "f",
+                          axis[0] == 'x' ? std::to_string(x) : "0.5"});
+        std::this_thread::sleep_for(100ms);
+        const std::string& printed = dump.readOutput(50ms);
+        seen = printed.find("channel1/control1 f") != std::string::npos &&
+               printed.find("channel1/control2 f") != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << dump.readOutput(10ms);
+}
