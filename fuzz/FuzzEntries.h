@@ -1,0 +1,26 @@
+#pragma once
+// What each fuzz target does with one input. The libFuzzer programs under
+// fuzz/ call these, and so do the regression tests, which feed every kept
+// input under tests/data/fuzz/<target>/ through them in every build.
+//
+// An entry returns normally for any input; a fault shows as a sanitizer
+// report or as a trap where a loader let through data it promises to refuse.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+class ofApp;
+
+// The bytes as a set file, loaded through the load dialog (answered with
+// file, which the entry writes), the graph drawn for one frame, saved as
+// text and cleared. The application must be set up in a window.
+void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8_t* data,
+                 std::size_t size);
+
+// The bytes as Interpolate page data, read and checked.
+void fuzzNniPageData(const std::uint8_t* data, std::size_t size);
+
+// The bytes as an OSC datagram, decoded; each message written again must
+// decode to one message with the same address and number of arguments.
+void fuzzOscPacket(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,8 @@
+// libFuzzer target: Interpolate page data read and checked.
+
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzNniPageData(data, size);
+    return 0;
+}
