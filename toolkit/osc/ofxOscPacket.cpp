@@ -66,13 +66,18 @@ ofxOscArg readArg(const osc::ReceivedMessageArgument& a) {
 }
 
 // The end of the padded string that starts at p, or null when it does not
-// end before end.
+// end before end or its padding is not all zero (oscpack looks for the end
+// at the last byte of each group of four, so other padding would make it
+// read a different layout from the one checked here).
 const char* stringEnd(const char* p, const char* end) {
     const char* zero = static_cast<const char*>(std::memchr(p, 0, std::size_t(end - p)));
     if (!zero) return nullptr;
     std::size_t length = std::size_t(zero - p) + 1;
     std::size_t padded = (length + 3) & ~std::size_t(3);
-    return std::size_t(end - p) < padded ? nullptr : p + padded;
+    if (std::size_t(end - p) < padded) return nullptr;
+    for (const char* q = zero; q < p + padded; ++q)
+        if (*q != 0) return nullptr;
+    return p + padded;
 }
 
 // oscpack checks a message's layout when it reads it, but a blob's size near
