@@ -150,11 +150,30 @@ void readMessage(const osc::ReceivedMessage& m, std::vector<ofxOscMessage>& out)
     out.push_back(std::move(message));
 }
 
+// oscpack walks a bundle's elements by their sizes without looking at the
+// sign: a negative size steps back and the walk never ends. So each size is
+// checked first: a multiple of four that fits in what is left.
+void checkBundleLayout(const char* p, std::size_t size) {
+    if (size < 16) throw osc::MalformedBundleException("bundle too short");
+    std::size_t at = 16;  // "#bundle", time tag
+    while (at < size) {
+        if (size - at < 4) throw osc::MalformedBundleException("missing element size");
+        const auto* b = reinterpret_cast<const unsigned char*>(p + at);
+        std::size_t element = (std::size_t(b[0]) << 24) | (std::size_t(b[1]) << 16) |
+                              (std::size_t(b[2]) << 8) | std::size_t(b[3]);
+        at += 4;
+        if (element % 4 != 0 || element > size - at)
+            throw osc::MalformedBundleException("element size exceeds bundle");
+        at += element;
+    }
+}
+
 void readBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<ofxOscMessage>& out) {
     if (depth > ofxOscMaxBundleDepth)
         throw osc::MalformedBundleException("bundles nested too deep");
     for (auto it = bundle.ElementsBegin(); it != bundle.ElementsEnd(); ++it) {
         if (it->IsBundle()) {
+            checkBundleLayout(it->Contents(), std::size_t(it->Size()));
             readBundle(osc::ReceivedBundle(*it), depth + 1, out);
         } else {
             checkLayout(it->Contents(), std::size_t(it->Size()));
@@ -187,6 +206,7 @@ bool ofxOscDecodePacket(const char* data, std::size_t size, std::vector<ofxOscMe
             throw osc::MalformedPacketException("packet too large");
         osc::ReceivedPacket packet(data, size);
         if (packet.IsBundle()) {
+            checkBundleLayout(data, size);
             readBundle(osc::ReceivedBundle(packet), 1, messages);
         } else {
             checkLayout(data, size);
