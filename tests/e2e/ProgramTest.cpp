@@ -34,9 +34,13 @@ std::string findWindow(const std::string& title) {
 
 ofPixels screenshot(const std::string& window, const TempFolder& dir) {
     std::string file = (dir / "shot.png").string();
-    osctest::run({"import", "-window", window, file});
     ofImage image;
-    image.load(file);
+    // A window just mapped may not be readable yet: a few tries.
+    for (int i = 0; i < 10 && !image.isAllocated(); ++i) {
+        std::filesystem::remove(file);
+        if (osctest::run({"import", "-window", window, file}) == 0) image.load(file);
+        if (!image.isAllocated()) std::this_thread::sleep_for(50ms);
+    }
     return image.getPixels();
 }
 
