@@ -64,15 +64,19 @@ else
   fail "sanitizer build"
 fi
 
-# ThreadSanitizer, on the MIDI and OSC tests only: their listening and
-# callback threads are what it watches. Only their targets are built, so
-# ctest runs only their labels (the other tests would count as not built).
+# ThreadSanitizer, on the tests of the other threads only: MIDI and OSC
+# (their listening and callback threads) and the application's routing (the
+# MIDI thread queueing while passes run). Only their targets are built, so
+# ctest runs only their labels and names (the other tests would count as not
+# built).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
-tsan_targets=(toolkit_midi_tests toolkit_osc_tests)
+tsan_targets=(toolkit_midi_tests toolkit_osc_tests app_routing_tests)
 if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF >/dev/null &&
   cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"; then
   (cd build-tsan && ctest -L 'midi|osc' --output-on-failure -j "$jobs" --timeout 900) ||
     fail "MIDI and OSC tests under ThreadSanitizer"
+  (cd build-tsan && ctest -R '^Routing[.]' --output-on-failure -j "$jobs" --timeout 900) ||
+    fail "routing tests under ThreadSanitizer"
 else
   fail "ThreadSanitizer build"
 fi
