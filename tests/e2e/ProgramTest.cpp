@@ -25,7 +25,8 @@ std::string output(const std::vector<std::string>& argv, std::chrono::millisecon
 // The program's window, found by its title; "" when it did not show.
 std::string findWindow(const std::string& title) {
     for (int i = 0; i < 100; ++i) {
-        std::string id = output({"xdotool", "search", "--name", "^" + title + "$"}, 2s);
+        std::string id =
+            output({"timeout", "5", "xdotool", "search", "--name", "^" + title + "$"}, 2s);
         if (!id.empty()) return id.substr(0, id.find('\n'));
         std::this_thread::sleep_for(100ms);
     }
@@ -38,7 +39,10 @@ ofPixels screenshot(const std::string& window, const TempFolder& dir) {
     // A window just mapped may not be readable yet: a few tries.
     for (int i = 0; i < 10 && !image.isAllocated(); ++i) {
         std::filesystem::remove(file);
-        if (osctest::run({"import", "-window", window, file}) == 0) image.load(file);
+        // Bounded: a capture that waits on the X server is cut off and tried
+        // again rather than holding the run up.
+        if (osctest::run({"timeout", "5", "import", "-window", window, file}) == 0)
+            image.load(file);
         if (!image.isAllocated()) std::this_thread::sleep_for(50ms);
     }
     return image.getPixels();
@@ -79,8 +83,8 @@ TEST(Program, AKeyReleaseDuringTheAnimationEndsItAtOnce) {
     ofPixels during = screenshot(window, dir);
     ASSERT_TRUE(during.isAllocated());
     EXPECT_FALSE(white(during.getColor(450, 300))) << "the logo is showing at the centre";
-    osctest::run({"xdotool", "windowfocus", "--sync", window});
-    osctest::run({"xdotool", "key", "--window", window, "x"});
+    osctest::run({"timeout", "5", "xdotool", "windowfocus", "--sync", window});
+    osctest::run({"timeout", "5", "xdotool", "key", "--window", window, "x"});
     std::this_thread::sleep_for(300ms);
     ofPixels after = screenshot(window, dir);
     EXPECT_TRUE(white(after.getColor(450, 300)))
