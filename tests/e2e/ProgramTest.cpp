@@ -22,11 +22,13 @@ std::string output(const std::vector<std::string>& argv, std::chrono::millisecon
     return text;
 }
 
-// The program's window, found by its title; "" when it did not show.
+// The program's window, found by its title among the mapped windows (the
+// tests' own hidden windows carry the same title); "" when it did not show.
 std::string findWindow(const std::string& title) {
     for (int i = 0; i < 100; ++i) {
-        std::string id =
-            output({"timeout", "5", "xdotool", "search", "--name", "^" + title + "$"}, 2s);
+        std::string id = output(
+            {"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
+            2s);
         if (!id.empty()) return id.substr(0, id.find('\n'));
         std::this_thread::sleep_for(100ms);
     }

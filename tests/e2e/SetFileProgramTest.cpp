@@ -26,7 +26,8 @@ std::string output(const std::vector<std::string>& argv) {
 
 std::string findWindow(const std::string& name) {
     for (int i = 0; i < 100; ++i) {
-        std::string id = output({"xdotool", "search", "--name", name});
+        std::string id =
+            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
         if (!id.empty()) return id.substr(0, id.find('\n'));
         std::this_thread::sleep_for(100ms);
     }
@@ -109,7 +110,9 @@ TEST(ProgramSet, DISABLED_ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCurs
         std::this_thread::sleep_for(700ms);
         xdo({"key", "--window", dialog, "Return"});
         for (int i = 0; i < 30 && !loaded; ++i) {
-            loaded = !output({"xdotool", "search", "--name", "^Orvane - live.vrk$"}).empty();
+            loaded = !output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name",
+                              "^Orvane - live.vrk$"})
+                          .empty();
             std::this_thread::sleep_for(100ms);
         }
     }
