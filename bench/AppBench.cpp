@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "BenchGl.h"
 #include "RecordingModule.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -36,13 +37,6 @@ ofApp* fullGraphOrNull() {
         return made;
     }();
     return app.get();
-}
-
-void finish() {
-    static ofFbo probe;
-    if (!probe.isAllocated()) probe.allocate(1, 1);
-    ofPixels px;
-    probe.readToPixels(px);
 }
 
 void frameIn(benchmark::State& state, int view) {

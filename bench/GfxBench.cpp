@@ -6,30 +6,13 @@
 
 #include <string>
 
+#include "BenchGl.h"
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
 #include "ofTrueTypeFont.h"
 
 namespace {
-
-bool openWindow() {
-    static bool open = [] {
-        ofGLWindowSettings settings;
-        settings.setSize(320, 240);
-        settings.visible = false;
-        return ofCreateWindow(settings) != nullptr;
-    }();
-    return open;
-}
-
-void finish() {
-    // Reading one pixel waits for the drawing to complete.
-    static ofFbo probe;
-    if (!probe.isAllocated()) probe.allocate(1, 1);
-    ofPixels px;
-    probe.readToPixels(px);
-}
 
 void BM_ThousandFilledCircles(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no display");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchGl.h"
 #include "PagePanel.h"
 #include "PageTheme.h"
 #include "ofAppRunner.h"
@@ -15,24 +16,6 @@
 #include "ofGraphics.h"
 
 namespace {
-
-bool openWindow() {
-    static bool open = [] {
-        ofGLWindowSettings settings;
-        settings.setSize(320, 240);
-        settings.visible = false;
-        return ofCreateWindow(settings) != nullptr;
-    }();
-    return open;
-}
-
-void finish() {
-    // Reading one pixel waits for the drawing to complete.
-    static ofFbo probe;
-    if (!probe.isAllocated()) probe.allocate(1, 1);
-    ofPixels px;
-    probe.readToPixels(px);
-}
 
 std::unique_ptr<PagePanel> makePanel(int sliders, int& events) {
     auto panel = std::make_unique<PagePanel>();

@@ -7,30 +7,12 @@
 
 #include <random>
 
+#include "BenchGl.h"
 #include "NNI.h"
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 
 namespace {
-
-bool openWindow() {
-    static bool open = [] {
-        ofGLWindowSettings settings;
-        settings.setGLVersion(3, 2);
-        settings.setSize(320, 240);
-        settings.visible = false;
-        return ofCreateWindow(settings) != nullptr;
-    }();
-    return open;
-}
-
-void finish() {
-    // Reading one pixel waits for the drawing to complete.
-    static ofFbo probe;
-    if (!probe.isAllocated()) probe.allocate(1, 1);
-    ofPixels px;
-    probe.readToPixels(px);
-}
 
 // A map of n random points, each with one parameter, its index image drawn.
 void fill(NNI& map, int n) {
