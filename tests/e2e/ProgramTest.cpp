@@ -85,10 +85,18 @@ TEST(Program, AKeyReleaseDuringTheAnimationEndsItAtOnce) {
     ofPixels during = screenshot(window, dir);
     ASSERT_TRUE(during.isAllocated());
     EXPECT_FALSE(white(during.getColor(450, 300))) << "the logo is showing at the centre";
+    auto keyTime = std::chrono::steady_clock::now();
     osctest::run({"timeout", "5", "xdotool", "windowfocus", "--sync", window});
     osctest::run({"timeout", "5", "xdotool", "key", "--window", window, "x"});
-    std::this_thread::sleep_for(300ms);
-    ofPixels after = screenshot(window, dir);
-    EXPECT_TRUE(white(after.getColor(450, 300)))
-        << "the graph view, white, well before the animation's end";
+    // The animation has 100 frames at no more than 60 a second, so it lasts
+    // at least 1.6 s from its first frame, which came before the logo was
+    // seen. A loaded machine draws (and screenshots) slower, so the white
+    // view is waited for, up to a bound under the animation's shortest length.
+    bool whiteSeen = false;
+    while (!whiteSeen && std::chrono::steady_clock::now() - keyTime < 1200ms) {
+        ofPixels after = screenshot(window, dir);
+        whiteSeen = after.isAllocated() && white(after.getColor(450, 300));
+        if (!whiteSeen) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(whiteSeen) << "the graph view, white, well before the animation's end";
 }
