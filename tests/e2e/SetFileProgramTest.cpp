@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "OscTestSupport.h"
@@ -24,8 +25,9 @@ std::string output(const std::vector<std::string>& argv) {
     return text;
 }
 
-std::string findWindow(const std::string& name) {
-    for (int i = 0; i < 100; ++i) {
+// A mapped window whose title matches name, looked for tries times.
+std::string findWindow(const std::string& name, int tries = 100) {
+    for (int i = 0; i < tries; ++i) {
         std::string id =
             output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
         if (!id.empty()) return id.substr(0, id.find('\n'));
@@ -35,7 +37,7 @@ std::string findWindow(const std::string& name) {
 }
 
 void xdo(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"xdotool"};
+    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     osctest::run(argv);
 }
@@ -76,10 +78,7 @@ ofJson setDocument(int in, int out) {
 
 }  // namespace
 
-// Disabled: on a freshly started X server the file chooser does not take the
-// typed path (it does on a server where it has been used before), so the run
-// cannot rely on it yet. Run it by hand with --gtest_also_run_disabled_tests.
-TEST(ProgramSet, DISABLED_ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCursor) {
+TEST(ProgramSet, ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCursor) {
     TempFolder dir;
     int in = osctest::freeUdpPort(), out = osctest::freeUdpPort();
     ASSERT_TRUE(ofSavePrettyJson(dir / "live.vrk", setDocument(in, out)));
@@ -91,11 +90,13 @@ TEST(ProgramSet, DISABLED_ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCurs
     xdo({"windowfocus", "--sync", window});
     xdo({"key", "--window", window, "x"});  // past the start animation
 
-    // A path typed into the chooser opens its location field; a first
-    // attempt may come before the chooser is ready for typing.
+    // The path goes into the chooser's location field, opened first with
+    // Control+L: a "/" typed into the file list opens it too, but the
+    // characters typed while it opens are lost. A first attempt may come
+    // before the chooser is ready for typing.
     bool loaded = false;
     for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        std::string dialog = findWindow("Load VRK set");
+        std::string dialog = findWindow("Load VRK set", 1);
         if (dialog.empty()) {
             xdo({"windowfocus", "--sync", window});
             xdo({"keydown", "--window", window, "ctrl"});
@@ -106,15 +107,13 @@ TEST(ProgramSet, DISABLED_ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCurs
         ASSERT_FALSE(dialog.empty()) << "no file chooser";
         std::this_thread::sleep_for(1s);
         xdo({"windowfocus", "--sync", dialog});
+        xdo({"key", "ctrl+l"});
+        std::this_thread::sleep_for(500ms);
+        xdo({"key", "ctrl+a"});  // typed over whatever an earlier attempt left
         xdo({"type", "--delay", "20", (dir / "live.vrk").string()});
         std::this_thread::sleep_for(700ms);
         xdo({"key", "--window", dialog, "Return"});
-        for (int i = 0; i < 30 && !loaded; ++i) {
-            loaded = !output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name",
-                              "^Orvane - live.vrk$"})
-                          .empty();
-            std::this_thread::sleep_for(100ms);
-        }
+        loaded = !findWindow("^Orvane - live.vrk$", 30).empty();
     }
     ASSERT_TRUE(loaded) << "the set did not load";
 
@@ -135,5 +134,15 @@ TEST(ProgramSet, DISABLED_ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCurs
         seen = printed.find("channel1/control1 f") != std::string::npos &&
                printed.find("channel1/control2 f") != std::string::npos;
     }
-    EXPECT_TRUE(seen) << dump.readOutput(10ms);
+    ASSERT_TRUE(seen) << dump.readOutput(10ms);
+    // The values are the points' own blended: within the span of 0.1 to 0.9
+    // that both parameters cover.
+    std::istringstream lines(dump.readOutput(10ms));
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find("/control");
+        if (at == std::string::npos || line.find(" f ", at) == std::string::npos) continue;
+        float value = std::stof(line.substr(line.find(" f ", at) + 3));
+        EXPECT_GE(value, 0.1f - 1e-4f) << line;
+        EXPECT_LE(value, 0.9f + 1e-4f) << line;
+    }
 }
