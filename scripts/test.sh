@@ -56,6 +56,13 @@ else
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The leak checker stops every thread of a process at its exit to read their
+# stacks, and once in a while its tracer crashes there. The software GL
+# driver's rasterizer threads (one per CPU) and its shader-cache thread make
+# most of them; here they are left out, the driver drawing on the calling
+# thread.
+export LP_NUM_THREADS=0
+export MESA_SHADER_CACHE_DISABLE=true
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if scripts/build.sh build-sanitize -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF; then
