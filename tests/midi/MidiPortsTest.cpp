@@ -241,6 +241,15 @@ TEST_F(MidiPorts, InputCanBeClosedOrDestroyedWhileMessagesStream) {
             std::this_thread::sleep_for(200us);
         }
     });
+    // A failed assertion leaves the test early: the stream stops then too.
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner() {
+            stop = true;
+            thread.join();
+        }
+    } joiner{stop, stream};
     for (int round = 0; round < 5; ++round) {
         Counter counter;
         auto input = std::make_unique<ofxMidiIn>();
@@ -258,8 +267,6 @@ TEST_F(MidiPorts, InputCanBeClosedOrDestroyedWhileMessagesStream) {
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(counter.late, 0);
     }
-    stop = true;
-    stream.join();
 }
 
 TEST(MidiPortLists, ListsComeThroughTemporaryClientsAndFollowThePorts) {

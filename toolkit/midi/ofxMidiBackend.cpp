@@ -3,8 +3,12 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "ofLog.h"
 #include "ofxMidiApi.h"
@@ -36,13 +40,28 @@ void routeJackMessages() {
 }
 
 // Whether a JACK server answers, asked without starting one.
+//
+// A server refuses a client now and then: it reaches every client's socket
+// as one joins, and a socket of that name may still be on its way out after
+// a close (the same name used again at once) or a client may not answer in
+// time on a busy machine. So each probe has a name of its own, and a refusal
+// is asked again a few times before it counts. Without a server the answer
+// comes at once, so the tries cost a few short pauses.
 bool jackServerRunning() {
     routeJackMessages();
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("ofxMidi probe", JackNoStartServer, &status);
-    if (!client) return false;
-    jack_client_close(client);
-    return true;
+    static std::atomic<unsigned> probes{0};
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
+        std::string name =
+            "ofxMidi probe " + std::to_string(getpid()) + "-" + std::to_string(probes.fetch_add(1));
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (client) {
+            jack_client_close(client);
+            return true;
+        }
+    }
+    return false;
 }
 
 void onRtMidiError(RtMidiError::Type type, const std::string& text, void* userData) {
