@@ -39,13 +39,13 @@ rm -f "$displayfile"
 export LIBGL_ALWAYS_SOFTWARE=1
 
 # JACK with its dummy driver: the MIDI ports of machines without an ALSA
-# sequencer. In sync mode, with a long client timeout, a period waits for
-# every client: without realtime scheduling, on a loaded machine or under a
-# sanitizer, a client is often late, and a late client in the default mode
-# loses or repeats the period's MIDI events.
+# sequencer. Without realtime scheduling, on a loaded machine or under a
+# sanitizer, a client is often late for its period, and a late client loses
+# or repeats the period's MIDI events; long periods (85 ms) give the clients
+# the time.
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="orvane-test-$$"
-jackd --sync --timeout 5000 --no-realtime -d dummy -r 48000 -p 1024 >/tmp/orvane-jackd-$$.log 2>&1 &
+jackd --no-realtime -d dummy -r 48000 -p 4096 >/tmp/orvane-jackd-$$.log 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp >/dev/null 2>&1 || echo "warning: JACK did not start; MIDI tests will find no ports" >&2
