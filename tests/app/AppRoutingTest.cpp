@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Edge.h"
 #include "RecordingModule.h"
 #include "ofApp.h"
 #include "ofxOscReceiver.h"
@@ -16,17 +17,6 @@ namespace {
 
 using Calls = std::vector<RecordingModule::MidiCall>;
 using Controls = std::vector<RecordingModule::ControlCall>;
-
-Connection edge(const std::string& from, const std::string& to, bool fromInput = false,
-                bool toOutput = false, bool dump = false) {
-    Connection c;
-    c.fromId = from;
-    c.toId = to;
-    c.fromInputNode = fromInput;
-    c.toOutputNode = toOutput;
-    c.isDump = dump;
-    return c;
-}
 
 ofxMidiMessage controlChange(const std::string& port, int channel, int control, int value) {
     ofxMidiMessage m;

@@ -6,18 +6,13 @@
 #include <sstream>
 
 #include "AppHarness.h"
+#include "Edge.h"
+#include "FileText.h"
 #include "TempFolder.h"
 #include "ofKeys.h"
 #include "ofSystemUtils.h"
 
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Answers every dialog with the path (or cancels when it is empty) for as
 // long as it lives.
@@ -59,18 +54,9 @@ void buildGraph(AppHarness& h) {
     app.addOscIn("47611", 0.15f, 0.5f);
     app.addOscOut("127.0.0.1", "47612", 0.8f, 0.5f);
     app.modules[1]->node().setPosition(0.25f, 0.75f);
-    auto connect = [&](std::string from, std::string to, bool fromInput, bool toOutput, bool dump) {
-        Connection c;
-        c.fromId = from;
-        c.toId = to;
-        c.fromInputNode = fromInput;
-        c.toOutputNode = toOutput;
-        c.isDump = dump;
-        app.connections.push_back(c);
-    };
-    connect("osc:47611", "noise/1", true, false, false);
-    connect("noise/1", "trigger/1", false, false, false);
-    connect("trigger/1", "osc:127.0.0.1:47612", false, true, true);
+    app.connections.push_back(edge("osc:47611", "noise/1", true, false, false));
+    app.connections.push_back(edge("noise/1", "trigger/1", false, false, false));
+    app.connections.push_back(edge("trigger/1", "osc:127.0.0.1:47612", false, true, true));
 }
 
 }  // namespace
@@ -307,17 +293,9 @@ TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToThe
     ASSERT_TRUE(app.modules[1]->loadJson(interpolateData({"cutoff"}, 2)));
     app.addOscIn("47631", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47632", 0.75f, 0.5f);
-    auto connect = [&](std::string from, std::string to, bool fromInput, bool toOutput) {
-        Connection c;
-        c.fromId = from;
-        c.toId = to;
-        c.fromInputNode = fromInput;
-        c.toOutputNode = toOutput;
-        app.connections.push_back(c);
-    };
-    connect("osc:47631", "interpolate/1", true, false);
-    connect("interpolate/1", "interpolate/2", false, false);
-    connect("interpolate/2", "osc:127.0.0.1:47632", false, true);
+    app.connections.push_back(edge("osc:47631", "interpolate/1", true, false));
+    app.connections.push_back(edge("interpolate/1", "interpolate/2", false, false));
+    app.connections.push_back(edge("interpolate/2", "osc:127.0.0.1:47632", false, true));
     save(app, dir / "two.vrk");
 
     const std::filesystem::path golden =

@@ -3,18 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileText.h"
 #include "LogCapture.h"
 #include "TempFolder.h"
 #include "ofJson.h"
 
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
