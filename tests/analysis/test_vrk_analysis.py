@@ -377,5 +377,70 @@ class CommandLine(unittest.TestCase):
                     self.assertIn("error", json.load(source))
 
 
+class BrokenLibraries(unittest.TestCase):
+    """A library that cannot be imported, shadowed through PYTHONPATH by one
+    that fails, still ends every run with a result file holding "error"."""
+
+    FAILURES = {
+        "an ImportError": 'raise ImportError("not here")\n',
+        "another error": 'raise RuntimeError("broken build")\n',
+        "an exit": "raise SystemExit(3)\n",
+    }
+    # Each module with the modes that import it (math is built into Debian's
+    # interpreter and cannot be shadowed).
+    MODULES = {"numpy": (0, 1, 2), "json": (0, 1, 2), "sklearn": (0, 1), "soundfile": (0, 2)}
+
+    def setUp(self):
+        self.corpus = tempfile.TemporaryDirectory(prefix="orvane-corpus-")
+        make_corpus(self.corpus.name)
+        self.shadow = tempfile.TemporaryDirectory(prefix="orvane-shadow-")
+
+    def tearDown(self):
+        self.corpus.cleanup()
+        self.shadow.cleanup()
+
+    def request(self, mode):
+        if mode == 0:
+            return {"--cbcs_mode": 1, "--script": 0}, None
+        if mode == 1:
+            return MAP_OPTIONS, clustered_page()
+        return ({"--script": 2, "--unit_length": 500},
+                {"files": [os.path.join(self.corpus.name, "tone440.wav")]})
+
+    def test_a_module_that_fails_to_import_gives_an_error_result_in_every_mode(self):
+        for module, modes in self.MODULES.items():
+            for failure, code in self.FAILURES.items():
+                package = os.path.join(self.shadow.name, module)
+                os.mkdir(package)
+                with open(os.path.join(package, "__init__.py"), "w") as out:
+                    out.write(code)
+                for mode in modes:
+                    with self.subTest(module=module, failure=failure, mode=mode):
+                        run = Run()
+                        self.addCleanup(run.close)
+                        options, request = self.request(mode)
+                        result = run(options, request, env={"PYTHONPATH": self.shadow.name,
+                                                            "ORVANE_CORPUS": self.corpus.name})
+                        self.assertEqual(list(result), ["error"])
+                        self.assertIsInstance(result["error"], str)
+                        self.assertEqual(run.returncode, 0)
+                        # Nothing else is left behind (no partial file).
+                        expected = [run.result] + ([run.request] if request is not None else [])
+                        self.assertEqual(sorted(os.listdir(run.tmp)),
+                                         sorted(os.path.basename(p) for p in expected))
+                for name in os.listdir(package):
+                    os.unlink(os.path.join(package, name))
+                os.rmdir(package)
+
+    def test_an_error_message_that_json_cannot_take_as_it_stands_is_escaped(self):
+        # The json module itself broken: the message is written by hand.
+        with open(os.path.join(self.shadow.name, "json.py"), "w") as out:
+            out.write('raise RuntimeError("quote \\" backslash \\\\ tab \\t end")\n')
+        run = Run()
+        self.addCleanup(run.close)
+        result = run(MAP_OPTIONS, None, raw="{}", env={"PYTHONPATH": self.shadow.name})
+        self.assertEqual(result, {"error": 'RuntimeError: quote " backslash \\ tab \t end'})
+
+
 if __name__ == "__main__":
     unittest.main()
