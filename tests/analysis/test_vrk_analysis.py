@@ -310,6 +310,10 @@ class SingleFileExport(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.corpus.name, name)
 
+    def single(self):
+        """The exported file, in the program's own export folder."""
+        return os.path.join(self.run.folder.name, "export", "orvane_single_file.wav")
+
     def export(self, names):
         return self.run({"--script": 2, "--unit_length": 500},
                         {"files": [self.path(n) for n in names]})
@@ -317,7 +321,7 @@ class SingleFileExport(unittest.TestCase):
     def test_the_single_file_holds_the_inputs_in_order_and_offsets_add_up(self):
         order = ["tone440.wav", "silence.wav", "broken.wav", "noise.wav"]
         result = self.export(order)
-        single = self.path("orvane_single_file.wav")
+        single = self.single()
         info = soundfile.info(single)
         self.assertEqual(info.frames, sum(int(RATE * s) for s in CORPUS.values()))
         offsets = result["files"]
@@ -338,13 +342,40 @@ class SingleFileExport(unittest.TestCase):
         stereo[:, 0] = 0.25
         soundfile.write(self.path("stereo22k.wav"), stereo, 22050)
         result = self.export(["silence.wav", "stereo22k.wav", "noise.wav"])
-        info = soundfile.info(self.path("orvane_single_file.wav"))
+        info = soundfile.info(self.single())
         self.assertEqual((info.samplerate, info.channels), (RATE, 1))
         self.assertEqual(info.frames, 3 * RATE)
         self.assertAlmostEqual(result["files"][self.path("noise.wav")], 2000, delta=0.05)
 
-    def test_the_single_file_is_no_part_of_a_later_corpus_analysis(self):
+    def test_an_export_never_replaces_a_file_of_the_users(self):
+        # A file of the user's named as the export, beside the first sound.
+        mine = self.path("orvane_single_file.wav")
+        with open(mine, "wb") as out:
+            out.write(b"the user's own take")
+        os.utime(mine, (1e9, 1e9))
+        first = self.export(["tone440.wav", "noise.wav"])
+        second = self.export(["silence.wav"])
+        with open(mine, "rb") as source:
+            self.assertEqual(source.read(), b"the user's own take")
+        self.assertEqual(os.stat(mine).st_mtime, 1e9)
+        self.assertEqual(sorted(os.listdir(self.corpus.name)),
+                         sorted(list(CORPUS) + ["broken.wav", "notes.txt",
+                                                "orvane_single_file.wav"]))
+        # The offsets are what the page reads; the second export replaced the
+        # first in the program's own folder, and nothing else lies there.
+        self.assertEqual(first["files"], {self.path("tone440.wav"): 0,
+                                          self.path("noise.wav"): 2200})
+        self.assertEqual(second["files"], {self.path("silence.wav"): 0})
+        self.assertIn(self.single(), second["log"])
+        self.assertEqual(soundfile.info(self.single()).frames, RATE)
+        self.assertEqual(os.listdir(os.path.dirname(self.single())),
+                         ["orvane_single_file.wav"])
+
+    def test_an_earlier_export_in_the_corpus_is_no_part_of_a_later_analysis(self):
         self.export(["tone440.wav", "noise.wav"])
+        with open(self.single(), "rb") as source, \
+                open(self.path("orvane_single_file.wav"), "wb") as out:
+            out.write(source.read())
         result = self.run({"--cbcs_mode": 1, "--script": 0},
                           env={"ORVANE_CORPUS": self.corpus.name})
         self.assertEqual(len(result["points"]), len(CORPUS))
@@ -357,6 +388,7 @@ class SingleFileExport(unittest.TestCase):
             with self.subTest(label):
                 result = self.run({"--script": 2, "--unit_length": 500}, request)
                 self.assertIsInstance(result.get("error"), str)
+        self.assertFalse(os.path.exists(self.single()))
         self.assertFalse(os.path.exists(self.path("orvane_single_file.wav")))
 
 

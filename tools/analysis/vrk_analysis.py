@@ -17,7 +17,10 @@ Modes ("--script"):
   1  lays the points of a page's data out by t-SNE of their parameter values;
      result: the same page data with the layout as each point's features.
   2  concatenates the requested sound files into one file; result: each
-     file's offset in it, in milliseconds.
+     file's offset in it, in milliseconds. The file is orvane_single_file.wav
+     in the folder "export" beside the request's folder (ML/dr/export/ beside
+     ML/dr/tmp/), which is the program's own: an export replaces only the
+     one before it there, never a file of the user's.
 
 The corpus of mode 0 is the folder named by the environment variable
 ORVANE_CORPUS; without it, a folder chooser opens when a display is there,
@@ -49,6 +52,7 @@ def load_libraries():
 
 CORPUS_VARIABLE = "ORVANE_CORPUS"
 SINGLE_FILE_NAME = "orvane_single_file.wav"
+EXPORT_FOLDER = "export"
 SOUND_EXTENSIONS = {
     ".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga",
     ".mp3", ".caf", ".w64", ".au", ".snd",
@@ -531,7 +535,18 @@ def resample(samples, rate, target):
                     axis=1).astype(np.float32)
 
 
-def export_single_file(request, log):
+def export_folder(request_path):
+    """The program's own folder for exports, beside the request's tmp/ folder."""
+    tool_folder = os.path.dirname(os.path.dirname(os.path.abspath(request_path)))
+    folder = os.path.join(tool_folder, EXPORT_FOLDER)
+    try:
+        os.makedirs(folder, exist_ok=True)
+    except OSError as exc:
+        raise AnalysisError("no export folder %s: %s" % (folder, exc)) from None
+    return folder
+
+
+def export_single_file(request, log, folder):
     import soundfile
 
     if not isinstance(request, dict) or not isinstance(request.get("files"), list):
@@ -559,9 +574,8 @@ def export_single_file(request, log):
                 continue
             if out is None:
                 target = (rate, samples.shape[1])
-                destination = os.path.join(os.path.dirname(os.path.abspath(name)),
-                                           SINGLE_FILE_NAME)
-                partial = destination + ".partial"
+                destination = os.path.join(folder, SINGLE_FILE_NAME)
+                partial = os.path.join(folder, "." + SINGLE_FILE_NAME + ".partial")
                 out = soundfile.SoundFile(partial, "w", samplerate=rate,
                                           channels=samples.shape[1], format="WAV",
                                           subtype="FLOAT")
@@ -593,7 +607,8 @@ def run(request_path, options):
     elif script == 1:
         result = layout_page(read_request(request_path), options)
     elif script == 2:
-        result = export_single_file(read_request(request_path), log)
+        request = read_request(request_path)
+        result = export_single_file(request, log, export_folder(request_path))
     else:
         raise AnalysisError("unknown mode %s" % format_number(script))
     if log:
