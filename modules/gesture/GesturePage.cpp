@@ -233,6 +233,7 @@ void GesturePage::play() {
     playing = true;
     playIndex = 0;
     lastPlayTime = 0;
+    lastUpdateTime = ofGetElapsedTimeMillis();
 }
 
 void GesturePage::stop() {
@@ -284,15 +285,27 @@ void GesturePage::update() {
 }
 
 void GesturePage::playbackStep() {
+    const std::uint64_t now = ofGetElapsedTimeMillis();
+    const double frame = double(now - lastUpdateTime);
+    lastUpdateTime = now;
     if (playIndex < playbackGesture.size()) {
         const Point& sample = playbackGesture.sample(playIndex);
-        const std::uint64_t now = ofGetElapsedTimeMillis();
-        // Each sample waits its "dt" from when the one before it actually
-        // played: no catch-up, at most one sample per update.
-        if (playIndex > 0 && float(now - lastPlayTime) < sample.getParameter("dt")) return;
+        const double elapsed = double(now) - lastPlayTime;
+        const double dt = double(sample.getParameter("dt"));
+        // At most one sample per update, and none before its "dt" has
+        // passed since the one before it.
+        if (playIndex > 0 && elapsed < dt) return;
         position = sample.position;
         playedLine.addVertex(position.x, position.y, 0);
-        lastPlayTime = now;
+        // The next sample's wait is counted from when this one was due, so
+        // that waiting for whole frames does not add up over the samples,
+        // but never from more than a frame ago: a playback held back (by
+        // slow frames or the one sample per update) does not catch up, and
+        // no pause is shortened by more than a frame.
+        if (playIndex > 0)
+            lastPlayTime = std::max(lastPlayTime + dt, double(now) - frame);
+        else
+            lastPlayTime = double(now);
         ++playIndex;
         return;
     }

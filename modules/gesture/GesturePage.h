@@ -149,8 +149,11 @@ class GesturePage : public Page {
     bool loop = false;
     Gesture playbackGesture;
     int playIndex = 0;
-    // Clock value at which the previous sample was played.
-    std::uint64_t lastPlayTime = 0;
+    // When the previous sample was played, or was due when it played in
+    // the first update after its time (milliseconds of the clock).
+    double lastPlayTime = 0;
+    // Clock value at the previous playback step: the length of a frame.
+    std::uint64_t lastUpdateTime = 0;
     ofPolyline playedLine;
     // The current gesture's path resampled to 20 points, which scrubbing follows.
     ofPolyline previewLine;

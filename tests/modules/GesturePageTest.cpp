@@ -322,14 +322,53 @@ TEST(GesturePlayback, ALowFrameRateStretchesPlaybackWithoutCatchingUp) {
     auto page = makePage();
     record(*page, clock, line(4), 10);
     page->play();
+    // Frames of 100 ms: one sample per update, never two.
+    for (std::size_t played = 1; played <= 4; ++played) {
+        frame(*page);
+        EXPECT_EQ(page->getPlayedLine().size(), played);
+        clock.advance(100);
+    }
     frame(*page);
-    clock.advance(100);  // ten samples' worth passes: only one plays
+    EXPECT_FALSE(page->isPlaying());
+    // A sample held back by the one-per-update rule restarts the schedule:
+    // the next waits its whole "dt" from when it played.
+    record(*page, clock, line(3), 10);
+    page->play();
     frame(*page);
-    frame(*page);  // no time has passed: the third waits
-    EXPECT_EQ(page->getPlayedLine().size(), 2u);
-    clock.advance(10);
-    frame(*page);
+    clock.advance(25);
+    frame(*page);  // the second, 15 ms late and within this 25-ms frame
+    clock.advance(25);
+    frame(*page);  // the third, due 5 ms after the second was: kept schedule
     EXPECT_EQ(page->getPlayedLine().size(), 3u);
+}
+
+TEST(GesturePlayback, FrameJitterAtTheRecordingRateDoesNotStretchThePlayback) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    // 60 frames a second recorded as 16, 17, 17 ms and played as 17, 17, 16:
+    // each sample is due a millisecond before or after a frame.
+    const uint64_t recorded[] = {16, 17, 17};
+    const uint64_t played[] = {17, 17, 16};
+    page->startRecording();
+    for (int i = 0; i < 120; ++i) {
+        page->setControl("control/x", 0.005f * float(i));
+        page->setControl("control/y", 0.5f);
+        frame(*page);
+        clock.advance(recorded[i % 3]);
+    }
+    page->finishRecording();
+    const float length = page->getCurrentGesture().getPoint(119).getParameter("t");
+    page->play();
+    uint64_t first = 0, last = 0;
+    for (int i = 0; i < 400 && page->isPlaying(); ++i) {
+        if (!frame(*page).empty()) {
+            if (!first) first = ofGetElapsedTimeMillis();
+            last = ofGetElapsedTimeMillis();
+        }
+        clock.advance(played[i % 3]);
+    }
+    EXPECT_GE(double(last - first), double(length));
+    EXPECT_LE(double(last - first), double(length) + 17) << "no more than a frame longer";
 }
 
 TEST(GesturePlayback, WhilePlayingNoSamplesAreTakenAndSelectingLeavesTheRunAlone) {
