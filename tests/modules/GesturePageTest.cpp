@@ -736,7 +736,12 @@ TEST(GesturePanel, InLearnModeAControlIsChosenAndItsMidiControlThenDrivesIt) {
     EXPECT_EQ(page->selectedControl, "slider/x");
     EXPECT_EQ(page->getPosition(), glm::vec2(-1, -1)) << "the slider moves, the position does not";
 
-    click(panel.getToggle("Learn"));
+    // Leaving the screen ends learn mode and unticks its toggle.
+    frame(*page, false);
+    EXPECT_FALSE(page->controlLearn);
+    EXPECT_FALSE(panel.getToggle("Learn")->getChecked());
+    EXPECT_EQ(page->selectedControl, "slider/x");
+    frame(*page);
     page->midiInput("dev", 16, 20, 0.7f);
     EXPECT_FALSE(page->isPlaying());
     page->midiInput("dev", 16, 20, 0.75f);
