@@ -1,11 +1,173 @@
 #pragma once
-// The page of the "gesture" module: it receives page-view mouse events even while another page is
-// shown, so a gesture can be recorded over any page.
+// The page of the "gesture" module: it follows one control position in the
+// unit square (y = 0 at the top), records it as time-stamped samples, keeps
+// each finished recording as a gesture named "00", "01" ... "99", "100" ...,
+// and plays a gesture back with the timing it was recorded with.
+//
+// The position comes from whoever wrote it last in a frame: a left drag
+// inside the square (also while another page is shown: the page receives
+// page-view drags and releases always), the "x" and "y" sliders and their
+// MIDI mappings (y inverted), the addresses "control/x" and "control/y" (not
+// inverted), playback and scrubbing. A left release inside the square, stop
+// and a stored recording take it away: (-1, -1).
+//
+// Each update: the playback step while playing, else the sampling step
+// (one sample per update while recording and the position is in the unit
+// square); then, only when the position changed and lies in the unit
+// square, "/global/control/x" and "/global/control/y" go into the
+// multi-value queue.
+//
+// recording and playing are independent:
+//   neither                 outputs only
+//   recording               one sample per update while in range; outputs
+//   playing                 one due sample per update moves the position
+//   recording and playing   as playing; sampling resumes once it stops
+//
+// The buffer (currentGesture) receives the samples while recording and
+// otherwise holds a copy of the selected gesture or of the last recording;
+// it is what the page draws and plays.
+//
+// Page data: {"gestures": [{"name": ..., "data": <gesture JSON>}, ...] in
+// name order (absent when none), "midi": [...]}.
+//
+// Main thread only.
 
-#include "PlaceholderPage.h"
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-class GesturePage : public PlaceholderPage {
+#include "Gesture.h"
+#include "Page.h"
+#include "ofxDatGuiScrollView.h"
+
+// Gesture page data read and checked, before any of it reaches the page.
+struct GesturePageData {
+    struct Entry {
+        std::string name;
+        Gesture gesture;
+    };
+    std::vector<Entry> gestures;
+};
+
+// Reads page data into out. False when it breaks the format: not an object,
+// "gestures" neither absent, null nor an array, an entry that is not an
+// object or has no string "name", a "data" that is not gesture JSON (null
+// and absent give a gesture without samples), or a "midi" array that
+// cannot be taken.
+bool readGesturePageData(const ofJson& json, GesturePageData& out);
+
+class GesturePage : public Page {
   public:
-    // values, multi-values, strings, string address, mouse while not shown
-    GesturePage() : PlaceholderPage(false, true, false, "", true) {}
+    GesturePage();
+
+    void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+               ofTrueTypeFont font, int queueBound) override;
+    // The panel, the "Gestures" list below it and the sort panel (never shown).
+    void setupGui(const std::string& name) override;
+    // The core steps, then the panel and list upkeep.
+    void update() override;
+    void draw() override;
+    void drawThumbnail(int x, int y, int w, int h, int margin) override;
+    void setPalette(std::vector<ofColor> colors) override { palette = std::move(colors); }
+    void mouseMoved(int, int) override {}
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int, int, int, bool) override {}
+    void mouseReleased(int x, int y, int button) override;
+    void mouseScrolled(int) override {}
+    // Adds the data's gestures (replacing those of the same name) and takes
+    // its MIDI mappings in place of the page's. Malformed data is refused
+    // whole: false, and the page stays as it was.
+    bool loadJson(const ofJson& json) override;
+    ofJson saveJson() override;
+    void learnParameter(const std::string&, int, int, float) override {}
+    void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
+    void setControl(const std::string& address, float value) override;
+
+    // Page::resize, then the list below the panel again. Hides Page::resize:
+    // the module node calls it on the concrete page.
+    void resize(int w, int h);
+
+    // The core operations.
+    void startRecording();
+    void finishRecording();
+    void storeGesture(Gesture gesture, const std::string& name);
+    void selectGesture(int index);
+    void next();
+    void previous();
+    void random();
+    void play();
+    void stop();
+    void scrub(float f);
+    void deleteGesture();
+
+    // What the page holds, for reading.
+    const std::map<std::string, Gesture>& getGestures() const { return gestures; }
+    const std::vector<std::string>& getGestureNames() const { return gestureNames; }
+    const Gesture& getCurrentGesture() const { return currentGesture; }
+    const std::string& getCurrentName() const { return currentName; }
+    int getCurrentIndex() const { return currentIndex; }
+    int getNameCounter() const { return nameCounter; }
+    bool isRecording() const { return recording; }
+    bool isPlaying() const { return playing; }
+    bool isLooping() const { return loop; }
+    glm::vec2 getPosition() const { return position; }
+    const ofPolyline& getPlayedLine() const { return playedLine; }
+    const ofPolyline& getPreviewLine() const { return previewLine; }
+    ofxDatGuiScrollView* getGestureList() const { return gestureList.get(); }
+    ofxDatGuiFolder* getControlFolder() const { return controlFolder; }
+    ofxDatGuiFolder* getTransportFolder() const { return transportFolder; }
+
+    // The name of the recording number n: two digits at least.
+    static std::string gestureName(int n);
+
+  protected:
+    void playbackStep();
+    void samplingStep();
+    void outputStep();
+    void upkeep();
+    void drawGesture(float x, float y, float w, float h);
+    void placeList();
+
+    void onButtonEvent(ofxDatGuiButtonEvent e);
+    void onToggleEvent(ofxDatGuiToggleEvent e);
+    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void onScrollViewEvent(ofxDatGuiScrollViewEvent e);
+
+    // The stored gestures by name, and their names in list order: the index
+    // space of stepping, random choice and the list.
+    std::map<std::string, Gesture> gestures;
+    std::vector<std::string> gestureNames;
+    int nameCounter = 0;
+    Gesture currentGesture;
+    std::string currentName;
+    // -1 until the first store and after the last gesture was deleted.
+    int currentIndex = -1;
+    bool recording = false;
+    bool playing = false;
+    bool loop = false;
+    Gesture playbackGesture;
+    int playIndex = 0;
+    // When the previous sample was played, or was due when it played in
+    // the first update after its time (milliseconds of the clock).
+    double lastPlayTime = 0;
+    // Clock value at the previous playback step: the length of a frame.
+    std::uint64_t lastUpdateTime = 0;
+    ofPolyline playedLine;
+    // The current gesture's path resampled to 20 points, which scrubbing follows.
+    ofPolyline previewLine;
+    // (-1, -1): no position.
+    glm::vec2 position{-1, -1};
+    glm::vec2 lastPosition{0, 0};
+
+    ofxDatGuiFolder* controlFolder = nullptr;
+    ofxDatGuiFolder* transportFolder = nullptr;
+    std::unique_ptr<ofxDatGuiScrollView> gestureList;
+    std::shared_ptr<const ofxDatGuiTheme> theme;
+    int panelHeight = 0;
+    std::vector<ofColor> palette;
+    // Reused by every drawing of a line, so that drawing does not allocate
+    // once it has drawn the longest line.
+    ofPolyline drawn;
 };

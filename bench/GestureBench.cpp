@@ -1,0 +1,253 @@
+// The Gesture page with gestures of up to ten minutes at 60 frames a
+// second (36,000 samples): a frame of recording and of playback at
+// different lengths (the cost must not grow with the length), storing,
+// selecting and saving such a gesture, and loading a set that holds ten.
+// The clock is held by the benchmark, so every frame takes or plays a
+// sample.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "GesturePage.h"
+#include "ModuleNode.h"
+#include "ofApp.h"
+#include "ofAppRunner.h"
+#include "ofJson.h"
+#include "ofSystemUtils.h"
+#include "ofTime.h"
+
+namespace {
+
+constexpr int kTenMinutes = 36000;
+
+struct AppFixture {
+    std::filesystem::path folder;
+    std::shared_ptr<ofApp> app;
+
+    AppFixture() {
+        folder = std::filesystem::temp_directory_path() / "orvane-gesture-bench";
+        std::filesystem::create_directories(folder);
+        ofSetElapsedTimeMillis(1000);
+        ofGLWindowSettings settings;
+        settings.setGLVersion(3, 2);
+        settings.setSize(900, 600);
+        settings.visible = false;
+        if (!ofCreateWindow(settings)) return;
+        app = std::make_shared<ofApp>();
+        ofGetMainLoop()->setupApp(app);
+        app->keyReleased('x');  // past the start animation
+    }
+    ~AppFixture() {
+        app.reset();
+        ofDestroyMainLoop();
+        ofClearElapsedTimeOverride();
+        std::filesystem::remove_all(folder);
+    }
+
+    // A new graph with one Gesture module; its page.
+    GesturePage& freshPage() {
+        app->clearSet();
+        app->addModule("gesture", 0.5f, 0.5f);
+        return dynamic_cast<ModuleNode<GesturePage>&>(*app->modules.front()).getPage();
+    }
+
+    void answer(const std::filesystem::path& path) {
+        ofSetFileDialogHook([path](const ofFileDialogRequest&) {
+            ofFileDialogResult result;
+            result.bSuccess = true;
+            result.filePath = path.string();
+            result.fileName = path.filename().string();
+            return result;
+        });
+    }
+};
+
+AppFixture* fixtureOrNull() {
+    static AppFixture fixture;
+    return fixture.app ? &fixture : nullptr;
+}
+
+void advance(uint64_t ms) {
+    ofSetElapsedTimeMillis(ofGetElapsedTimeMillis() + ms);
+}
+
+// One frame of the page as the graph runs it, without drawing.
+void frame(GesturePage& page) {
+    page.setSelected(false);
+    page.update();
+    page.clearQueues();
+}
+
+// A position that moves every frame, along a slow circle.
+void moveTo(GesturePage& page, int i) {
+    page.setControl("control/x", 0.5f + 0.4f * std::sin(float(i) * 0.001f));
+    page.setControl("control/y", 0.5f + 0.4f * std::cos(float(i) * 0.001f));
+}
+
+// Records n frames, 16 or 17 ms apart, into the buffer; recording stays on.
+void recordFrames(GesturePage& page, int n) {
+    page.startRecording();
+    for (int i = 0; i < n; ++i) {
+        moveTo(page, i);
+        frame(page);
+        advance(i % 3 == 2 ? 16 : 17);
+    }
+}
+
+// The page holding one finished ten-minute gesture, "00", selected.
+GesturePage& pageWithTenMinutes(AppFixture& f) {
+    GesturePage& page = f.freshPage();
+    recordFrames(page, kTenMinutes);
+    page.finishRecording();
+    page.selectGesture(0);
+    return page;
+}
+
+void BM_RecordingFrameAfterSamples(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = f->freshPage();
+    recordFrames(page, int(state.range(0)));
+    int i = int(state.range(0));
+    for (auto _ : state) {
+        moveTo(page, i++);
+        frame(page);
+        advance(17);
+    }
+    state.counters["samples"] = double(page.getCurrentGesture().size());
+}
+BENCHMARK(BM_RecordingFrameAfterSamples)->Arg(600)->Arg(kTenMinutes);
+
+void BM_PlaybackFrameOfGesture(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = f->freshPage();
+    recordFrames(page, int(state.range(0)));
+    page.finishRecording();
+    page.play();
+    for (auto _ : state) {
+        frame(page);
+        advance(17);
+        if (!page.isPlaying()) {
+            // A new run copies the gesture: measured on its own below.
+            state.PauseTiming();
+            page.play();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PlaybackFrameOfGesture)->Arg(600)->Arg(kTenMinutes);
+
+void BM_PlayTenMinuteGesture(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = pageWithTenMinutes(*f);
+    for (auto _ : state)
+        page.play();  // the copy of the buffer that each run takes
+    state.SetItemsProcessed(state.iterations() * kTenMinutes);
+}
+BENCHMARK(BM_PlayTenMinuteGesture)->Unit(benchmark::kMillisecond);
+
+void BM_FinishTenMinuteRecording(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = pageWithTenMinutes(*f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.selectGesture(0);  // the buffer holds the ten minutes again
+        state.ResumeTiming();
+        page.finishRecording();  // sorted, stored under a new name, previewed
+        state.PauseTiming();
+        page.selectGesture(page.getCurrentIndex());
+        page.deleteGesture();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FinishTenMinuteRecording)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StoreTenMinuteGesture(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = pageWithTenMinutes(*f);
+    const Gesture& gesture = page.getCurrentGesture();
+    for (auto _ : state)
+        page.storeGesture(gesture, "01");
+}
+BENCHMARK(BM_StoreTenMinuteGesture)->Unit(benchmark::kMillisecond);
+
+void BM_SelectTenMinuteGesture(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = pageWithTenMinutes(*f);
+    for (auto _ : state)
+        page.selectGesture(0);
+}
+BENCHMARK(BM_SelectTenMinuteGesture)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTenMinuteGesture(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = pageWithTenMinutes(*f);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        // The page data as the set file writes it.
+        std::string text = page.saveJson().dump(4);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SaveTenMinuteGesture)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSetOfTenTenMinuteGestures(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    GesturePage& page = pageWithTenMinutes(*f);
+    for (int i = 1; i < 10; ++i)
+        page.finishRecording();  // the same ten minutes under "01" to "09"
+    const std::filesystem::path set = f->folder / "ten.vrk";
+    f->answer(set);
+    f->app->saveSet();
+    state.counters["bytes"] = double(std::filesystem::file_size(set));
+    for (auto _ : state) {
+        f->app->loadSet();
+        if (f->app->modules.size() != 1) return state.SkipWithError("the set did not load");
+    }
+}
+BENCHMARK(BM_LoadSetOfTenTenMinuteGestures)->Unit(benchmark::kMillisecond);
+
+// The two parts of that load: the set file's text parsed, and the parsed
+// page data taken by a fresh page.
+void BM_ParseSetOfTenTenMinuteGestures(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    const std::filesystem::path set = f->folder / "ten.vrk";
+    if (!std::filesystem::exists(set)) return state.SkipWithError("no set saved");
+    for (auto _ : state) {
+        ofJson json = ofLoadJson(set);
+        benchmark::DoNotOptimize(json);
+    }
+}
+BENCHMARK(BM_ParseSetOfTenTenMinuteGestures)->Unit(benchmark::kMillisecond);
+
+void BM_TakePageDataOfTenTenMinuteGestures(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    const std::filesystem::path set = f->folder / "ten.vrk";
+    if (!std::filesystem::exists(set)) return state.SkipWithError("no set saved");
+    const ofJson data = ofLoadJson(set)["Modules"][0]["data"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        GesturePage& page = f->freshPage();
+        state.ResumeTiming();
+        if (!page.loadJson(data)) return state.SkipWithError("refused");
+    }
+}
+BENCHMARK(BM_TakePageDataOfTenTenMinuteGestures)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,245 @@
+// A gesture recorded and played back by the real program: a set with an OSC
+// In, a Gesture module, an Interpolate module and an OSC Out is loaded with
+// Control+L and the file chooser; oscsend records a path through the
+// Gesture module's control addresses, plays it back, and oscdump prints the
+// played positions, which also move the Interpolate module's cursor.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "OscTestSupport.h"
+#include "TempFolder.h"
+#include "ofFileUtils.h"
+#include "ofJson.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string output(const std::vector<std::string>& argv) {
+    osctest::Subprocess p(argv, true);
+    std::string text = p.readOutput(2s);
+    p.wait();
+    return text;
+}
+
+// A mapped window whose title matches name, looked for tries times.
+std::string findWindow(const std::string& name, int tries = 100) {
+    for (int i = 0; i < tries; ++i) {
+        std::string id =
+            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(100ms);
+    }
+    return "";
+}
+
+void xdo(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    osctest::run(argv);
+}
+
+// The lines oscdump prints, each with the time the test saw it.
+class DumpWatch {
+  public:
+    explicit DumpWatch(int port) : dump_({"oscdump", "-L", std::to_string(port)}, true) {}
+
+    struct Line {
+        Clock::time_point at;
+        std::string text;
+    };
+
+    // Reads for the given time, stamping each complete line as it comes.
+    void watch(std::chrono::milliseconds span) {
+        const auto end = Clock::now() + span;
+        while (Clock::now() < end) {
+            const std::string& all = dump_.readOutput(2ms);
+            std::size_t newline;
+            while ((newline = all.find('\n', read_)) != std::string::npos) {
+                lines.push_back({Clock::now(), all.substr(read_, newline - read_)});
+                read_ = newline + 1;
+            }
+        }
+    }
+    // Watches until a line holding text has come after line from, or the
+    // bound passes; whether it came.
+    bool until(const std::string& text, std::size_t from, std::chrono::milliseconds bound) {
+        const auto end = Clock::now() + bound;
+        while (Clock::now() < end) {
+            for (std::size_t i = from; i < lines.size(); ++i)
+                if (lines[i].text.find(text) != std::string::npos) return true;
+            watch(20ms);
+        }
+        return false;
+    }
+
+    std::vector<Line> lines;
+
+  private:
+    osctest::Subprocess dump_;
+    std::size_t read_ = 0;
+};
+
+// The x values of "/global/control/x" from line from on, each with its time.
+std::vector<std::pair<float, Clock::time_point>> xs(const DumpWatch& w, std::size_t from,
+                                                    std::size_t to) {
+    std::vector<std::pair<float, Clock::time_point>> found;
+    const std::string key = "/global/control/x f ";
+    for (std::size_t i = from; i < to && i < w.lines.size(); ++i) {
+        std::size_t at = w.lines[i].text.find(key);
+        if (at != std::string::npos)
+            found.push_back({std::stof(w.lines[i].text.substr(at + key.size())), w.lines[i].at});
+    }
+    return found;
+}
+
+ofJson connection(const std::string& from, const std::string& to, bool fromInput, bool toOutput) {
+    return {{"fromId", from},
+            {"toId", to},
+            {"fromOutput", 0},
+            {"toInput", 0},
+            {"fromInputNode", fromInput},
+            {"toOutputNode", toOutput},
+            {"isDump", false}};
+}
+
+ofJson module(const std::string& type, double x, double y, const ofJson& data) {
+    return {{"type", type}, {"id", 1},      {"x", x},      {"y", y},
+            {"inputs", 1},  {"outputs", 1}, {"data", data}};
+}
+
+// OSC In to the Gesture module; the Gesture module to the Interpolate
+// module (two points, one parameter) and to OSC Out; the Interpolate module
+// to OSC Out.
+ofJson setDocument(int in, int out) {
+    ofJson points = {
+        {{"id", 0}, {"pos", {{"x", 0.1}, {"y", 0.5}}}, {"parameters", {{"1/1", 0.0}}}},
+        {{"id", 1}, {"pos", {{"x", 0.9}, {"y", 0.5}}}, {"parameters", {{"1/1", 1.0}}}}};
+    ofJson interpolate = {{"active", true}, {"parameters", {"1/1"}}, {"points", points}};
+    const std::string inName = "osc:" + std::to_string(in);
+    const std::string outName = "osc:127.0.0.1:" + std::to_string(out);
+    return {{"VRK_Version", 2},
+            {"in", {{{"port", inName}, {"x", 0.1}, {"y", 0.5}}}},
+            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
+            {"Modules",
+             {module("interpolate", 0.4, 0.3, interpolate),
+              module("gesture", 0.4, 0.6, ofJson::object())}},
+            {"Connections",
+             {connection(inName, "gesture/1", true, false),
+              connection("gesture/1", "interpolate/1", false, false),
+              connection("gesture/1", outName, false, true),
+              connection("interpolate/1", outName, false, true)}}};
+}
+
+}  // namespace
+
+TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInterpolateCursor) {
+    TempFolder dir;
+    int in = osctest::freeUdpPort(), out = osctest::freeUdpPort();
+    ASSERT_TRUE(ofSavePrettyJson(dir / "gesture.vrk", setDocument(in, out)));
+    DumpWatch dump(out);
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
+    ASSERT_TRUE(program.started());
+    std::string window = findWindow("^Orvane - untitled$");
+    ASSERT_FALSE(window.empty());
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});  // past the start animation
+
+    // The path goes into the chooser's location field, opened with
+    // Control+L; a first attempt may come before the chooser takes typing.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+        std::string dialog = findWindow("Load VRK set", 1);
+        if (dialog.empty()) {
+            xdo({"windowfocus", "--sync", window});
+            xdo({"keydown", "--window", window, "ctrl"});
+            xdo({"key", "--window", window, "l"});
+            xdo({"keyup", "--window", window, "ctrl"});
+            dialog = findWindow("Load VRK set");
+        }
+        ASSERT_FALSE(dialog.empty()) << "no file chooser";
+        std::this_thread::sleep_for(1s);
+        xdo({"windowfocus", "--sync", dialog});
+        xdo({"key", "ctrl+l"});
+        std::this_thread::sleep_for(500ms);
+        xdo({"key", "ctrl+a"});
+        xdo({"type", "--delay", "20", (dir / "gesture.vrk").string()});
+        std::this_thread::sleep_for(700ms);
+        xdo({"key", "--window", dialog, "Return"});
+        loaded = !findWindow("^Orvane - gesture.vrk$", 30).empty();
+    }
+    ASSERT_TRUE(loaded) << "the set did not load";
+
+    // The Interpolate cursor starts in the map's corner, from where one
+    // coordinate at a time cannot move it: its page is opened (two presses
+    // on its box at (0.4, 0.3)) and the pointer rests in its square.
+    xdo({"mousemove", "--window", window, "370", "190"});
+    xdo({"click", "--repeat", "2", "--delay", "100", "1"});
+    std::this_thread::sleep_for(300ms);
+    xdo({"mousemove", "--window", window, "300", "300"});
+    dump.watch(300ms);
+    // Back to the graph view, which draws in a fraction of a frame: the
+    // frames keep an even pace while recording and playing.
+    xdo({"key", "--window", window, "Escape"});
+    dump.watch(300ms);
+
+    auto send = [&](const std::string& address, float value) {
+        osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/gesture/1/" + address, "f",
+                      std::to_string(value)});
+    };
+    // Only x changes along the path, so that no frame sees half a move.
+    const std::vector<float> path = {0.2f, 0.4f, 0.6f, 0.8f};
+    const std::vector<std::chrono::milliseconds> gaps = {200ms, 900ms, 200ms, 200ms};
+    send("transport/record", 1);
+    send("control/y", 0.5f);
+    const std::size_t recordingFrom = dump.lines.size();
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        send("control/x", path[i]);
+        dump.watch(gaps[i]);
+    }
+    send("transport/record", 0);
+    dump.watch(200ms);
+    const std::size_t recordingTo = dump.lines.size();
+    auto recorded = xs(dump, recordingFrom, recordingTo);
+    ASSERT_EQ(recorded.size(), path.size()) << "each move sent once while recording";
+
+    const std::size_t playingFrom = dump.lines.size();
+    send("transport/play", 1);
+    ASSERT_TRUE(dump.until("/global/control/x f 0.800000", playingFrom, 10s))
+        << "the playback did not end";
+    dump.watch(200ms);
+    auto played = xs(dump, playingFrom, dump.lines.size());
+    ASSERT_EQ(played.size(), path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(played[i].first, path[i], 1e-5) << i;
+        if (i == 0) continue;
+        auto ms = [](auto d) {
+            return double(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+        };
+        const double wasApart = ms(recorded[i].second - recorded[i - 1].second);
+        const double isApart = ms(played[i].second - played[i - 1].second);
+        // Both sides are seen a frame or two late. The playback never
+        // shortens a pause by more than a frame; it waits for whole frames
+        // and plays a sample per frame at most, so on a loaded machine,
+        // whose frames run long and uneven, a pause may stretch.
+        EXPECT_GE(isApart, wasApart - 60) << "pause before sample " << i;
+        EXPECT_LE(isApart, wasApart * 1.5 + 150) << "pause before sample " << i;
+    }
+    // The long pause stays the long one.
+    auto apart = [](auto& list, std::size_t i) { return list[i].second - list[i - 1].second; };
+    EXPECT_GT(apart(played, 2), apart(played, 1) + 400ms);
+    EXPECT_GT(apart(played, 2), apart(played, 3) + 400ms);
+    const std::string yLine = "/global/control/y f 0.500000";
+    std::size_t ys = 0, interpolated = 0;
+    for (std::size_t i = playingFrom; i < dump.lines.size(); ++i) {
+        ys += dump.lines[i].text.find(yLine) != std::string::npos;
+        interpolated += dump.lines[i].text.find("channel1/control1 f") != std::string::npos;
+    }
+    EXPECT_EQ(ys, path.size()) << "x and y leave together at every move";
+    EXPECT_GE(interpolated, path.size()) << "the played path moves the Interpolate cursor";
+}

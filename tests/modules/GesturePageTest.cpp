@@ -1,0 +1,922 @@
+// The Gesture page: recording, storing, stepping, playback, scrubbing and
+// deleting with the clock held by the test; its panel, list, MIDI mappings,
+// control addresses and mouse rules driven by synthetic input; its drawing
+// read back; its page data saved and loaded.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "GesturePage.h"
+#include "GlTestWindow.h"
+#include "GuiInput.h"
+#include "ofTime.h"
+
+namespace {
+
+class TestGesturePage : public GesturePage {
+  public:
+    using GesturePage::controlLearn;
+    using GesturePage::selectedControl;
+};
+
+struct HeldClock {
+    explicit HeldClock(uint64_t ms) { ofSetElapsedTimeMillis(ms); }
+    ~HeldClock() { ofClearElapsedTimeOverride(); }
+    void advance(uint64_t ms) { ofSetElapsedTimeMillis(ofGetElapsedTimeMillis() + ms); }
+};
+
+// One frame as the graph runs it: selection, update, then the routing pass
+// reads the multi-value queue and empties every queue. Returns what was read.
+std::vector<ValueMessage> frame(GesturePage& page, bool shown = true) {
+    page.setSelected(shown);
+    page.update();
+    std::vector<ValueMessage> sent = page.takeMultiValueQueue(false);
+    page.clearQueues();
+    return sent;
+}
+
+// The test window is 320 x 240: with a panel column of 100 the square is
+// 220 wide at (0, 10).
+std::unique_ptr<TestGesturePage> makePage(int panelWidth = 100) {
+    auto page = std::make_unique<TestGesturePage>();
+    page->setup("gesture/1", 1024, 1024, panelWidth, ofTrueTypeFont(), 20);
+    page->setPalette({ofColor(20, 120, 200), ofColor(0, 200, 0)});
+    page->setSelected(false);
+    return page;
+}
+
+glm::ivec2 pixel(glm::vec2 p) {
+    return {int(p.x * 220), int(10 + p.y * 220)};
+}
+
+// Records the positions given, one frame each, dt ms apart, and finishes.
+void record(GesturePage& page, HeldClock& clock, const std::vector<glm::vec2>& path,
+            uint64_t dt = 16) {
+    page.startRecording();
+    for (glm::vec2 p : path) {
+        page.setControl("control/x", p.x);
+        page.setControl("control/y", p.y);
+        frame(page);
+        clock.advance(dt);
+    }
+    page.finishRecording();
+}
+
+std::vector<glm::vec2> line(int n, float y = 0.5f) {
+    std::vector<glm::vec2> path;
+    for (int i = 0; i < n; ++i)
+        path.push_back({0.1f + 0.8f * float(i) / float(std::max(n - 1, 1)), y});
+    return path;
+}
+
+ofJson gestureJson(const std::vector<glm::vec2>& path, float dt = 16) {
+    ofJson samples = ofJson::array();
+    for (std::size_t i = 0; i < path.size(); ++i)
+        samples.push_back({{"time", double(dt) * double(i)},
+                           {"dtime", i == 0 ? 0.0 : double(dt)},
+                           {"x", path[i].x},
+                           {"y", path[i].y}});
+    return samples;
+}
+
+ofJson pageData(const std::vector<std::string>& names) {
+    ofJson list = ofJson::array();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list.push_back({{"name", names[i]}, {"data", gestureJson(line(3 + int(i)))}});
+    return {{"gestures", list}};
+}
+
+std::vector<std::string> listLabels(const GesturePage& page) {
+    std::vector<std::string> labels;
+    for (int i = 0; i < page.getGestureList()->getNumItems(); ++i)
+        labels.push_back(page.getGestureList()->get(i)->getLabel());
+    return labels;
+}
+
+std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
+    std::vector<std::string> names;
+    for (auto* item : items)
+        names.push_back(item->getLabel() + "|" + item->getName());
+    return names;
+}
+
+// Whether a pixel within one pixel of (x, y) has about that colour: where a
+// thin line falls between two rows is the rasteriser's choice.
+bool colourNearby(const ofPixels& px, glm::ivec2 at, const ofColor& colour) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (colorNear(px.getColor(at.x + dx, at.y + dy), colour, 40)) return true;
+    return false;
+}
+
+void openFolders(TestGesturePage& page) {
+    frame(page);
+    click(page.getControlFolder());
+    frame(page);
+    click(page.getTransportFolder());
+    frame(page);
+}
+
+}  // namespace
+
+// --- Recording ----------------------------------------------------------
+
+TEST(GestureRecording, SixtyFramesASecondGiveDtOf16To17AndStartAtZeroAfterFinishing) {
+    HeldClock clock(50000);
+    auto page = makePage();
+    page->startRecording();
+    for (int i = 0; i < 60; ++i) {
+        page->setControl("control/x", 0.01f * float(i));
+        page->setControl("control/y", 0.5f);
+        frame(*page);
+        clock.advance(i % 3 == 2 ? 16 : 17);  // 1000 ms over 60 frames
+    }
+    page->finishRecording();
+    const Gesture& g = page->getCurrentGesture();
+    ASSERT_EQ(g.size(), 60);
+    EXPECT_EQ(g.getPoint(0).getParameter("t"), 0);
+    EXPECT_EQ(g.getPoint(0).getParameter("dt"), 0);
+    for (int i = 1; i < 60; ++i) {
+        float dt = g.getPoint(i).getParameter("dt");
+        EXPECT_TRUE(dt == 16 || dt == 17) << i << ": " << dt;
+        EXPECT_EQ(g.getPoint(i).getParameter("t"),
+                  g.getPoint(i - 1).getParameter("t") + g.getPoint(i).getParameter("dt"));
+    }
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"00"}));
+    EXPECT_FALSE(page->isRecording());
+    EXPECT_EQ(page->getPosition(), glm::vec2(-1, -1));
+    EXPECT_EQ(page->getPreviewLine().size(), 20u);
+}
+
+TEST(GestureRecording, ATwoSecondReleaseGivesTheNextSampleItsDtAndPlaybackThePause) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    page->startRecording();
+    auto drag = [&](glm::vec2 p) {
+        glm::ivec2 px = pixel(p);
+        page->mouseDragged(px.x, px.y, 0);
+        frame(*page);
+        clock.advance(16);
+    };
+    drag({0.2f, 0.2f});
+    drag({0.3f, 0.2f});
+    glm::ivec2 at = pixel({0.3f, 0.2f});
+    page->mouseReleased(at.x, at.y, 0);
+    for (int i = 0; i < 125; ++i) {  // 2000 ms without a position
+        frame(*page);
+        clock.advance(16);
+    }
+    drag({0.4f, 0.2f});
+    page->finishRecording();
+    const Gesture& g = page->getCurrentGesture();
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_EQ(g.getPoint(2).getParameter("dt"), 16 + 125 * 16);
+
+    page->play();
+    std::vector<uint64_t> playedAt;
+    const uint64_t start = ofGetElapsedTimeMillis();
+    for (int i = 0; i < 200 && page->isPlaying(); ++i) {
+        if (!frame(*page).empty()) playedAt.push_back(ofGetElapsedTimeMillis() - start);
+        clock.advance(16);
+    }
+    ASSERT_EQ(playedAt.size(), 3u);
+    EXPECT_EQ(playedAt[1] - playedAt[0], 16u);
+    EXPECT_GE(playedAt[2] - playedAt[1], 2016u);
+    EXPECT_LT(playedAt[2] - playedAt[1], 2016u + 16u) << "no more than a frame late";
+}
+
+TEST(GestureRecording, AReleaseOutsideTheSquareKeepsThePositionSampled) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    page->startRecording();
+    glm::ivec2 in = pixel({0.5f, 0.5f});
+    page->mouseDragged(in.x, in.y, 0);
+    page->mouseDragged(300, 100, 0);  // over the panel column: no change
+    page->mouseReleased(300, 100, 0);
+    for (int i = 0; i < 3; ++i) {
+        frame(*page);
+        clock.advance(16);
+    }
+    EXPECT_EQ(page->getCurrentGesture().size(), 3);
+    page->mouseDragged(in.x, in.y, 2);  // right button: not a source
+    page->mouseReleased(in.x, in.y, 2);
+    EXPECT_NEAR(page->getPosition().x, 0.5f, 0.01f);
+    page->mouseReleased(in.x, in.y, 0);
+    EXPECT_EQ(page->getPosition(), glm::vec2(-1, -1));
+}
+
+TEST(GestureRecording, AFinishWithOneSampleStoresNothingAndTurnsRecordingOff) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(1));
+    EXPECT_TRUE(page->getGestureNames().empty());
+    EXPECT_EQ(page->getNameCounter(), 0);
+    EXPECT_FALSE(page->isRecording());
+    EXPECT_EQ(page->getCurrentGesture().size(), 1);
+    EXPECT_TRUE(page->getPreviewLine().empty());
+}
+
+TEST(GestureRecording, NamesRunFrom00To99Then100AndEachFinishStoresAgain) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(2));
+    // Finishing again without a new start stores the buffer once more.
+    for (int i = 1; i <= 100; ++i)
+        page->finishRecording();
+    const std::vector<std::string>& names = page->getGestureNames();
+    ASSERT_EQ(names.size(), 101u);
+    for (auto [index, name] :
+         {std::pair{0, "00"}, {1, "01"}, {9, "09"}, {10, "10"}, {99, "99"}, {100, "100"}})
+        EXPECT_EQ(names[std::size_t(index)], name);
+    EXPECT_EQ(listLabels(*page)[10], "gesture 10");
+    EXPECT_EQ(page->getCurrentIndex(), 100);
+}
+
+TEST(GestureRecording, SamplesOrderByWholeMillisecondsStablyAndStartAtTheFirstWholeTime) {
+    Gesture g;
+    struct Sample {
+        float t, x;
+    };
+    for (Sample s : {Sample{1235.2f, 0.1f}, Sample{1234.7f, 0.2f}, Sample{1234.1f, 0.3f},
+                     Sample{1300.0f, 0.4f}}) {
+        Point p({s.x, 0.5f});
+        p.setParameter("t", s.t);
+        p.setParameter("dt", 1);
+        g.append(p);
+    }
+    g.sortByTime();
+    // 1234.7 and 1234.1 are both 1234 and keep their order.
+    std::vector<float> xs, ts, lineXs;
+    for (int i = 0; i < g.size(); ++i) {
+        xs.push_back(g.getPoint(i).position.x);
+        ts.push_back(g.getPoint(i).getParameter("t"));
+        lineXs.push_back(g.polyline()[std::size_t(i)].x);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{0.2f, 0.3f, 0.1f, 0.4f}));
+    EXPECT_EQ(lineXs, xs);
+    ASSERT_EQ(ts.size(), 4u);
+    EXPECT_NEAR(ts[0], 0.7f, 1e-3);
+    EXPECT_NEAR(ts[1], 0.1f, 1e-3);
+    EXPECT_NEAR(ts[2], 1.2f, 1e-3);
+    EXPECT_EQ(ts[3], 66.0f);
+    EXPECT_EQ(g.getPoint(3).getParameter("dt"), 1) << "dt stays";
+}
+
+TEST(GestureRecording, AfterAFinishTheNameStaysWithTheSelectedGestureWhileTheBufferHoldsTheNew) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(2));
+    page->selectGesture(0);
+    record(*page, clock, line(5));
+    EXPECT_EQ(page->getCurrentName(), "00");
+    EXPECT_EQ(page->getCurrentIndex(), 1);
+    EXPECT_EQ(page->getCurrentGesture().size(), 5);
+}
+
+TEST(GestureRecording, StoringUnderAListedNameReplacesItAndKeepsOneEntry) {
+    auto page = makePage();
+    Gesture a, b;
+    a.append(Point({0.1f, 0.1f}));
+    b.append(Point({0.2f, 0.2f}));
+    b.append(Point({0.3f, 0.3f}));
+    page->storeGesture(a, "07");
+    page->storeGesture(a, "08");
+    page->storeGesture(b, "07");
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"07", "08"}));
+    EXPECT_EQ(listLabels(*page), (std::vector<std::string>{"gesture 07", "gesture 08"}));
+    EXPECT_EQ(page->getGestures().at("07").size(), 2);
+    EXPECT_EQ(page->getCurrentIndex(), 1) << "the last entry, also after a replacement";
+}
+
+// --- Playback -----------------------------------------------------------
+
+TEST(GesturePlayback, LoopingLeavesOneUpdateWithoutPositionOrOutputBetweenRuns) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, {{0.2f, 0.2f}, {0.4f, 0.4f}});
+    openFolders(*page);
+    click(page->getPanel()->getToggle("Loop"));
+    ASSERT_TRUE(page->isLooping());
+    page->setControl("transport/play", 0);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 7; ++i) {
+        std::vector<ValueMessage> out = frame(*page);
+        seen.push_back(out.empty() ? "-" : std::to_string(out[0].value).substr(0, 3));
+        clock.advance(16);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0.2", "0.4", "-", "0.2", "0.4", "-", "0.2"}));
+    click(page->getPanel()->getToggle("Loop"));
+    frame(*page);
+    frame(*page);
+    frame(*page);
+    EXPECT_FALSE(page->isPlaying());
+}
+
+TEST(GesturePlayback, ALowFrameRateStretchesPlaybackWithoutCatchingUp) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(4), 10);
+    page->play();
+    // Frames of 100 ms: one sample per update, never two.
+    for (std::size_t played = 1; played <= 4; ++played) {
+        frame(*page);
+        EXPECT_EQ(page->getPlayedLine().size(), played);
+        clock.advance(100);
+    }
+    frame(*page);
+    EXPECT_FALSE(page->isPlaying());
+    // A sample held back by the one-per-update rule restarts the schedule:
+    // the next waits its whole "dt" from when it played.
+    record(*page, clock, line(3), 10);
+    page->play();
+    frame(*page);
+    clock.advance(25);
+    frame(*page);  // the second, 15 ms late and within this 25-ms frame
+    clock.advance(25);
+    frame(*page);  // the third, due 5 ms after the second was: kept schedule
+    EXPECT_EQ(page->getPlayedLine().size(), 3u);
+}
+
+TEST(GesturePlayback, FrameJitterAtTheRecordingRateDoesNotStretchThePlayback) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    // 60 frames a second recorded as 16, 17, 17 ms and played as 17, 17, 16:
+    // each sample is due a millisecond before or after a frame.
+    const uint64_t recorded[] = {16, 17, 17};
+    const uint64_t played[] = {17, 17, 16};
+    page->startRecording();
+    for (int i = 0; i < 120; ++i) {
+        page->setControl("control/x", 0.005f * float(i));
+        page->setControl("control/y", 0.5f);
+        frame(*page);
+        clock.advance(recorded[i % 3]);
+    }
+    page->finishRecording();
+    const float length = page->getCurrentGesture().getPoint(119).getParameter("t");
+    page->play();
+    uint64_t first = 0, last = 0;
+    for (int i = 0; i < 400 && page->isPlaying(); ++i) {
+        if (!frame(*page).empty()) {
+            if (!first) first = ofGetElapsedTimeMillis();
+            last = ofGetElapsedTimeMillis();
+        }
+        clock.advance(played[i % 3]);
+    }
+    EXPECT_GE(double(last - first), double(length));
+    EXPECT_LE(double(last - first), double(length) + 17) << "no more than a frame longer";
+}
+
+TEST(GesturePlayback, WhilePlayingNoSamplesAreTakenAndSelectingLeavesTheRunAlone) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(3));
+    record(*page, clock, line(6));
+    page->selectGesture(0);
+    page->play();
+    page->startRecording();
+    frame(*page);
+    page->selectGesture(1);
+    for (int i = 0; i < 3; ++i) {
+        frame(*page);
+        clock.advance(16);
+    }
+    EXPECT_EQ(page->getPlayedLine().size(), 3u) << "the run plays its own copy";
+    EXPECT_EQ(page->getCurrentGesture().size(), 6);
+    frame(*page);  // the end: stop
+    EXPECT_FALSE(page->isPlaying());
+    page->setControl("control/x", 0.5f);
+    page->setControl("control/y", 0.5f);
+    frame(*page);
+    EXPECT_EQ(page->getCurrentGesture().size(), 7)
+        << "recording stayed on: sampling resumes, into the buffer as it stands";
+}
+
+TEST(GesturePlayback, PlayWithAnEmptyBufferDoesNothingAndStopTakesThePositionAway) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    page->play();
+    EXPECT_FALSE(page->isPlaying());
+    page->setControl("control/x", 0.3f);
+    page->setControl("control/y", 0.3f);
+    page->stop();
+    EXPECT_EQ(page->getPosition(), glm::vec2(-1, -1));
+}
+
+// --- Stepping, deleting, scrubbing -----------------------------------
+
+TEST(GestureSteps, NextWrapsToTheFirstAndPreviousToTheLast) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"00", "01", "02"})));
+    page->next();
+    page->next();
+    EXPECT_EQ(page->getCurrentName(), "02");
+    page->next();
+    EXPECT_EQ(page->getCurrentName(), "00");
+    page->previous();
+    EXPECT_EQ(page->getCurrentName(), "02");
+    EXPECT_EQ(page->getCurrentIndex(), 2);
+    EXPECT_EQ(page->getCurrentGesture().size(), 5);
+}
+
+TEST(GestureSteps, SteppingWithoutGesturesDoesNothing) {
+    auto page = makePage();
+    page->next();
+    page->previous();
+    page->random();
+    page->selectGesture(0);
+    EXPECT_EQ(page->getCurrentIndex(), -1);
+    EXPECT_EQ(page->getCurrentName(), "");
+}
+
+TEST(GestureSteps, RandomPicksTheRuntimesRandModuloTheCount) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"00", "01", "02", "03", "04"})));
+    std::srand(7);
+    std::vector<int> expected;
+    for (int i = 0; i < 8; ++i)
+        expected.push_back(std::rand() % 5);
+    std::srand(7);
+    std::vector<int> picked;
+    for (int i = 0; i < 8; ++i) {
+        page->random();
+        picked.push_back(page->getCurrentIndex());
+    }
+    EXPECT_EQ(picked, expected);
+}
+
+TEST(GestureSteps, DeletingSelectsTheNextToLastRemainingEntry) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> stored;
+        int selected;
+        std::vector<std::string> left;
+        std::string nowSelected;
+        int index;
+    };
+    const Case cases[] = {
+        {"01 of three", {"00", "01", "02"}, 1, {"00", "02"}, "00", 0},
+        {"02 of four", {"00", "01", "02", "03"}, 2, {"00", "01", "03"}, "01", 1},
+        {"one of two", {"00", "01"}, 0, {"01"}, "01", 0},
+        {"the only one", {"00"}, 0, {}, "00", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(pageData(c.stored)));
+        page->selectGesture(c.selected);
+        page->deleteGesture();
+        EXPECT_EQ(page->getGestureNames(), c.left);
+        EXPECT_EQ(int(page->getGestures().size()), int(c.left.size()));
+        EXPECT_EQ(page->getGestureList()->getNumItems(), int(c.left.size()));
+        EXPECT_EQ(page->getCurrentName(), c.nowSelected);
+        EXPECT_EQ(page->getCurrentIndex(), c.index);
+        if (c.left.empty()) {
+            EXPECT_EQ(page->getCurrentGesture().size(), 0);
+            EXPECT_TRUE(page->getPreviewLine().empty());
+            page->next();
+            EXPECT_EQ(page->getCurrentIndex(), -1);
+        } else {
+            EXPECT_EQ(page->getCurrentGesture().size(),
+                      page->getGestures().at(c.nowSelected).size());
+        }
+    }
+}
+
+TEST(GestureSteps, ScrubbingFollowsTheTwentyPointPreview) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    frame(*page);
+    page->scrub(0.5f);
+    EXPECT_EQ(page->getPosition(), glm::vec2(0, 0)) << "before any gesture";
+    std::vector<ValueMessage> out = frame(*page);
+    ASSERT_EQ(out.size(), 2u) << "(0, 0) lies in the square and is sent";
+    EXPECT_EQ(out[0].name, "/global/control/x");
+    EXPECT_EQ(out[1].name, "/global/control/y");
+
+    record(*page, clock, {{0.1f, 0.2f}, {0.9f, 0.2f}, {0.9f, 0.8f}});
+    const ofPolyline& preview = page->getPreviewLine();
+    ASSERT_EQ(preview.size(), 20u);
+    page->scrub(0.5f);
+    glm::vec3 mid = (preview[9] + preview[10]) * 0.5f;
+    EXPECT_NEAR(page->getPosition().x, mid.x, 1e-5);
+    EXPECT_NEAR(page->getPosition().y, mid.y, 1e-5);
+    page->scrub(1);
+    EXPECT_NEAR(page->getPosition().y, 0.8f, 1e-5);
+    page->scrub(1.5f);
+    page->scrub(-0.1f);
+    EXPECT_NEAR(page->getPosition().y, 0.8f, 1e-5) << "outside 0..1 nothing happens";
+}
+
+// --- Outputs ------------------------------------------------------------
+
+TEST(GestureOutput, APositionIsSentOnlyInTheFrameItChangesToAPlaceInTheSquare) {
+    auto page = makePage();
+    auto place = [&](float x, float y) {
+        return [&page, x, y] {
+            page->setControl("control/x", x);
+            page->setControl("control/y", y);
+        };
+    };
+    const glm::ivec2 centre = pixel({0.5f, 0.5f});
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool sent;
+    };
+    const Step steps[] = {
+        {"x alone: y is still -1", [&] { page->setControl("control/x", 0.5f); }, false},
+        {"into the square", place(0.5f, 0.5f), true},
+        {"unchanged", [] {}, false},
+        {"the same place again", place(0.5f, 0.5f), false},
+        {"y changes", place(0.5f, 0.6f), true},
+        {"the corner, bounds included", place(1, 0), true},
+        {"a release in the square", [&] { page->mouseReleased(centre.x, centre.y, 0); }, false},
+        {"back to the corner", place(1, 0), true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        std::vector<ValueMessage> out = frame(*page);
+        ASSERT_EQ(out.size(), s.sent ? 2u : 0u);
+        if (!s.sent) continue;
+        EXPECT_EQ(out[0].name, "/global/control/x");
+        EXPECT_EQ(out[0].value, page->getPosition().x);
+        EXPECT_EQ(out[1].name, "/global/control/y");
+        EXPECT_EQ(out[1].value, page->getPosition().y);
+    }
+}
+
+TEST(GestureOutput, ControlYIsNotInvertedWhileSliderAndMidiMappingOfYAre) {
+    auto page = makePage();
+    page->setControl("control/y", 0.2f);
+    EXPECT_FLOAT_EQ(page->getPosition().y, 0.2f);
+
+    openFolders(*page);
+    page->getPanel()->getSlider("y")->setValue(0.2, true);
+    EXPECT_FLOAT_EQ(page->getPosition().y, 0.8f);
+
+    page->setControl("control/y", 0.5f);
+    ASSERT_TRUE(page->loadJson({{"midi", {{{"name", "slider/y"}, {"value", "1/7"}}}}}));
+    page->midiInput("dev", 1, 7, 0.2f);
+    EXPECT_FLOAT_EQ(page->getPosition().y, 0.8f);
+    EXPECT_DOUBLE_EQ(page->getPanel()->getSlider("y")->getValue(), 0.2);
+    page->setControl("control/x", 3);
+    EXPECT_EQ(page->getPosition().x, 1) << "clamped";
+    page->setControl("control/x", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(page->getPosition().x, 1) << "not a number is dropped";
+}
+
+TEST(GestureOutput, TheTransportAddressesActWhateverTheirValueAndRecordOnlyAtZeroAndOne) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    page->setControl("transport/record", 0.5f);
+    EXPECT_FALSE(page->isRecording());
+    page->setControl("transport/record", 1);
+    EXPECT_TRUE(page->isRecording());
+    page->setControl("control/x", 0.1f);
+    page->setControl("control/y", 0.1f);
+    frame(*page);
+    clock.advance(20);
+    page->setControl("control/x", 0.2f);
+    frame(*page);
+    page->setControl("transport/record", 0.5f);
+    EXPECT_TRUE(page->isRecording());
+    page->setControl("transport/record", -3);  // clamped to 0: finishes
+    EXPECT_FALSE(page->isRecording());
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"00"}));
+    EXPECT_FALSE(page->getPanel()->getToggle("Record")->getChecked()) << "no widget changes";
+
+    page->setControl("transport/play", 0.3f);
+    EXPECT_TRUE(page->isPlaying());
+    page->setControl("transport/stop", 0);
+    EXPECT_FALSE(page->isPlaying());
+    page->setControl("transport/scrub", 1);
+    EXPECT_NEAR(page->getPosition().x, 0.2f, 1e-5);
+    for (const char* ignored : {"transport", "transport/rewind", "control/z", "record/1", ""})
+        page->setControl(ignored, 1);
+    EXPECT_FALSE(page->isRecording());
+}
+
+// --- Panel, list and MIDI -----------------------------------------------
+
+TEST(GesturePanel, ItemsFoldersAndLooksAreThoseOfTheTable) {
+    auto page = makePage();
+    PagePanel& panel = *page->getPanel();
+    EXPECT_EQ(panel.getHeader()->getLabel(), "gesture/1");
+    EXPECT_EQ(itemNames(panel.getItems()),
+              (std::vector<std::string>{"Control|Control", "Transport|Transport", "|",
+                                        "Delete gesture|Delete", "|"}));
+    EXPECT_EQ(itemNames(page->getControlFolder()->getItems()),
+              (std::vector<std::string>{"x|x", "y|y", "MIDI Learn|Learn",
+                                        "Clear mappings|Clear mappings"}));
+    EXPECT_EQ(itemNames(page->getTransportFolder()->getItems()),
+              (std::vector<std::string>{"Record|Record", "Play|Play", "Loop|Loop", "Stop|Stop",
+                                        "Next|Next", "Previous|Previous", "Random|Random",
+                                        "Scrub|Scrub"}));
+    EXPECT_FALSE(page->getControlFolder()->getIsExpanded());
+    EXPECT_FALSE(page->getTransportFolder()->getIsExpanded());
+    for (const char* slider : {"x", "y", "Scrub"}) {
+        EXPECT_EQ(panel.getSlider(slider)->getValue(), 0) << slider;
+        EXPECT_EQ(panel.getSlider(slider)->getPrecision(), 2) << slider;
+    }
+    ofxDatGuiToggle* record = panel.getToggle("Record");
+    EXPECT_TRUE(record->getStripeVisible());
+    EXPECT_EQ(record->getStripeColor(), ofColor(125, 30, 30));
+    for (ofxDatGuiComponent* item : {static_cast<ofxDatGuiComponent*>(page->getControlFolder()),
+                                     static_cast<ofxDatGuiComponent*>(page->getTransportFolder()),
+                                     static_cast<ofxDatGuiComponent*>(panel.getButton("Delete"))}) {
+        EXPECT_EQ(item->getBorderColor(), ofColor(240, 255)) << item->getName();
+        EXPECT_EQ(item->getBorderWidth(), 0);
+    }
+    EXPECT_FALSE(panel.getVisible());
+    EXPECT_EQ(page->getGestureList()->getName(), "Gestures");
+    EXPECT_FALSE(page->getGestureList()->getVisible());
+    EXPECT_TRUE(page->getSendsMultiValues());
+    EXPECT_FALSE(page->getSendsValues());
+    EXPECT_FALSE(page->getSendsStrings());
+    EXPECT_TRUE(page->getAlwaysReceiveMouse());
+
+    frame(*page);
+    EXPECT_TRUE(panel.getVisible() && panel.getEnabled());
+    EXPECT_TRUE(page->getGestureList()->getVisible());
+    frame(*page, false);
+    EXPECT_FALSE(panel.getVisible() || page->getGestureList()->getEnabled());
+}
+
+TEST(GesturePanel, TheListStandsBelowThePanelAndFollowsItsLowerEdge) {
+    auto page = makePage(300);
+    frame(*page);
+    ofxDatGuiScrollView* list = page->getGestureList();
+    PagePanel& panel = *page->getPanel();
+    EXPECT_EQ(list->getX(), panel.getX() + 1);
+    EXPECT_EQ(list->getY(), panel.getHeight());
+    EXPECT_EQ(list->getWidth(), 299);
+    EXPECT_EQ(list->getHeight(), 300);
+    const int closed = panel.getHeight();
+    click(page->getTransportFolder());
+    frame(*page);
+    EXPECT_GT(panel.getHeight(), closed);
+    EXPECT_EQ(list->getY(), panel.getHeight());
+
+    page->resize(800, 600);
+    EXPECT_EQ(panel.getX(), 500);
+    EXPECT_EQ(list->getX(), 501);
+    EXPECT_EQ(list->getY(), panel.getHeight());
+}
+
+TEST(GesturePanel, RecordTickedAndUntickedByMouseStoresTheGestureAndListsIt) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    openFolders(*page);
+    click(page->getPanel()->getToggle("Record"));
+    EXPECT_TRUE(page->isRecording());
+    for (glm::vec2 p : line(4)) {
+        glm::ivec2 px = pixel(p);
+        page->mouseDragged(px.x, px.y, 0);
+        frame(*page);
+        clock.advance(16);
+    }
+    click(page->getPanel()->getToggle("Record"));
+    EXPECT_FALSE(page->isRecording());
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"00"}));
+    EXPECT_EQ(listLabels(*page), (std::vector<std::string>{"gesture 00"}));
+}
+
+TEST(GesturePanel, AListClickSelectsTheGestureInAndOutOfLearnMode) {
+    for (bool learning : {false, true}) {
+        SCOPED_TRACE(learning ? "learning" : "not learning");
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(pageData({"00", "01", "02", "03"})));
+        openFolders(*page);
+        if (learning) click(page->getPanel()->getToggle("Learn"));
+        EXPECT_EQ(page->controlLearn, learning);
+        ofxDatGuiButton* item = page->getGestureList()->get(3);
+        ASSERT_NE(item, nullptr);
+        click(item);
+        EXPECT_EQ(page->getCurrentName(), "03");
+        EXPECT_EQ(page->getCurrentIndex(), 3);
+        EXPECT_EQ(page->getCurrentGesture().size(), 6);
+    }
+}
+
+TEST(GesturePanel, InLearnModeAControlIsChosenAndItsMidiControlThenDrivesIt) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(3));
+    openFolders(*page);
+    PagePanel& panel = *page->getPanel();
+    click(panel.getToggle("Learn"));
+    click(panel.getButton("Play"));
+    EXPECT_FALSE(page->isPlaying());
+    EXPECT_EQ(page->selectedControl, "button/Play");
+    page->midiInput("dev", 16, 20, 0.1f);
+    EXPECT_EQ(page->getMidiMappings().at("button/Play"), "16/20");
+    EXPECT_EQ(panel.getButton("Play")->getLabel(), "Play (16/20)");
+
+    struct Pick {
+        ofxDatGuiComponent* widget;
+        const char* key;
+    };
+    for (Pick p : {Pick{panel.getToggle("Record"), "toggle/Record"},
+                   Pick{panel.getToggle("Loop"), "toggle/Loop"},
+                   Pick{panel.getButton("Random"), "button/Random"}}) {
+        click(p.widget);
+        EXPECT_EQ(page->selectedControl, p.key);
+    }
+    EXPECT_FALSE(panel.getToggle("Record")->getChecked());
+    EXPECT_FALSE(panel.getToggle("Loop")->getChecked());
+    EXPECT_FALSE(page->isRecording());
+    EXPECT_FALSE(page->isLooping());
+    page->getPanel()->getSlider("x")->setValue(0.4, true);
+    EXPECT_EQ(page->selectedControl, "slider/x");
+    EXPECT_EQ(page->getPosition(), glm::vec2(-1, -1)) << "the slider moves, the position does not";
+
+    // Leaving the screen ends learn mode and unticks its toggle.
+    frame(*page, false);
+    EXPECT_FALSE(page->controlLearn);
+    EXPECT_FALSE(panel.getToggle("Learn")->getChecked());
+    EXPECT_EQ(page->selectedControl, "slider/x");
+    frame(*page);
+    page->midiInput("dev", 16, 20, 0.7f);
+    EXPECT_FALSE(page->isPlaying());
+    page->midiInput("dev", 16, 20, 0.75f);
+    EXPECT_TRUE(page->isPlaying());
+    page->midiInput("dev", 17, 20, 1);  // beyond channel 16
+    click(panel.getButton("Clear mappings"));
+    EXPECT_TRUE(page->getMidiMappings().empty());
+    EXPECT_EQ(panel.getButton("Play")->getLabel(), "Play");
+}
+
+TEST(GesturePanel, MappedTogglesFollowTheValueWithoutEvents) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson({{"midi",
+                                 {{{"name", "toggle/Loop"}, {"value", "1/1"}},
+                                  {{"name", "toggle/Record"}, {"value", "1/2"}},
+                                  {{"name", "toggle"}, {"value", "1/3"}},
+                                  {{"name", "slider/Scrub"}, {"value", "1/4"}}}}}));
+    PagePanel& panel = *page->getPanel();
+    EXPECT_EQ(panel.getToggle("Loop")->getLabel(), "Loop(ch1/cc1)");
+    page->midiInput("dev", 1, 1, 0.8f);
+    EXPECT_TRUE(panel.getToggle("Loop")->getChecked());
+    EXPECT_TRUE(page->isLooping());
+    page->midiInput("dev", 1, 1, 0.3f);
+    EXPECT_FALSE(page->isLooping());
+
+    page->midiInput("dev", 1, 2, 0.9f);
+    EXPECT_TRUE(page->isRecording());
+    for (glm::vec2 p : line(3)) {
+        page->setControl("control/x", p.x);
+        page->setControl("control/y", p.y);
+        frame(*page);
+        clock.advance(16);
+    }
+    page->midiInput("dev", 1, 2, 0.5f);
+    EXPECT_FALSE(page->isRecording());
+    page->midiInput("dev", 1, 2, 0.5f);  // no recording under way: stored again
+    // The load counted no names: the counter stood at 1.
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"01", "02"}));
+    page->midiInput("dev", 1, 3, 1);  // a bare kind names nothing
+    page->midiInput("dev", 1, 4, 0.5f);
+    EXPECT_DOUBLE_EQ(panel.getSlider("Scrub")->getValue(), 0.5);
+    EXPECT_GE(page->getPosition().x, 0);
+    EXPECT_EQ(page->saveJson()["midi"].size(), 4u) << "a bare kind is kept as it was loaded";
+}
+
+// --- Page data ----------------------------------------------------------
+
+TEST(GesturePageData, LoadingSelectsTheFirstAndNamesTheNextRecordingAfterTheLargest) {
+    HeldClock clock(1000);
+    struct Case {
+        const char* what;
+        ofJson data;
+        std::string next;
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"00 to 04", pageData({"00", "01", "02", "03", "04"}), "05", "00"},
+        {"no gestures", ofJson::object(), "01", ""},
+        {"null gestures", {{"gestures", nullptr}}, "01", ""},
+        {"07 and abc", pageData({"abc", "07"}), "08", "abc"},
+        {" 12x", pageData({" 12x"}), "13", " 12x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(c.data));
+        EXPECT_EQ(page->getCurrentName(), c.selected);
+        record(*page, clock, line(2));
+        EXPECT_EQ(page->getGestureNames().back(), c.next);
+    }
+}
+
+TEST(GesturePageData, SavedDataLoadsIntoAFreshPageAndSavesTheSame) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(4));
+    record(*page, clock, {{0.25f, 0.125f}, {0.5f, 0.75f}});
+    ASSERT_TRUE(page->loadJson(
+        {{"midi", {{{"name", "button/Play"}, {"value", "1/7"}}}}, {"gestures", nullptr}}));
+    ofJson saved = page->saveJson();
+    ASSERT_EQ(saved["gestures"].size(), 2u);
+    EXPECT_EQ(saved["gestures"][0]["name"], "00");
+    EXPECT_EQ(saved["gestures"][1]["data"][1],
+              (ofJson{{"dtime", 16.0}, {"time", 16.0}, {"x", 0.5}, {"y", 0.75}}));
+    EXPECT_TRUE(saved["gestures"][1]["data"][1]["time"].is_number_float());
+
+    auto copy = makePage();
+    ASSERT_TRUE(copy->loadJson(saved));
+    EXPECT_EQ(copy->saveJson().dump(), saved.dump());
+    EXPECT_EQ(copy->getGestures().at("01").getLastTime(), 0) << "dt is not recomputed";
+    EXPECT_EQ(copy->getPanel()->getButton("Play")->getLabel(), "Play(ch1/cc7)");
+
+    auto empty = makePage();
+    EXPECT_EQ(empty->saveJson(), ofJson::object());
+    ASSERT_TRUE(empty->loadJson({{"gestures", {{{"name", "09"}, {"data", nullptr}}}}}));
+    EXPECT_EQ(empty->saveJson()["gestures"][0]["data"], nullptr);
+}
+
+TEST(GesturePageData, LoadingAddsToTheGesturesOnThePage) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"00", "05"})));
+    ASSERT_TRUE(page->loadJson(pageData({"02"})));
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"00", "05", "02"}));
+    EXPECT_EQ(page->getNameCounter(), 3) << "counted from the loaded names only";
+}
+
+TEST(GesturePageData, MalformedDataIsRefusedWholeAndLeavesThePageAsItWas) {
+    auto withSample = [](const ofJson& sample) {
+        ofJson data = pageData({"00"});
+        data["gestures"][0]["data"].push_back(sample);
+        return data;
+    };
+    struct Case {
+        const char* what;
+        ofJson data;
+    };
+    const Case cases[] = {
+        {"not an object", ofJson::array()},
+        {"null", nullptr},
+        {"gestures not an array", {{"gestures", {{"name", "00"}}}}},
+        {"an entry that is not an object", {{"gestures", {7}}}},
+        {"an entry without a name", {{"gestures", {{{"data", nullptr}}}}}},
+        {"a name that is a number", {{"gestures", {{{"name", 3}}}}}},
+        {"data that is an object", {{"gestures", {{{"name", "00"}, {"data", {{"time", 0}}}}}}}},
+        {"a sample that is not an object", withSample(3)},
+        {"a null sample", withSample(nullptr)},
+        {"a sample without dtime", withSample({{"time", 1}, {"x", 0.1}, {"y", 0.1}})},
+        {"a text x", withSample({{"time", 1}, {"dtime", 1}, {"x", "0.1"}, {"y", 0.1}})},
+        {"a boolean y", withSample({{"time", 1}, {"dtime", 1}, {"x", 0.1}, {"y", true}})},
+        {"a time beyond a float",
+         withSample({{"time", 1e300}, {"dtime", 1}, {"x", 0.1}, {"y", 0.1}})},
+        {"a midi element without value",
+         {{"gestures", nullptr}, {"midi", {{{"name", "button/Play"}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        ofJson good = pageData({"03", "04"});
+        good["midi"] = {{{"name", "button/Stop"}, {"value", "2/2"}}};
+        ASSERT_TRUE(page->loadJson(good));
+        page->selectGesture(1);
+        const std::string before = page->saveJson().dump();
+        EXPECT_FALSE(page->loadJson(c.data));
+        EXPECT_EQ(page->saveJson().dump(), before);
+        EXPECT_EQ(page->getCurrentName(), "04");
+        EXPECT_EQ(page->getNameCounter(), 5);
+        EXPECT_EQ(page->getGestureList()->getNumItems(), 2);
+    }
+}
+
+// --- Drawing ------------------------------------------------------------
+
+TEST(GestureDrawing, TheGestureInThePalettesFirstColourThePositionAndPlayedPathInDarkRed) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, {{0.1f, 0.5f}, {0.9f, 0.5f}});
+    page->setControl("control/x", 0.5f);
+    page->setControl("control/y", 0.8f);
+    frame(*page);
+    ofPixels px = renderToPixels(320, 240, [&] { page->draw(); });
+    const glm::ivec2 onLine = pixel({0.3f, 0.5f});
+    EXPECT_TRUE(colourNearby(px, onLine, ofColor(20, 120, 200)));
+    const glm::ivec2 dot = pixel({0.5f, 0.8f});
+    EXPECT_TRUE(colorNear(px.getColor(dot.x, dot.y), ofColor(100, 20, 20)));
+    EXPECT_TRUE(colorNear(px.getColor(pixel({0.5f, 0.2f}).x, pixel({0.5f, 0.2f}).y), ofColor(255)));
+    EXPECT_EQ(px.getColor(260, 230).r, 140) << "the list's backdrop below the panel";
+
+    ofPixels thumb = renderToPixels(100, 100, [&] { page->drawThumbnail(0, 0, 100, 100, 4); });
+    EXPECT_TRUE(colorNear(thumb.getColor(1, 1), ofColor(0)));
+    EXPECT_TRUE(colorNear(thumb.getColor(50, 80), ofColor(100, 20, 20)));
+    EXPECT_TRUE(colourNearby(thumb, {30, 50}, ofColor(20, 120, 200)));
+
+    page->setPalette({});
+    ofPixels plain = renderToPixels(320, 240, [&] { page->draw(); });
+    EXPECT_TRUE(darkNear(plain, onLine.x, onLine.y, 60)) << "black without a palette";
+}
