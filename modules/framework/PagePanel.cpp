@@ -29,7 +29,8 @@ std::string PagePanel::hitTest(int x, int y) const {
 void PagePanel::removeSlider(const std::string& name) {
     auto it = sliderRects.find(name);
     if (it == sliderRects.end()) return;
-    if (ofxDatGuiSlider* slider = getSlider(name)) detachItem(slider);
+    // Freed, not only taken out: a page reloads its parameters again and again.
+    if (ofxDatGuiSlider* slider = getSlider(name)) removeItem(slider);
     sliderRects.erase(it);
 }
 

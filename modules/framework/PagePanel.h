@@ -34,7 +34,8 @@ class PagePanel : public ofxDatGui {
     // strictly inside (the border does not count); empty when none does.
     std::string hitTest(int x, int y) const;
     // For a cached name: takes the slider of that name out of the item list
-    // (detachItem) and forgets the entry; an uncached name changes nothing.
+    // and forgets the entry; the slider is destroyed at the panel's next
+    // update (removeItem). An uncached name changes nothing.
     void removeSlider(const std::string& name);
     // removeSlider for every cached name; the cache ends empty.
     void removeAllSliders();

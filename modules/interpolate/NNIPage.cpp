@@ -397,7 +397,7 @@ void NNIPage::removeSortItems() {
          {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
           static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
           static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
-        if (item) sortPanel->detachItem(item);
+        if (item) sortPanel->removeItem(item);
     sortPanel->update();
 }
 

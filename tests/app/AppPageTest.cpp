@@ -8,6 +8,7 @@
 #include "GuiInput.h"
 #include "ModuleNode.h"
 #include "NNIPage.h"
+#include "ofKeys.h"
 
 namespace {
 
@@ -154,6 +155,140 @@ TEST(PagePick, TheNextReleaseOnTheMainPanelOffTheSlidersOnlyDisarms) {
             EXPECT_EQ(page.getSortPanel()->getDropdown(dropdown)->getLabel(),
                       axis + (arranged ? "1/8" : "f"))
                 << dropdown;
+        }
+    }
+}
+
+TEST(PageGeometry, FitSquareCentresTheLargestSquareAndKeepsTheHalfPixel) {
+    struct Case {
+        int w, h;
+        ofRectangle square;
+    };
+    const Case cases[] = {
+        {901, 600, {150.5f, 0, 600, 600}}, {600, 901, {0, 150.5f, 600, 600}},
+        {1200, 800, {200, 0, 800, 800}},   {601, 600, {0.5f, 0, 600, 600}},
+        {300, 300, {0, 0, 300, 300}},      {0, 600, {0, 300, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        EXPECT_EQ(Page::fitSquare(c.w, c.h), c.square);
+    }
+}
+
+TEST(PageGeometry, AWindowResizedByTheUserLaysEveryPageOutBesideItsPanel) {
+    struct Case {
+        int w, h;
+        ofRectangle square;
+        int panelX, sortX;
+    };
+    // The panel column is 300 wide at scale 1.
+    const Case cases[] = {
+        {901, 600, {0.5f, 0, 600, 600}, 600, 0},
+        {1300, 800, {100, 0, 800, 800}, 900, 100},
+        {900, 1000, {0, 200, 600, 600}, 600, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        AppHarness h;
+        REQUIRE_APP(h);
+        h.app->addModule("interpolate", 0.3f, 0.3f);
+        h.app->addModule("interpolate", 0.6f, 0.3f);
+        NNIPage& page = interpolatePage(h, 1);
+        ASSERT_TRUE(page.loadJson(featurePageData()));
+        openPage(h, 1);
+        ofSetWindowShape(c.w, c.h);
+        // What the window's size callback hands to the main loop.
+        h.loop().notifyWindowResized(c.w, c.h);
+        h.frame();
+        for (int module : {0, 1}) {
+            NNIPage& p = interpolatePage(h, module);
+            EXPECT_EQ(p.getSquare(), c.square) << module;
+            EXPECT_EQ(p.getPanel()->getPosition(), glm::vec2(c.panelX, 0)) << module;
+            EXPECT_EQ(p.getSortPanel()->getPosition(), glm::vec2(c.sortX, 0)) << module;
+            EXPECT_EQ(p.getTotalWidth(), int(c.square.width) + 300) << module;
+        }
+        EXPECT_EQ(h.app->pageLeft, int(c.square.x));
+        EXPECT_EQ(h.app->pageRight, int(c.square.x) + int(c.square.width) + 300);
+
+        // The pointer is read against the new square: a move to a quarter
+        // across and three quarters down puts the cursor there.
+        h.loop().notifyMouseMoved(int(c.square.x + 0.25f * c.square.width + 0.5f),
+                                  int(c.square.y + 0.75f * c.square.height));
+        EXPECT_NEAR(page.getMap().getCursor().x, 0.25f, 0.002f);
+        EXPECT_NEAR(page.getMap().getCursor().y, 0.75f, 0.002f);
+        // The panel takes clicks at its new place.
+        ofxDatGuiFolder* arrange = page.getPanel()->getFolder("Arrange");
+        ASSERT_GE(arrange->getX(), c.panelX);
+        click(arrange);
+        EXPECT_TRUE(arrange->getIsExpanded());
+    }
+}
+
+TEST(PageLearn, LeavingAPageSwitchesItsLearningOffAndUnticksTheToggle) {
+    struct Case {
+        const char* what;
+        const char* toggle;  // in the folder "Control" or on the panel
+        bool tab;            // leave by Tab to the next page, else by Escape
+    };
+    const Case cases[] = {
+        {"MIDI learn, Escape", "controlLearn", false},
+        {"MIDI learn, Tab", "controlLearn", true},
+        {"parameter learn, Escape", "parameterLearn", false},
+        {"parameter learn, Tab", "parameterLearn", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness h;
+        REQUIRE_APP(h);
+        h.app->addModule("interpolate", 0.3f, 0.3f);
+        h.app->addModule("noise", 0.6f, 0.3f);
+        NNIPage& page = interpolatePage(h);
+        ASSERT_TRUE(page.loadJson(featurePageData()));
+        openPage(h, 0);
+        PagePanel& panel = *page.getPanel();
+        click(panel.getFolder("Control"));
+        h.frame();
+        // The slider "x" is picked for MIDI learn by touching it.
+        const bool midiLearn = c.toggle == std::string("controlLearn");
+        if (midiLearn) {
+            click(panel.getToggle("controlLearn"));
+            ofRectangle track = panel.getSlider("x")->getTrackBounds();
+            // Off its middle, where it stands: only a change reports.
+            h.click(int(track.x + 0.25f * track.width), int(track.getCenter().y));
+        } else {
+            click(panel.getToggle("parameterLearn"));
+        }
+        h.frame();
+        ASSERT_TRUE(panel.getToggle(c.toggle)->getChecked());
+
+        if (c.tab)
+            h.key(OF_KEY_TAB);
+        else
+            h.key(OF_KEY_ESC);
+        h.frame();
+        EXPECT_FALSE(page.isShown());
+        EXPECT_FALSE(panel.getToggle(c.toggle)->getChecked());
+        // MIDI that arrives now is neither learned nor taken as a parameter.
+        h.app->modules[0]->midiInput("port", 2, 9, 0.5f);
+        EXPECT_TRUE(page.getMidiMappings().empty());
+        EXPECT_EQ(panel.getSlider("2/9"), nullptr);
+        EXPECT_EQ(page.getMap().parameterTable.size(), 2u);
+
+        if (midiLearn) {
+            // Back on the page, the control picked before is still picked:
+            // learning again maps it without touching it again.
+            if (c.tab)
+                h.key(OF_KEY_TAB);
+            else
+                openPage(h, 0);
+            h.frame();
+            ASSERT_TRUE(page.isShown());
+            click(panel.getToggle("controlLearn"));
+            h.frame();
+            ASSERT_TRUE(panel.getToggle("controlLearn")->getChecked());
+            h.app->modules[0]->midiInput("port", 2, 9, 0.5f);
+            EXPECT_EQ(page.getMidiMappings(),
+                      (std::map<std::string, std::string>{{"slider/x", "2/9"}}));
         }
     }
 }

@@ -210,6 +210,34 @@ TEST(Panel, ADetachedItemIsGoneFromTheListButTheOthersStayUntilTheNextLayout) {
     EXPECT_EQ(c->getY(), b->getY());
 }
 
+TEST(Panel, ARemovedItemIsDestroyedByTheNextUpdateOutsideTheInputHandling) {
+    auto panel = makePanel();
+    panel->setAutoDraw(false);
+    ofxDatGuiSlider* keep = panel->addSlider("keep", 0, 1);
+    ofxDatGuiSlider* gone = panel->addSlider("gone", 0, 1);
+    const std::size_t held = panel->getHeldCount();
+    // A handler that takes its own slider out while its event is handed
+    // round, lays the panel out, and reads the event's slider afterwards.
+    std::string seen;
+    panel->onSliderEvent([&](ofxDatGuiSliderEvent e) {
+        EXPECT_TRUE(panel->removeItem(e.target));
+        panel->update();
+        seen = e.target->getName();
+    });
+    ofRectangle track = gone->getTrackBounds();
+    clickAt(int(track.x + track.width * 0.75f), int(track.getCenter().y));
+    EXPECT_EQ(seen, "gone");
+    EXPECT_EQ(panel->getItems(), std::vector<ofxDatGuiComponent*>({keep}));
+    EXPECT_EQ(panel->getHeldCount(), held);
+    panel->update();
+    EXPECT_EQ(panel->getHeldCount(), held - 1);
+    EXPECT_FALSE(panel->removeItem(gone));
+    EXPECT_FALSE(panel->removeItem(nullptr));
+    // A removed item that the panel never updates again goes with it.
+    panel->removeItem(keep);
+    panel.reset();
+}
+
 TEST(Panel, AHandlerMayDestroyItsOwnPanelOrAnotherDuringTheSameEvent) {
     // The menu's "New" removes pages with their panels while the click that
     // caused it is still being handed round.

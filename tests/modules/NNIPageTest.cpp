@@ -344,6 +344,35 @@ TEST(NNIPage, LoadingReplacesTheParameterSlidersAndKeepsAPickThatStillNamesAPoin
     EXPECT_EQ(page->map.selected, -1);
 }
 
+TEST(NNIPage, ReloadingFreesTheSlidersAndSortItemsTakenOut) {
+    // A long performance reloads the page again and again: what a load
+    // takes out of the panels must not stay held until the page goes.
+    auto page = makePage();
+    ofJson data = pageData({"1/1", "1/2", "1/3", "1/4", "1/5"}, 4);
+    data["features"] = {"f", "g"};
+    data["selected"] = {"f", "g"};
+    for (int i = 0; i < 4; ++i)
+        data["points"][i]["features"] = {{"f", i}, {"g", 3 - i}};
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    const std::size_t panelHeld = page->getPanel()->getHeldCount();
+    const std::size_t sortHeld = page->getSortPanel()->getHeldCount();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+    }
+    EXPECT_EQ(page->getPanel()->getHeldCount(), panelHeld);
+    EXPECT_EQ(page->getSortPanel()->getHeldCount(), sortHeld);
+
+    // A parameter removed with the right button frees its slider too.
+    page->map.active = true;
+    const ofRectangle r = page->getPanel()->sliderRects.at("1/3");
+    page->mouseReleased(int(r.getCenter().x), int(r.getCenter().y), 2);
+    frame(*page);
+    EXPECT_EQ(page->getPanel()->getSlider("1/3"), nullptr);
+    EXPECT_EQ(page->getPanel()->getHeldCount(), panelHeld - 1);
+}
+
 TEST(NNIPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
     auto page = makePage();
     ofJson data = pageData({"1/7", "2/8"}, 3);

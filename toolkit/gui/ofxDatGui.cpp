@@ -66,6 +66,16 @@ bool ofxDatGui::detachItem(ofxDatGuiComponent* item) {
     return true;
 }
 
+bool ofxDatGui::removeItem(ofxDatGuiComponent* item) {
+    if (!detachItem(item)) return false;
+    if (auto owned = releaseOwnership(item)) removed_.push_back(std::move(owned));
+    return true;
+}
+
+std::size_t ofxDatGui::getHeldCount() const {
+    return ofxDatGuiItems::getHeldCount() + removed_.size();
+}
+
 void ofxDatGui::setTheme(std::shared_ptr<const ofxDatGuiTheme> theme) {
     if (!theme) return;
     theme_ = std::move(theme);
@@ -154,6 +164,7 @@ void ofxDatGui::collapse() {
 }
 
 void ofxDatGui::update() {
+    if (*handling_ == 0) removed_.clear();
     layout();
 }
 
@@ -191,8 +202,23 @@ void ofxDatGui::releaseMouseState() {
     dragging_ = false;
 }
 
+namespace {
+
+// Counts the panel's input handling for as long as it lives, in a count
+// that outlives the panel if a handler destroys it.
+struct Handling {
+    explicit Handling(const std::shared_ptr<int>& depth) : depth_(depth) { ++*depth_; }
+    ~Handling() { --*depth_; }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+    std::shared_ptr<int> depth_;
+};
+
+}  // namespace
+
 void ofxDatGui::guiMouse(const ofMouseEventArgs& args) {
     if (!takesInput()) return;
+    Handling handling(handling_);
     const int x = int(args.x);
     const int y = int(args.y);
     switch (args.type) {
@@ -250,11 +276,13 @@ void ofxDatGui::guiMouse(const ofMouseEventArgs& args) {
 
 bool ofxDatGui::guiKeyPressed(int key) {
     if (!takesInput() || !focused_) return false;
+    Handling handling(handling_);
     return focused_->onKeyPress(key);
 }
 
 bool ofxDatGui::guiCharTyped(unsigned int codepoint) {
     if (!takesInput() || !focused_) return false;
+    Handling handling(handling_);
     return focused_->onCharTyped(codepoint);
 }
 

@@ -24,8 +24,8 @@
 // Layout: items stack top down, with the theme's gap between rows. The
 // panel lays itself out again whenever an item is added, a folder or
 // dropdown opens or closes, the theme, width or position change, and in
-// every update; taking an item out (detachItem) leaves the others where
-// they are until then.
+// every update; taking an item out (detachItem, removeItem) leaves the
+// others where they are until then.
 //
 // Position: a panel anchored at the top left starts at (0, 0); setPosition
 // places it and fixes it there. A header that is draggable moves it too.
@@ -65,6 +65,13 @@ class ofxDatGui : public ofxDatGuiItems, private ofxDatGuiInputTarget {
     // without laying the panel out again. It is no longer drawn, found or
     // given input. False when the item list does not hold it.
     bool detachItem(ofxDatGuiComponent* item);
+    // Takes the item out as detachItem does and destroys it at the start of
+    // the panel's next update outside its own input handling (or with the
+    // panel), so that a handler still running for it, or holding its event,
+    // finds it alive until then. False when the item list does not hold it.
+    bool removeItem(ofxDatGuiComponent* item);
+    // The components held alive, those removed and not yet destroyed included.
+    std::size_t getHeldCount() const override;
 
     // Applies a theme to the panel and every item (one item: its setTheme).
     void setTheme(std::shared_ptr<const ofxDatGuiTheme> theme);
@@ -97,8 +104,9 @@ class ofxDatGui : public ofxDatGuiItems, private ofxDatGuiInputTarget {
     // update and draws itself after the application's draw.
     void setAutoDraw(bool autoDraw) { autoDraw_ = autoDraw; }
     bool getAutoDraw() const { return autoDraw_; }
-    // The per-frame upkeep: lays the panel out from its position, so the
-    // rows settle after items were taken out.
+    // The per-frame upkeep: destroys the removed items (see removeItem) and
+    // lays the panel out from its position, so the rows settle after items
+    // were taken out.
     void update();
     // Draws a visible panel: its background, then its rows.
     void draw() const;
@@ -122,6 +130,12 @@ class ofxDatGui : public ofxDatGuiItems, private ofxDatGuiInputTarget {
     // Held while the container lives: each new item starts in the default
     // theme before it takes the container's, and should not load it anew.
     std::shared_ptr<const ofxDatGuiTheme> defaultTheme_ = ofxDatGuiTheme::getDefault();
+    // Items taken out by removeItem, destroyed by the next update that does
+    // not run inside the panel's own input handling (*handling_ > 0). The
+    // count lives apart from the panel: a handler may destroy the panel
+    // while its input handling is still on the stack.
+    std::vector<std::unique_ptr<ofxDatGuiComponent>> removed_;
+    std::shared_ptr<int> handling_ = std::make_shared<int>(0);
     std::unique_ptr<ofxDatGuiHeader> header_;
     std::unique_ptr<ofxDatGuiFooter> footer_;
     int x_ = 0;

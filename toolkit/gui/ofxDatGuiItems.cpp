@@ -37,6 +37,16 @@ ofxDatGuiBreak* ofxDatGuiItems::addBreak() {
     return attach(std::make_unique<ofxDatGuiBreak>());
 }
 
+std::unique_ptr<ofxDatGuiComponent> ofxDatGuiItems::releaseOwnership(ofxDatGuiComponent* item) {
+    for (auto it = owned_.begin(); it != owned_.end(); ++it)
+        if (it->get() == item) {
+            std::unique_ptr<ofxDatGuiComponent> released = std::move(*it);
+            owned_.erase(it);
+            return released;
+        }
+    return nullptr;
+}
+
 ofxDatGuiComponent* ofxDatGuiItems::getComponent(ofxDatGuiType type,
                                                  const std::string& name) const {
     for (ofxDatGuiComponent* item : items_) {

@@ -45,6 +45,9 @@ class ofxDatGuiItems : public ofxDatGuiHandlers {
 
     // The items in order (without a panel's header and footer).
     const std::vector<ofxDatGuiComponent*>& getItems() const { return items_; }
+    // How many components the container holds alive (its own items, in the
+    // list or taken out of it, not those of its folders).
+    virtual std::size_t getHeldCount() const { return owned_.size(); }
 
   protected:
     // Takes an item into the list and ownership.
@@ -58,6 +61,9 @@ class ofxDatGuiItems : public ofxDatGuiHandlers {
     }
     // The container gives a new item its theme, width, handlers and layout.
     virtual void attached(ofxDatGuiComponent& item) = 0;
+    // Hands over the ownership of an item the container made (whether or
+    // not it is still in the list); null for any other component.
+    std::unique_ptr<ofxDatGuiComponent> releaseOwnership(ofxDatGuiComponent* item);
 
     std::vector<ofxDatGuiComponent*> items_;
 
