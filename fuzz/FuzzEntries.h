@@ -24,6 +24,10 @@ void fuzzNniPageData(const std::uint8_t* data, std::size_t size);
 // The bytes as Gesture page data, read and checked; each gesture taken is
 // written again and must read back to the same.
 void fuzzGesturePageData(const std::uint8_t* data, std::size_t size);
+// The bytes as Concatenate page data and as a corpus analysis result, read
+// and checked, then placed on a map (without drawing), searched around a few
+// cursors, cut down, and read as an export result.
+void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size);
 
 // The bytes as an OSC datagram, decoded; each message written again must
 // decode to one message with the same address and number of arguments.

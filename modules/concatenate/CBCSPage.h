@@ -1,10 +1,91 @@
 #pragma once
-// The page of the "concatenate" module.
+// The page of the "concatenate" module: a corpus of sound units laid out by
+// the analysis program, searched around a cursor within a radius. The units
+// under the search circle, nearest first and at most "max units" of them,
+// leave as one multi-value list of their places in the single exported file
+// ("<address>/single-file-position") and as one string per unit,
+// "<rank>;<name>;<position>", under the page's address ("/cbcs").
+//
+// Two runs of the analysis program: "Analyze" (mode 0) replaces the corpus;
+// "Export single file" (mode 2) asks for the single file and turns its
+// offsets into every unit's "single-file-position". Neither starts while
+// either is pending. "Export file list" writes the distinct file names to a
+// ".cbcs" file chosen in the save dialog.
+//
+// Page data (see CBCSPageData.h) is what saveJson writes and loadJson reads;
+// the corpus result of the analysis program has the same form.
+//
+// Main thread only, with the window's GL context current.
 
-#include "PlaceholderPage.h"
+#include <string>
+#include <vector>
 
-class CBCSPage : public PlaceholderPage {
+#include "CBCS.h"
+#include "CBCSPageData.h"
+#include "MapPage.h"
+#include "PythonML.h"
+
+class CBCSPage : public MapPage<CBCS> {
   public:
-    // values, multi-values, strings, string address, mouse while not shown
-    CBCSPage() : PlaceholderPage(false, true, true, "/cbcs", false) {}
+    CBCSPage();
+
+    void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+               ofTrueTypeFont font, int queueBound) override;
+    // Collects a finished run, then sendOutputs.
+    void update() override;
+
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button, bool doubleClick) override;
+    // A right release in the square removes the units under the search circle.
+    void mouseReleased(int x, int y, int button) override;
+    void mouseScrolled(int dy) override;
+
+    // Replaces the corpus, MIDI mappings, radius and "active" with the data.
+    // Data holding "error" is ignored (true, nothing changes). Malformed data
+    // is refused whole: false, and the page stays as it was.
+    bool loadJson(const ofJson& json) override;
+    ofJson saveJson() override;
+    // "radius" (0 < value <= 1) sets the radius; then the map page's
+    // addresses ("active", "control/x", "point/N/y", ...).
+    void setControl(const std::string& address, float value) override;
+
+    // An analysis result: ignored when it holds "error"; a malformed one
+    // (or null, from a result file that could not be read) is refused and
+    // false. Otherwise its units are added (update has emptied the corpus
+    // before) and the sort panel offers its features.
+    bool readAnalysis(const ofJson& json);
+    // The export's result on the units' "single-file-position".
+    void applyExport(const ofJson& json);
+    // The distinct unit names: the export's request and a file list's content.
+    ofJson fileListJson() const;
+    // The save dialog, then the file list written there as a ".cbcs" file.
+    void exportFileList();
+    // The map's update, its changed output queued while active, the panels
+    // shown while the page is.
+    void sendOutputs();
+
+    const CBCS& getMap() const { return map; }
+    float getRadius() const { return radius; }
+
+  protected:
+    void setupAnalysis();
+    void addGui();
+    void rebuildSortPanel();
+    void setRadius(float value);
+    // Starts the export run when neither run is pending and there are units.
+    void exportSingleFile();
+
+    void onButtonEvent(ofxDatGuiButtonEvent e);
+    void onToggleEvent(ofxDatGuiToggleEvent e);
+    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void onDropdownEvent(ofxDatGuiDropdownEvent e);
+    void onTextInputEvent(ofxDatGuiTextInputEvent e);
+
+    PythonML analysis;
+    PythonML exporter;
+    float radius = 0.1f;
+
+  private:
+    std::vector<ValueMessage> positionValues_;  // reused by sendOutputs
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CBCSPageData.h"
 #include "FuzzEntries.h"
 #include "FuzzInputs.h"
 #include "NNIPage.h"
@@ -30,6 +31,33 @@ TEST(NniPageDataFuzzInputs, TheSavedPageSeedsAreTaken) {
         EXPECT_FALSE(data.points.empty());
     }
     EXPECT_GT(seen, 0);
+}
+
+TEST(CbcsPageDataFuzzInputs, EachIsReadCheckedPlacedAndSearched) {
+    auto inputs = fuzzInputs("cbcs_page_data");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        fuzzCbcsPageData(bytes.data(), bytes.size());
+    }
+}
+
+// The module seeds are page data as the program saves it, the result seeds
+// what the analysis program answers: each must be taken.
+TEST(CbcsPageDataFuzzInputs, TheSavedPageAndResultSeedsAreTaken) {
+    int seen = 0;
+    for (const auto& [name, bytes] : fuzzInputs("cbcs_page_data")) {
+        const bool module = name.rfind("seed-module-", 0) == 0;
+        if (!module && name.rfind("seed-result", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++seen;
+        CbcsPageData data;
+        EXPECT_TRUE(readCbcsPageData(ofJson::parse(bytes.begin(), bytes.end()),
+                                     module ? CbcsDataKind::PageData : CbcsDataKind::AnalysisResult,
+                                     data));
+        EXPECT_FALSE(data.units.empty());
+    }
+    EXPECT_GE(seen, 3);
 }
 
 TEST(OscPacketFuzzInputs, EachIsDecodedAndWrittenAgain) {

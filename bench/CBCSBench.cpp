@@ -1,0 +1,147 @@
+// The Concatenate map: a radius search through the k-d tree against a scan
+// of every unit, on the same queries, at 1,000, 10,000 and 100,000 units
+// (with a radius that holds about 15 units, and with the page's default
+// 0.05); a rebuild at 100,000 units, the index alone and with the units
+// layer (1024 x 1024, as module creation gives) on the software renderer;
+// and a whole page update with the cursor moving, at 1,000 and 100,000 units.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "BenchGl.h"
+#include "CBCSPage.h"
+#include "UnitIndex.h"
+
+namespace {
+
+std::vector<glm::vec2> randomPositions(int n) {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<glm::vec2> positions(static_cast<std::size_t>(n));
+    for (auto& p : positions)
+        p = {unit(random), unit(random)};
+    return positions;
+}
+
+// Cursor positions on a slow circle, as a hand moves it.
+glm::vec2 cursorAt(int step) {
+    float a = float(step) * 0.05f;
+    return {0.5f + 0.3f * std::cos(a), 0.5f + 0.3f * std::sin(a)};
+}
+
+// range(1) 0: a radius holding about 15 units; otherwise the page's default.
+float radiusFor(const benchmark::State& state) {
+    const double n = double(state.range(0));
+    return state.range(1) == 0 ? float(std::sqrt(15.0 / (M_PI * n))) : 0.05f;
+}
+
+void BM_RadiusSearchTree(benchmark::State& state) {
+    const auto positions = randomPositions(int(state.range(0)));
+    UnitIndex index;
+    index.build(positions);
+    const float r = radiusFor(state);
+    std::vector<UnitIndex::Match> found;
+    std::size_t total = 0;
+    int step = 0;
+    for (auto _ : state) {
+        index.radiusSearch(cursorAt(step++), r * r, found);
+        total += found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = double(total) / double(state.iterations());
+}
+
+void BM_RadiusSearchScan(benchmark::State& state) {
+    const auto positions = randomPositions(int(state.range(0)));
+    const float r = radiusFor(state);
+    std::vector<UnitIndex::Match> found;
+    std::size_t total = 0;
+    int step = 0;
+    for (auto _ : state) {
+        scanRadius(positions, cursorAt(step++), r * r, found);
+        total += found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = double(total) / double(state.iterations());
+}
+
+void searchArgs(benchmark::internal::Benchmark* b) {
+    for (int radius : {0, 1})
+        for (int n : {1000, 10000, 100000})
+            b->Args({n, radius});
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_RadiusSearchTree)->Apply(searchArgs);
+BENCHMARK(BM_RadiusSearchScan)->Apply(searchArgs);
+
+void BM_BuildIndex(benchmark::State& state) {
+    const auto positions = randomPositions(int(state.range(0)));
+    UnitIndex index;
+    for (auto _ : state) {
+        index.build(positions);
+        benchmark::DoNotOptimize(index.size());
+    }
+}
+BENCHMARK(BM_BuildIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The index, the triangle outlines and every dot drawn, until the drawing
+// has completed.
+void BM_Rebuild(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    CBCS map;
+    map.setup(1024, 1024);
+    for (const glm::vec2& p : randomPositions(int(state.range(0))))
+        map.addUnit(Point(p));
+    map.rebuild();
+    finish();
+    for (auto _ : state) {
+        map.rebuild();
+        finish();
+    }
+}
+BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A frame of the page on screen, the cursor moving every frame: the search,
+// the output when it changed, the view drawn again, the panels.
+void BM_PageUpdateCursorMoving(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    CBCSPage page;
+    page.setup("concatenate/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+    ofJson data = {{"active", true}, {"radius", 0.1}, {"selected", {"", ""}}};
+    ofJson& units = data["points"] = ofJson::array();
+    int i = 0;
+    for (const glm::vec2& p : randomPositions(int(state.range(0))))
+        units.push_back({{"name", "file" + std::to_string(i++ % 50) + ".wav"},
+                         {"position", 10 * i},
+                         {"single-file-position", 20 * i},
+                         {"x", p.x},
+                         {"y", p.y}});
+    if (!page.loadJson(data)) return state.SkipWithError("page data refused");
+    page.setSelected(true);
+    // The units layer of the load drawn before the frames are timed.
+    page.update();
+    finish();
+    int step = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const glm::vec2 c = cursorAt(step++);
+        page.setControl("control/x", c.x);
+        page.setControl("control/y", c.y);
+        page.update();
+        page.clearQueues();
+        finish();
+        found += page.getMap().getSearchResults().size();
+    }
+    state.counters["found"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_PageUpdateCursorMoving)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,93 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "CBCSPageData.h"
+#include "FuzzEntries.h"
+#include "ofJson.h"
+
+namespace {
+
+// Where a fault shows: a trap, which the fuzzer reports as a crash.
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+bool finite(const std::map<std::string, float>& values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](const auto& entry) { return std::isfinite(entry.second); });
+}
+
+// Units, positions, index and selection agree, and the selection is the
+// nearest found, at most maxUnits of them.
+void checkConsistent(const CBCS& map) {
+    const std::size_t count = map.points.size();
+    check(map.getPositions().size() == count);
+    check(map.indexedUnits() == count);
+    check(int(map.getSelection().size()) <= std::max(map.getMaxUnits(), 0));
+    for (int i : map.getSelection())
+        check(i >= 0 && std::size_t(i) < count);
+    for (const auto& match : map.getSearchResults())
+        check(match.first < count);
+    check(map.output.size() % 2 == 0);
+    check(map.selected >= -1 && map.selected < int(count));
+}
+
+}  // namespace
+
+void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
+    const ofJson json = ofJson::parse(data, data + size, nullptr, false);
+    if (json.is_discarded()) return;
+    for (CbcsDataKind kind : {CbcsDataKind::PageData, CbcsDataKind::AnalysisResult}) {
+        CbcsPageData read;
+        if (!readCbcsPageData(json, kind, read)) continue;
+        // Data that is taken is whole: every unit named, with finite places and
+        // a finite value for "position", "single-file-position" and every
+        // listed feature.
+        check(kind != CbcsDataKind::PageData || (read.hasRadius && std::isfinite(read.radius)));
+        for (const Point& unit : read.units) {
+            check(std::isfinite(unit.position.x) && std::isfinite(unit.position.y));
+            check(unit.hasFeature("position") && unit.hasFeature("single-file-position"));
+            for (const std::string& name : read.features)
+                check(unit.hasFeature(name));
+            check(finite(unit.features));
+        }
+
+        // On a map (not set up: it searches but draws nothing), as the page
+        // places it, searched around a few cursors and cut down.
+        CBCS map;
+        map.active = true;
+        map.setMaxUnits(4);
+        map.setRadius(0.3f);
+        placeUnits(map, read);
+        check(map.points.size() == read.units.size());
+        checkConsistent(map);
+        for (glm::vec2 cursor : {glm::vec2(0.5f, 0.5f), glm::vec2(1, 0), glm::vec2(0.01f, 1)}) {
+            map.setCursor(cursor);
+            map.update();
+            checkConsistent(map);
+            float last = 0;
+            for (const auto& match : map.getSearchResults()) {
+                check(match.second >= last && match.second < 0.3f * 0.3f);
+                last = match.second;
+            }
+        }
+        map.deleteSelected();
+        checkConsistent(map);
+        map.normalize();
+        checkConsistent(map);
+
+        // The same bytes as the export's result, and the file list.
+        applyExportResult(map, json);
+        for (const Point& unit : map.points)
+            check(finite(unit.features));
+        const ofJson list = fileListJson(map);
+        if (map.points.empty()) {
+            check(list.is_null());
+        } else {
+            std::set<std::string> names;
+            for (const ofJson& name : list.at("files"))
+                check(names.insert(name.get<std::string>()).second);
+        }
+    }
+}

@@ -1,0 +1,266 @@
+#include "CBCS.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "ofGraphics.h"
+
+namespace {
+
+// The dots of the units layer: a white circle of diameter 12, a black one of
+// 11 and one of 10 in (50, 50, 100), in that order; a selected unit gets one
+// of diameter 10 in (150, 150, 255) in the view.
+constexpr float unitOuter = 6.0f, unitMiddle = 5.5f, unitInner = 5.0f;
+constexpr float selectedRadius = 5.0f;
+const ofColor unitColor(50, 50, 100);
+const ofColor selectedColor(150, 150, 255);
+const ofColor searchColor(150, 150, 255, 100);
+constexpr int circleResolution = 100;
+
+void setColorUniform(const ofShader& shader, const char* name, const ofColor& c) {
+    ofFloatColor f(c);
+    shader.setUniform4f(name, f.r, f.g, f.b, f.a);
+}
+
+}  // namespace
+
+void CBCS::setup(int w, int h) {
+    width = w;
+    height = h;
+    unitsFbo.allocate(w, h, GL_RGBA, 0);
+    unitsFbo.begin();
+    ofClear(255, 255, 255, 0);
+    ofPushStyle();
+    ofFill();
+    ofSetColor(255);
+    ofDrawRectangle(0, 0, float(w), float(h));
+    ofPopStyle();
+    unitsFbo.end();
+    viewFbo.allocate(w, h, GL_RGBA, 0);
+    viewFbo.begin();
+    ofClear(255, 255, 255, 0);
+    viewFbo.end();
+
+    dotShader.load("shaders/cbcs/dots.vert", "shaders/cbcs/dots.frag");
+    // Two triangles over the square -1..1, drawn once per dot.
+    const std::vector<glm::vec3> square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
+                                           {-1, -1, 0}, {1, 1, 0},  {-1, 1, 0}};
+    for (ofVboMesh* dots : {&unitDots, &selectedDots}) {
+        dots->clear();
+        dots->setMode(OF_PRIMITIVE_TRIANGLES);
+        dots->addVertices(square);
+        dots->setColorDivisor(1);
+    }
+    selectedDots.setUsage(GL_DYNAMIC_DRAW);
+    viewDrawn = false;
+}
+
+void CBCS::addUnit(const Point& unit) {
+    positions.push_back(unit.getPosition());
+    points.push_back(unit);
+    dirty = true;
+}
+
+void CBCS::rebuild() {
+    // Taken from the units themselves: a unit moved since the last rebuild
+    // (the control address "point") is searched and drawn where it is now.
+    positions.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        positions[i] = points[i].getPosition();
+    // Indices of units that are no longer there are forgotten.
+    const int count = int(points.size());
+    std::erase_if(selection, [count](int i) { return i >= count; });
+    std::erase_if(searchResults,
+                  [count](const UnitIndex::Match& m) { return m.first >= std::size_t(count); });
+
+    unitMesh.clear();
+    unitMesh.setMode(OF_PRIMITIVE_TRIANGLES);
+    for (const glm::vec2& p : positions)
+        unitMesh.addVertex({p.x * float(width), p.y * float(height), 0});
+    drawUnits();
+    buildIndex();
+    ++layerVersion;
+}
+
+void CBCS::buildIndex() {
+    kdTree.build(positions);
+}
+
+void CBCS::clear() {
+    points.clear();
+    positions.clear();
+    selection.clear();
+    searchResults.clear();
+    selected = -1;
+    dirty = true;
+    ++selectionVersion;
+    rebuild();
+}
+
+void CBCS::normalize() {
+    if (points.size() < 2) return;
+    std::vector<glm::vec2> current;
+    current.reserve(points.size());
+    for (const Point& unit : points)
+        current.push_back(unit.getPosition());
+    const std::vector<glm::vec2> scaled = normalizePositions(current);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i].setPosition(scaled[i]);
+    dirty = true;
+    rebuild();
+}
+
+void CBCS::setAxes(const std::string& xName, const std::string& yName) {
+    xFeature = xName;
+    yFeature = yName;
+    for (Point& unit : points)
+        unit.setPosition(unit.getFeature(xName), unit.getFeature(yName));
+    dirty = true;
+    rebuild();
+}
+
+void CBCS::deleteSelected() {
+    if (selection.empty()) return;
+    std::vector<int> doomed = selection;
+    // From the highest index down, so that the lower ones still name their units.
+    std::sort(doomed.begin(), doomed.end(), std::greater<int>());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (int i : doomed) {
+        if (i < 0 || i >= int(points.size())) continue;
+        points.erase(points.begin() + i);
+        positions.erase(positions.begin() + i);
+        // The picked point keeps naming the same unit, or none once it went.
+        if (selected == i)
+            selected = -1;
+        else if (selected > i)
+            --selected;
+    }
+    selection.clear();
+    searchResults.clear();
+    ++selectionVersion;
+    dirty = true;
+    rebuild();
+}
+
+void CBCS::update() {
+    if (active) search();
+    drawView();
+}
+
+void CBCS::search() {
+    const bool moved = cursor != lastCursor;
+    lastCursor = cursor;
+    // Not a number fails every comparison and is no place to search.
+    const bool inside = cursor.x > 0 && cursor.x <= 1 && cursor.y >= 0 && cursor.y <= 1;
+    if (!moved || !inside) return;
+    // Never a tree older than the units: units added since the last rebuild
+    // are taken in first.
+    if (kdTree.size() != points.size() || positions.size() != points.size()) rebuild();
+    kdTree.radiusSearch(cursor, radius * radius, searchResults);
+    const std::size_t take = std::min(searchResults.size(), std::size_t(std::max(maxUnits, 0)));
+    selection.clear();
+    for (std::size_t i = 0; i < take; ++i)
+        selection.push_back(int(searchResults[i].first));
+    ++selectionVersion;
+    fillOutput();
+}
+
+void CBCS::fillOutput() {
+    output.clear();
+    for (std::size_t rank = 0; rank < selection.size(); ++rank) {
+        const Point& unit = points[std::size_t(selection[rank])];
+        output.push_back(
+            {std::to_string(rank) + ";" + unit.getName(), unit.getFeature("position")});
+        output.push_back({"single-file-position", unit.getFeature("single-file-position")});
+    }
+}
+
+void CBCS::placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) const {
+    std::vector<ofFloatColor>& attributes = dots.getColors();
+    attributes.resize(centres.size());
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        attributes[i] = {centres[i].x * float(width), centres[i].y * float(height), 0, 0};
+}
+
+void CBCS::drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) const {
+    if (!dotShader.isLoaded() || dots.getNumColors() == 0) return;
+    dotShader.begin();
+    dotShader.setUniform1i("rings", rings ? 1 : 0);
+    if (rings) {
+        dotShader.setUniform1f("outerRadius", unitOuter);
+        dotShader.setUniform1f("middleRadius", unitMiddle);
+        dotShader.setUniform1f("innerRadius", unitInner);
+        setColorUniform(dotShader, "outerColor", ofColor(255));
+        setColorUniform(dotShader, "middleColor", ofColor(0));
+        setColorUniform(dotShader, "innerColor", fill);
+    } else {
+        dotShader.setUniform1f("outerRadius", selectedRadius);
+        setColorUniform(dotShader, "outerColor", fill);
+    }
+    dots.drawInstanced(OF_MESH_FILL, int(dots.getNumColors()));
+    dotShader.end();
+}
+
+void CBCS::drawUnits() {
+    if (!unitsFbo.isAllocated()) return;
+    unitsFbo.begin();
+    ofPushStyle();
+    ofClear(255, 255, 255, 0);
+    ofFill();
+    ofSetColor(255);
+    ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
+    // Taken three at a time as triangles: units 1-2-3, 4-5-6 and so on are
+    // joined; one or two left over at the end draw no lines.
+    ofSetColor(175);
+    unitMesh.drawWireframe();
+    placeDots(unitDots, positions);
+    drawDots(unitDots, true, unitColor);
+    ofPopStyle();
+    unitsFbo.end();
+}
+
+void CBCS::drawView() {
+    if (!viewFbo.isAllocated()) return;
+    const ViewState now{cursor, radius, active, layerVersion, selectionVersion};
+    // A unit moved by a control address marks the map dirty: its dot moves.
+    if (viewDrawn && now == drawnView && !dirty) return;
+    drawnView = now;
+    viewDrawn = true;
+    dirty = false;
+    ++viewDraws;
+
+    const float w = viewFbo.getWidth(), h = viewFbo.getHeight();
+    viewFbo.begin();
+    ofPushStyle();
+    ofClear(255, 255, 255, 0);
+    ofFill();
+    ofSetColor(255);
+    ofDrawRectangle(0, 0, w, h);
+    unitsFbo.draw(0, 0, w, h);
+    if (active) {
+        ofSetCircleResolution(circleResolution);
+        ofSetColor(searchColor);
+        ofDrawEllipse(cursor.x * w, cursor.y * h, 2 * radius * w, 2 * radius * h);
+    }
+    dotCentres.clear();
+    for (int i : selection)
+        if (i >= 0 && i < int(points.size()))
+            dotCentres.push_back(points[std::size_t(i)].getPosition());
+    placeDots(selectedDots, dotCentres);
+    drawDots(selectedDots, false, selectedColor);
+    ofPopStyle();
+    viewFbo.end();
+}
+
+void CBCS::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
+    ofPushStyle();
+    ofSetColor(255);
+    if (viewFbo.isAllocated()) viewFbo.draw(float(x), float(y), float(w), float(h));
+    if (!selection.empty() && selection.front() < int(points.size())) {
+        ofSetColor(50);
+        // The square's side, w, places the name near its bottom edge.
+        font.drawString(points[std::size_t(selection.front())].getName(), float(x + 10),
+                        float(y + w - 10));
+    }
+    ofPopStyle();
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The Concatenate map: a corpus of sound units (each a segment of a sound
+// file, or a whole file) laid out in the unit square. Each frame in which the
+// cursor has moved, the units strictly within the radius of it are found,
+// nearest first; the first maxUnits of them become the selection, and the
+// output holds two entries per selected unit: "<rank>;<name>" with the unit's
+// "position" feature (its place in its own file) and "single-file-position"
+// with its place in the one concatenated file (-1 where a unit lacks one).
+//
+// A unit is a Point whose name is its sound file's name. positions is a copy
+// of the units' positions taken at every rebuild; the k-d tree and the units
+// layer describe it, so all three agree with the units as they stood at the
+// last rebuild. The corpus is replaced with clear, addUnit for each unit, then
+// setAxes or rebuild; a search never runs on a tree older than the units.
+//
+// The units layer (every unit, drawn only by rebuild) is one instanced draw
+// of all dots over the triangle outlines; the view (the layer, the search
+// circle and the selected units) is drawn again only when something it shows
+// changed. Without setup the map searches but draws nothing.
+//
+// Main thread only, with the window's GL context current.
+
+#include <cstddef>
+#include <glm/vec2.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BaseMap.h"
+#include "UnitIndex.h"
+#include "ofFbo.h"
+#include "ofMesh.h"
+#include "ofShader.h"
+
+class CBCS : public BaseMap<Point> {
+  public:
+    CBCS() = default;
+
+    // Allocates both layers (white, the units layer opaque) and the dots' shader.
+    void setup(int width, int height) override;
+    // The search (when active and the cursor moved within x in (0, 1] and y in
+    // [0, 1]), then the view.
+    void update() override;
+    // The view stretched into (x, y, w, h), and the nearest unit's name.
+    void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
+
+    // Appends the unit; the index follows at the next rebuild.
+    void addUnit(const Point& unit);
+    // positions taken again from the units, the units layer drawn, the index built.
+    void rebuild();
+    // No units, no selection, a blank layer and an empty index.
+    void clear();
+    // Each axis rescaled into 0..1 over all units (an axis whose values are
+    // all equal keeps them); fewer than two units change nothing.
+    void normalize();
+    // Every unit at its raw (x feature, y feature), -1 where it lacks one; the
+    // names are stored without checking them against featureNames.
+    void setAxes(const std::string& xName, const std::string& yName);
+    // Removes the selected units; the output and lastCursor stay, so nothing
+    // is searched again until the cursor moves.
+    void deleteSelected();
+
+    glm::vec2 getCursor() const { return cursor; }
+    std::vector<glm::vec2> getCursors() const { return {cursor}; }
+    void setCursor(glm::vec2 position) { cursor = position; }
+    void setControlCursor(glm::vec2 position, bool skip) {
+        if (!skip) cursor = position;
+    }
+    int getMaxUnits() const { return maxUnits; }
+    void setMaxUnits(int count) { maxUnits = count; }
+    float getRadius() const { return radius; }
+    void setRadius(float r) { radius = r; }
+
+    const std::vector<glm::vec2>& getPositions() const { return positions; }
+    // Units the index was built over.
+    std::size_t indexedUnits() const { return kdTree.size(); }
+    const std::vector<UnitIndex::Match>& getSearchResults() const { return searchResults; }
+    const std::vector<int>& getSelection() const { return selection; }
+    const ofMesh& getUnitMesh() const { return unitMesh; }
+    const ofFbo& getUnitsLayer() const { return unitsFbo; }
+    const ofFbo& getView() const { return viewFbo; }
+    // How often the view was drawn (it is drawn only when it changes).
+    int getViewDraws() const { return viewDraws; }
+
+  private:
+    // What the view shows, to tell whether it must be drawn again.
+    struct ViewState {
+        glm::vec2 cursor{0, 0};
+        float radius = 0;
+        bool active = false;
+        unsigned layer = 0;
+        unsigned selection = 0;
+        bool operator==(const ViewState&) const = default;
+    };
+
+    void search();
+    void fillOutput();
+    void buildIndex();
+    void drawUnits();
+    void drawView();
+    // The dots mesh of every unit (layer) or of the selected units (view):
+    // one instance per dot, its centre in pixels as the instance attribute.
+    void placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) const;
+    void drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) const;
+
+    std::vector<glm::vec2> positions;
+    UnitIndex kdTree;
+    std::vector<UnitIndex::Match> searchResults;
+    std::vector<int> selection;
+    ofMesh unitMesh{};
+    ofFbo unitsFbo;
+    ofFbo viewFbo;
+    glm::vec2 cursor{0, 0};
+    glm::vec2 lastCursor{0, 0};
+    float radius = 0.05f;
+    int maxUnits = 1;
+
+    ofShader dotShader;
+    ofVboMesh unitDots;
+    ofVboMesh selectedDots;
+    std::vector<glm::vec2> dotCentres;  // reused for the selected dots
+    unsigned layerVersion = 0;
+    unsigned selectionVersion = 0;
+    ViewState drawnView;
+    bool viewDrawn = false;
+    int viewDraws = 0;
+};

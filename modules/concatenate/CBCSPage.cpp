@@ -1,0 +1,312 @@
+#include "CBCSPage.h"
+
+#include <algorithm>
+
+#include "ToolSetup.h"
+#include "ofSystemUtils.h"
+#include "ofUtils.h"
+
+namespace {
+
+constexpr const char* singleFilePosition = "single-file-position";
+
+}  // namespace
+
+CBCSPage::CBCSPage() {
+    sendsValues = false;
+    sendsMultiValues = true;
+    sendsStrings = true;
+    address = "/cbcs";
+    mouseControl = true;
+    sharedParameters = false;
+}
+
+void CBCSPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
+                     ofTrueTypeFont pageFont, int bound) {
+    map.setup(mapWidth, mapHeight);
+    map.setMaxUnits(15);
+    radius = 0.1f;
+    map.setRadius(radius / 2);
+    map.highlight = true;
+    map.active = false;
+    map.driftSpeed = 0;
+    // Outside the square: nothing is searched until the cursor is placed.
+    map.setCursor({-1, -1});
+    setupMapPage(name, width, std::move(pageFont), bound);
+    setupAnalysis();
+    addGui();
+}
+
+void CBCSPage::setupAnalysis() {
+    configure(analysis, concatenateAnalysisSetup());
+    configure(exporter, concatenateExportSetup(analysis.getArg("--unit_length")));
+}
+
+void CBCSPage::addGui() {
+    arrangeFolder->addToggle("Analyze complete files", true)->setName("complete");
+    arrangeFolder->addSlider("unit length", 100, 1000, analysis.getArg("--unit_length"))
+        ->setName("--unit_length");
+    arrangeFolder->addButton("Normalize");
+
+    settingsFolder = panel->addFolder("settings", ofColor(255));
+    controlFolder->addSlider("Radius", 0, 1, radius)->setName("radius");
+    ofxDatGuiSlider* units = settingsFolder->addSlider("max units", 1, 100, 15);
+    units->setName("units");
+    units->setPrecision(0);
+    settingsFolder->addTextInput("address", address);
+    settingsFolder->addBreak()->setName("break");
+    settingsFolder->collapse();
+
+    ofxDatGuiButton* exportFile = panel->addButton("Export single file");
+    exportFile->setName("Export_file");
+    ofxDatGuiButton* exportList = panel->addButton("Export file list");
+    exportList->setName("Export_list");
+
+    panel->onButtonEvent(this, &CBCSPage::onButtonEvent);
+    panel->onToggleEvent(this, &CBCSPage::onToggleEvent);
+    panel->onSliderEvent(this, &CBCSPage::onSliderEvent);
+    panel->onTextInputEvent(this, &CBCSPage::onTextInputEvent);
+    sortPanel->onDropdownEvent(this, &CBCSPage::onDropdownEvent);
+    sortPanel->onButtonEvent(this, &CBCSPage::onButtonEvent);
+    finishPanel({settingsFolder, exportFile, exportList});
+    // The theme set the stripe back to its own.
+    settingsFolder->setStripeColor(ofColor(255));
+    panel->update();
+}
+
+void CBCSPage::update() {
+    if (analysis.isRunning()) {
+        if (analysis.isFinished()) {
+            // Every collected result replaces the corpus, a failed one with nothing.
+            map.clear();
+            readAnalysis(analysis.fetchResult());
+            exporter.setArg("--unit_length", analysis.getArg("--unit_length"));
+        } else {
+            analysis.poll();
+        }
+    }
+    if (exporter.isRunning()) {
+        if (exporter.isFinished())
+            applyExport(exporter.fetchResult());
+        else
+            exporter.poll();
+    }
+    sendOutputs();
+}
+
+void CBCSPage::sendOutputs() {
+    map.update();
+    if (map.active && !sameOutput(map.output, lastOutput)) {
+        const std::vector<ValueMessage>& out = map.output;
+        positionValues_.clear();
+        std::vector<std::string> strings;
+        strings.reserve(out.size() / 2);
+        const std::string valueName = address + "/" + singleFilePosition;
+        for (const ValueMessage& m : out) {
+            if (m.name == singleFilePosition)
+                positionValues_.push_back({valueName, m.value});
+            else
+                strings.push_back(m.name + ";" + ofToString(m.value));
+        }
+        pushValues(positionValues_, multiValueQueue);
+        setStringOutputs(std::move(strings));
+        lastOutput = out;
+    }
+    panel->setVisible(shown);
+    panel->setEnabled(shown);
+    panel->update();
+    const bool sortShown = showSortGui && shown;
+    sortPanel->setVisible(sortShown);
+    sortPanel->setEnabled(sortShown);
+    sortPanel->update();
+}
+
+void CBCSPage::mouseMoved(int x, int y) {
+    if (showSortGui || !shown) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (mouseInside && mouseControl) map.setCursor(normalizeInRect({float(x), float(y)}, square));
+}
+
+void CBCSPage::mouseDragged(int x, int y, int /*button*/) {
+    // Dragging does not move the cursor.
+    mouseInside = square.inside(float(x), float(y));
+}
+
+void CBCSPage::mousePressed(int, int, int, bool) {}
+
+void CBCSPage::mouseReleased(int x, int y, int button) {
+    if (showSortGui) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (button == 2 && mouseInside) map.deleteSelected();
+}
+
+void CBCSPage::mouseScrolled(int) {}
+
+bool CBCSPage::readAnalysis(const ofJson& json) {
+    // A failed run says so under "error": the corpus stays as update left it.
+    if (json.is_object() && json.contains("error")) return true;
+    CbcsPageData data;
+    if (!readCbcsPageData(json, CbcsDataKind::AnalysisResult, data)) return false;
+    placeUnits(map, data);
+    rebuildSortPanel();
+    return true;
+}
+
+void CBCSPage::rebuildSortPanel() {
+    // One pair of axis dropdowns and one close button, whatever was there.
+    for (ofxDatGuiComponent* item :
+         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
+          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
+          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
+        if (item) sortPanel->detachItem(item);
+    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", map.featureNames);
+    x->setName("sort-x");
+    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", map.featureNames);
+    y->setName("sort-y");
+    sortPanel->addButton("close")->setName("closeSortGui");
+    sortPanel->setTheme(theme);
+    auto [xFeature, yFeature] = map.getAxes();
+    x->setLabel("x:" + xFeature);
+    y->setLabel("y:" + yFeature);
+    sortPanel->layout();
+}
+
+bool CBCSPage::loadJson(const ofJson& json) {
+    if (json.is_object() && json.contains("error")) return true;
+    CbcsPageData data;
+    if (!readCbcsPageData(json, CbcsDataKind::PageData, data)) return false;
+    placeUnits(map, data);
+    rebuildSortPanel();
+    loadMidi(json);
+    // Kept to the slider's range, as its event would; the value itself is
+    // kept rather than rounded to the slider's two decimals, so that a set
+    // saves again as it was loaded.
+    setRadius(std::clamp(data.radius, 0.0f, 1.0f));
+    if (ofxDatGuiSlider* slider = panel->getSlider("radius")) slider->setValue(radius, false);
+    if (data.hasActive) {
+        map.active = data.active;
+        if (ofxDatGuiToggle* toggle = panel->getToggle("active"))
+            toggle->setChecked(map.active, false);
+    }
+    return true;
+}
+
+ofJson CBCSPage::saveJson() {
+    ofJson json = {{"active", map.active}, {"radius", jsonNumber(radius)}};
+    if (!map.featureNames.empty()) json["features"] = map.featureNames;
+    auto [xFeature, yFeature] = map.getAxes();
+    json["selected"] = ofJson::array({xFeature, yFeature});
+    if (!map.points.empty()) {
+        ofJson units = ofJson::array();
+        for (const Point& unit : map.points)
+            units.push_back(unitJson(unit, map.featureNames));
+        json["points"] = std::move(units);
+    }
+    saveMidi(json);
+    return json;
+}
+
+void CBCSPage::setRadius(float value) {
+    radius = value;
+    map.setRadius(value / 2);
+}
+
+void CBCSPage::setControl(const std::string& address, float value) {
+    const std::vector<std::string> parts = splitControlAddress(address);
+    // Not a number fails the comparison and changes nothing.
+    if (!parts.empty() && parts[0] == "radius" && value > 0 && value <= 1) {
+        if (ofxDatGuiSlider* slider = panel->getSlider("radius")) slider->setValue(value, false);
+        setRadius(value);
+    }
+    MapPage<CBCS>::setControl(address, value);
+}
+
+void CBCSPage::applyExport(const ofJson& json) {
+    applyExportResult(map, json);
+}
+
+ofJson CBCSPage::fileListJson() const {
+    return ::fileListJson(map);
+}
+
+void CBCSPage::exportFileList() {
+    ofFileDialogResult chosen = ofSystemSaveDialog("untitled.cbcs", "Export list of files");
+    if (!chosen.bSuccess || chosen.filePath.empty()) return;
+    ofSavePrettyJson(fileListPath(chosen.filePath), fileListJson());
+}
+
+void CBCSPage::exportSingleFile() {
+    if (analysis.isRunning() || exporter.isRunning() || map.points.empty()) return;
+    exporter.run(fileListJson());
+}
+
+void CBCSPage::onButtonEvent(ofxDatGuiButtonEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "analyze") {
+        if (!analysis.isRunning() && !exporter.isRunning()) analysis.launch();
+    } else if (name == "Normalize") {
+        map.normalize();
+    } else if (name == "Export_list") {
+        exportFileList();
+    } else if (name == "Export_file") {
+        exportSingleFile();
+    } else if (name == "clearMIDI") {
+        clearMidiMappings();
+    } else if (name == "closeSortGui") {
+        showSortGui = false;
+        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
+    }
+}
+
+void CBCSPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "controlLearn") {
+        controlLearn = e.checked;
+    } else if (name == "active") {
+        if (controlLearn) {
+            selectedControl = "toggle/active";
+            e.target->setChecked(false, false);
+        }
+        map.active = e.checked;
+    } else if (name == "Mouse Control") {
+        mouseControl = e.checked;
+    } else if (name == "complete") {
+        analysis.setArg("--cbcs_mode", e.checked ? 1.0f : 0.0f);
+    } else if (name == "showSortGui") {
+        showSortGui = e.checked;
+    }
+}
+
+void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    const std::string& name = e.target->getName();
+    const float v = float(e.value);
+    if (name == "--unit_length") {
+        analysis.setArg("--unit_length", v);
+    } else if (name == "x" || name == "y") {
+        selectedControl = "slider/" + name;
+        if (controlLearn) return;
+        glm::vec2 c = map.getCursor();
+        (name == "x" ? c.x : c.y) = v;
+        // Not inverted: 0 is the top of the square.
+        map.setCursor(c);
+    } else if (name == "radius") {
+        setRadius(v);
+    } else if (name == "units") {
+        map.setMaxUnits(int(v));
+    }
+}
+
+void CBCSPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "sort-x") {
+        e.target->setLabel("x:" + e.option);
+        map.setAxes(e.option, map.yFeature);
+    } else if (name == "sort-y") {
+        e.target->setLabel("y:" + e.option);
+        map.setAxes(map.xFeature, e.option);
+    }
+}
+
+void CBCSPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
+    setAddress(e.text);
+}

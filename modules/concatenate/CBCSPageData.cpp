@@ -1,0 +1,173 @@
+#include "CBCSPageData.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "Page.h"
+
+namespace {
+
+const ofJson* member(const ofJson& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// A JSON number that a float holds; a larger one would become an infinity
+// travelling on to OSC.
+bool readFloat(const ofJson* value, float& out) {
+    if (!value || !value->is_number()) return false;
+    const double d = value->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
+bool readStrings(const ofJson& value, std::vector<std::string>& out) {
+    if (!value.is_array()) return false;
+    out.clear();
+    for (const ofJson& element : value) {
+        if (!element.is_string()) return false;
+        out.push_back(element.get<std::string>());
+    }
+    return true;
+}
+
+bool readUnit(const ofJson& element, const std::vector<std::string>& features, Point& unit,
+              bool& placed) {
+    if (!element.is_object()) return false;
+    const ofJson* name = member(element, "name");
+    if (!name || !name->is_string()) return false;
+    unit.setName(name->get<std::string>());
+    float v = 0;
+    for (const char* key : {"position", "single-file-position"}) {
+        if (!readFloat(member(element, key), v)) return false;
+        unit.setFeature(key, v);
+    }
+    for (const std::string& feature : features) {
+        if (!readFloat(member(element, feature.c_str()), v)) return false;
+        unit.setFeature(feature, v);
+    }
+    const ofJson* x = member(element, "x");
+    const ofJson* y = member(element, "y");
+    placed = x || y;
+    if (!placed) return true;
+    glm::vec2 p;
+    if (!readFloat(x, p.x) || !readFloat(y, p.y)) return false;
+    unit.setPosition(p);
+    return true;
+}
+
+}  // namespace
+
+bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) {
+    if (!json.is_object()) return false;
+    CbcsPageData data;
+    if (const ofJson* active = member(json, "active")) {
+        if (!active->is_boolean()) return false;
+        data.hasActive = true;
+        data.active = active->get<bool>();
+    }
+    if (kind == CbcsDataKind::PageData) {
+        if (!readFloat(member(json, "radius"), data.radius)) return false;
+        data.hasRadius = true;
+        if (!Page::midiLoadable(json)) return false;
+    }
+    if (const ofJson* features = member(json, "features")) {
+        if (!readStrings(*features, data.features)) return false;
+        for (const std::string& f : data.features)
+            if (f == "name" || f == "x" || f == "y") return false;
+    }
+    if (const ofJson* selected = member(json, "selected")) {
+        std::vector<std::string> axes;
+        if (!readStrings(*selected, axes) || axes.size() != 2) return false;
+        data.hasSelected = true;
+        data.xFeature = axes[0];
+        data.yFeature = axes[1];
+    }
+    if (const ofJson* points = member(json, "points")) {
+        if (!points->is_array()) return false;
+        data.units.reserve(points->size());
+        for (const ofJson& element : *points) {
+            Point unit;
+            bool placed = false;
+            if (!readUnit(element, data.features, unit, placed)) return false;
+            data.placed = data.placed || placed;
+            data.units.push_back(std::move(unit));
+        }
+    }
+    // Without a place of their own the units need the axes to stand on.
+    if (!data.placed && !data.units.empty() && !data.hasSelected) return false;
+    out = std::move(data);
+    return true;
+}
+
+void placeUnits(CBCS& map, const CbcsPageData& data) {
+    map.clear();
+    map.setFeatureNames(data.features);
+    for (const Point& unit : data.units)
+        map.addUnit(unit);
+    if (!data.placed && data.hasSelected)
+        map.setAxes(data.xFeature, data.yFeature);
+    else
+        map.rebuild();
+}
+
+ofJson unitJson(const Point& unit, const std::vector<std::string>& features) {
+    ofJson json = ofJson::object();
+    for (const std::string& feature : features)
+        json[feature] = jsonNumber(unit.getFeature(feature));
+    json["name"] = unit.getName();
+    json["position"] = jsonNumber(unit.getFeature("position"));
+    json["single-file-position"] = jsonNumber(unit.getFeature("single-file-position"));
+    json["x"] = jsonNumber(unit.getPosition().x);
+    json["y"] = jsonNumber(unit.getPosition().y);
+    return json;
+}
+
+ofJson fileListJson(const CBCS& map) {
+    if (map.points.empty()) return nullptr;
+    ofJson files = ofJson::array();
+    std::set<std::string> seen;
+    for (const Point& unit : map.points)
+        if (seen.insert(unit.getName()).second) files.push_back(unit.getName());
+    return {{"files", files}};
+}
+
+int applyExportResult(CBCS& map, const ofJson& result) {
+    if (!result.is_object()) return 0;
+    const ofJson* files = member(result, "files");
+    if (!files || !files->is_object()) return 0;
+    int changed = 0;
+    for (Point& unit : map.points) {
+        const ofJson* offset = member(*files, unit.getName().c_str());
+        if (!offset || !offset->is_number() || !unit.hasFeature("single-file-position")) continue;
+        const double whole = std::trunc(offset->get<double>());
+        // An offset the int range cannot hold is no offset in a sound file.
+        if (!(std::fabs(whole) <= double(std::numeric_limits<int>::max()))) continue;
+        const double value = std::trunc(double(unit.getFeature("position")) + whole);
+        unit.setFeature("single-file-position", float(value));
+        ++changed;
+    }
+    return changed;
+}
+
+std::string fileListPath(const std::string& chosen) {
+    const std::size_t slash = chosen.find_last_of("\\/");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = chosen.substr(nameStart);
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return chosen.substr(0, nameStart) + name + ".cbcs";
+}
+
+ofJson jsonNumber(float value) {
+    if (!std::isfinite(value)) return double(value);
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    if (error != std::errc()) return double(value);
+    double d = 0;
+    std::from_chars(text, end, d);
+    return d;
+}

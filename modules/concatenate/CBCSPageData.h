@@ -1,0 +1,80 @@
+#pragma once
+// The Concatenate page's data, read and checked before any of it reaches the
+// page, and what the page does with it on the map: placing a corpus, the file
+// list of the single-file export and the export's result.
+//
+// Page data and the analysis program's corpus result share one form:
+//   "active" (bool), "radius" (number), "features" (strings), "selected" (two
+//   strings), "points" (unit objects), "midi" (the MIDI mappings), and
+//   "error" in a failed result.
+//   A unit object: "name" (string), "position" and "single-file-position"
+//   (numbers), a number for every listed feature, and optionally "x" and "y"
+//   (numbers, its place; both or neither).
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "CBCS.h"
+#include "ofJson.h"
+
+struct CbcsPageData {
+    bool hasActive = false;
+    bool active = false;
+    bool hasRadius = false;
+    float radius = 0;
+    std::vector<std::string> features;
+    bool hasSelected = false;
+    std::string xFeature;
+    std::string yFeature;
+    std::vector<Point> units;
+    // Some unit carried "x" and "y": the units stand where they say (those
+    // without stay at (-1, -1)) rather than at their "selected" features.
+    bool placed = false;
+};
+
+// Which keys a reading needs beyond the units.
+enum class CbcsDataKind {
+    PageData,        // a set file's module data: "radius" required, "midi" checked
+    AnalysisResult,  // the analysis program's answer: neither is read
+};
+
+// Reads json into out (callers set data holding "error" aside first). False
+// when it breaks the form: not an object; "active" not a bool; "radius"
+// missing (page data) or not a number; "features" not an array of strings or
+// naming "name", "x" or "y" (keys a unit object uses for itself); "selected"
+// not two strings, or missing while there are units and none has "x";
+// "points" not an array of objects; a unit without a string "name", without
+// numbers "position" and "single-file-position" or a number for a listed
+// feature, or with "x" or "y" alone or not a number; a number beyond a
+// float's range; in page data, a "midi" array the page cannot take.
+bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out);
+
+// The corpus of the data on the map, replacing what it held: the feature
+// names, the units in order, then the units where they say or at the
+// "selected" features.
+void placeUnits(CBCS& map, const CbcsPageData& data);
+
+// A unit object as the page writes it.
+ofJson unitJson(const Point& unit, const std::vector<std::string>& features);
+
+// The request of the single-file export and the content of a ".cbcs" file
+// list: {"files": the distinct unit names in the order of their first unit},
+// or null without units.
+ofJson fileListJson(const CBCS& map);
+
+// Applies the export's result: a unit whose name "files" maps to a number (an
+// offset within the int range, its fraction cut) gets "single-file-position"
+// := its "position" (-1 when absent) plus that offset, cut to an integer,
+// when it has that feature. Other units, and a result without a "files"
+// object, change nothing. Returns how many units changed.
+int applyExportResult(CBCS& map, const ofJson& result);
+
+// Where "Export file list" writes for the path chosen in the dialog: the file
+// name (after the last "\" or "/") cut before its first "." with ".cbcs"
+// appended; the folder part as chosen.
+std::string fileListPath(const std::string& chosen);
+
+// A float as JSON in its shortest decimal form, so that 0.1f is written 0.1
+// and reads back as the same float.
+ofJson jsonNumber(float value);

@@ -1,0 +1,43 @@
+#pragma once
+// The radius search structure of the Concatenate map: a two-dimensional k-d
+// tree (nanoflann, float coordinates, size_t indices, leaf size 10) over a
+// list of positions that the caller owns. The tree refers to the list: it is
+// valid only for the list as it stood at the last build, and the owner
+// builds it again whenever the list changes. Main thread only.
+
+#include <cstddef>
+#include <glm/vec2.hpp>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class UnitIndex {
+  public:
+    // (index into the positions, squared distance)
+    using Match = std::pair<std::size_t, float>;
+
+    UnitIndex();
+    ~UnitIndex();
+    UnitIndex(const UnitIndex&) = delete;
+    UnitIndex& operator=(const UnitIndex&) = delete;
+
+    // Builds the tree over positions, which must outlive it and stay as they
+    // are until the next build.
+    void build(const std::vector<glm::vec2>& positions);
+    // How many positions the tree was built over.
+    std::size_t size() const;
+
+    // Every position whose squared distance to centre is strictly below
+    // radiusSquared, nearest first (equal distances in no fixed order).
+    // matches is emptied first; its storage is reused.
+    void radiusSearch(glm::vec2 centre, float radiusSquared, std::vector<Match>& matches) const;
+
+  private:
+    struct Tree;
+    std::unique_ptr<Tree> tree_;
+};
+
+// The same answer by a scan of every position: the reference the tree is
+// tested and measured against.
+void scanRadius(const std::vector<glm::vec2>& positions, glm::vec2 centre, float radiusSquared,
+                std::vector<UnitIndex::Match>& matches);

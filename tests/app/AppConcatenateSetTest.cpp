@@ -1,0 +1,113 @@
+// A set holding a Concatenate module through the file dialogs (answered by
+// the toolkit's test hook): the golden file byte for byte, the same bytes
+// after loading it again, and a malformed module that fails the load.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppHarness.h"
+#include "Edge.h"
+#include "FileText.h"
+#include "TempFolder.h"
+#include "ofJson.h"
+#include "ofSystemUtils.h"
+
+namespace {
+
+class DialogAnswer {
+  public:
+    explicit DialogAnswer(const std::filesystem::path& path) {
+        previous_ = ofSetFileDialogHook([path](const ofFileDialogRequest&) {
+            ofFileDialogResult result;
+            result.bSuccess = true;
+            result.filePath = path.string();
+            result.fileName = path.filename().string();
+            return result;
+        });
+    }
+    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
+
+  private:
+    ofFileDialogHook previous_;
+};
+
+void save(ofApp& app, const std::filesystem::path& path) {
+    DialogAnswer answer(path);
+    app.saveSet();
+}
+
+void load(ofApp& app, const std::filesystem::path& path) {
+    DialogAnswer answer(path);
+    app.loadSet();
+}
+
+// Four units of two files with two features, a MIDI mapping, a radius.
+ofJson corpusData() {
+    ofJson data = {{"active", true},
+                   {"radius", 0.3},
+                   {"features", {"loudness", "spectral_centroid"}},
+                   {"selected", {"", ""}},
+                   {"points", ofJson::array()},
+                   {"midi", {{{"name", "slider/radius"}, {"value", "1/7"}}}}};
+    for (int i = 0; i < 4; ++i)
+        data["points"].push_back({{"name", i < 3 ? "/sounds/a.wav" : "/sounds/b.wav"},
+                                  {"position", 250.0 * (i % 3)},
+                                  {"single-file-position", 250.0 * i},
+                                  {"x", 0.25 + 0.125 * i},
+                                  {"y", 0.5},
+                                  {"loudness", -6.0 * i - 3.0},
+                                  {"spectral_centroid", 440.0 * (i + 1)}});
+    return data;
+}
+
+}  // namespace
+
+TEST(ConcatenateSet, ASetWithAConcatenateModuleSavesAsTheGoldenFileAndLoadsBackToTheSameBytes) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("concatenate", 0.5f, 0.5f);
+    app.modules[0]->node().setPosition(0.375f, 0.25f);
+    ASSERT_TRUE(app.modules[0]->loadJson(corpusData()));
+    app.addOscIn("47641", 0.125f, 0.5f);
+    app.addOscOut("127.0.0.1", "47642", 0.75f, 0.5f);
+    app.connections.push_back(edge("osc:47641", "concatenate/1", true, false));
+    app.connections.push_back(edge("concatenate/1", "osc:127.0.0.1:47642", false, true));
+    save(app, dir / "corpus.vrk");
+
+    const std::filesystem::path golden =
+        std::filesystem::path(ORVANE_TEST_DATA) / "sets/concatenate.vrk";
+    // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
+    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::filesystem::copy_file(dir / "corpus.vrk", golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string written = readFile(dir / "corpus.vrk");
+    ASSERT_EQ(written, readFile(golden));
+
+    load(app, golden);
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"concatenate/1"}));
+    const ofJson data = app.modules[0]->saveJson();
+    EXPECT_EQ(data["points"].size(), 4u);
+    EXPECT_EQ(data["radius"], 0.3);
+    save(app, dir / "again.vrk");
+    EXPECT_EQ(readFile(dir / "again.vrk"), written);
+}
+
+TEST(ConcatenateSet, AConcatenateModuleWithoutARadiusFailsTheWholeLoad) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofJson set = ofLoadJson(std::filesystem::path(ORVANE_TEST_DATA) / "sets/concatenate.vrk");
+    ASSERT_TRUE(set.is_object());
+    set["Modules"][0]["data"].erase("radius");
+    ASSERT_TRUE(ofSavePrettyJson(dir / "broken.vrk", set));
+    load(*h.app, dir / "broken.vrk");
+    EXPECT_TRUE(h.app->modules.empty());
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+}

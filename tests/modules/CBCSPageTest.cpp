@@ -1,0 +1,683 @@
+// The Concatenate page: its panel and handlers driven by synthetic input, its
+// outputs, its page data saved and loaded (with a table of malformed data),
+// the export result and the file list through the save dialog's test hook.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CBCSPage.h"
+#include "FileText.h"
+#include "GlTestWindow.h"
+#include "GuiInput.h"
+#include "TempFolder.h"
+#include "ofSystemUtils.h"
+#include "ofUtils.h"
+
+namespace {
+
+class TestCBCSPage : public CBCSPage {
+  public:
+    using CBCSPage::analysis;
+    using CBCSPage::arrangeFolder;
+    using CBCSPage::controlFolder;
+    using CBCSPage::controlLearn;
+    using CBCSPage::exporter;
+    using CBCSPage::map;
+    using CBCSPage::mouseControl;
+    using CBCSPage::selectedControl;
+    using CBCSPage::settingsFolder;
+    using CBCSPage::showSortGui;
+};
+
+// The test window is 320 x 240: with a panel column of 100 the square is
+// 220 wide at (0, 10). A small map keeps the software renderer quick.
+std::unique_ptr<TestCBCSPage> makePage() {
+    auto page = std::make_unique<TestCBCSPage>();
+    page->setup("concatenate/1", 200, 200, 100, ofTrueTypeFont(), 50);
+    page->setSelected(false);
+    return page;
+}
+
+void frame(TestCBCSPage& page) {
+    page.setSelected(true);
+    page.update();
+}
+
+glm::ivec2 pixel(glm::vec2 p) {
+    return {int(p.x * 220), int(10 + p.y * 220)};
+}
+
+ofJson unitObject(const std::string& name, double x, double y, double position = 0,
+                  double singleFile = 0) {
+    return {{"name", name},
+            {"x", x},
+            {"y", y},
+            {"position", position},
+            {"single-file-position", singleFile}};
+}
+
+// Page data of units placed along a line at y 0.5, named u0, u1, ...
+ofJson pageData(int units, double radius = 0.2, double spacing = 0.01) {
+    ofJson data = {
+        {"active", true}, {"radius", radius}, {"selected", {"", ""}}, {"points", ofJson::array()}};
+    for (int i = 0; i < units; ++i)
+        data["points"].push_back(
+            unitObject("u" + std::to_string(i), 0.1 + spacing * i, 0.5, 10.0 * i, 1000.0 + i));
+    return data;
+}
+
+// Answers every dialog with the path (or cancels when it is empty).
+class DialogAnswer {
+  public:
+    explicit DialogAnswer(const std::string& path) {
+        previous_ = ofSetFileDialogHook([path, this](const ofFileDialogRequest& r) {
+            asked.push_back(r);
+            ofFileDialogResult result;
+            result.bSuccess = !path.empty();
+            result.filePath = path;
+            result.fileName = std::filesystem::path(path).filename().string();
+            return result;
+        });
+    }
+    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
+    std::vector<ofFileDialogRequest> asked;
+
+  private:
+    ofFileDialogHook previous_;
+};
+
+std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
+    std::vector<std::string> names;
+    for (auto* item : items)
+        names.push_back(item->getLabel() + "|" + item->getName());
+    return names;
+}
+
+std::vector<std::string> dropdownOptions(ofxDatGuiDropdown* d) {
+    std::vector<std::string> options;
+    for (int i = 0; i < d->size(); ++i)
+        options.push_back(d->getChildAt(i)->getLabel());
+    return options;
+}
+
+int countNamed(PagePanel& panel, const std::string& name) {
+    int n = 0;
+    for (auto* item : panel.getItems())
+        n += item->getName() == name;
+    return n;
+}
+
+}  // namespace
+
+TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
+    auto page = makePage();
+    PagePanel& panel = *page->getPanel();
+    EXPECT_EQ(itemNames(panel.getItems()),
+              (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
+                                        "settings|settings", "Export single file|Export_file",
+                                        "Export file list|Export_list"}));
+    EXPECT_EQ(itemNames(page->controlFolder->getItems()),
+              (std::vector<std::string>{"Mouse Control|Mouse Control", "x|x", "y|y",
+                                        "MIDI learn|controlLearn", "clear MIDI|clearMIDI",
+                                        "Radius|radius"}));
+    EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
+              (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
+                                        "Analyze complete files|complete",
+                                        "unit length|--unit_length", "Normalize|Normalize"}));
+    EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
+              (std::vector<std::string>{"max units|units", "address|address", "|break"}));
+    EXPECT_FALSE(page->settingsFolder->getIsExpanded());
+    EXPECT_TRUE(page->settingsFolder->getStripeVisible());
+    EXPECT_EQ(page->settingsFolder->getStripeColor(), ofColor(255));
+
+    ofxDatGuiSlider* radius = panel.getSlider("radius");
+    EXPECT_EQ(radius->getMin(), 0);
+    EXPECT_EQ(radius->getMax(), 1);
+    EXPECT_DOUBLE_EQ(radius->getValue(), 0.1);
+    ofxDatGuiSlider* units = panel.getSlider("units");
+    EXPECT_EQ(units->getPrecision(), 0);
+    EXPECT_EQ(units->getMin(), 1);
+    EXPECT_EQ(units->getMax(), 100);
+    EXPECT_EQ(units->getValue(), 15);
+    ofxDatGuiSlider* length = panel.getSlider("--unit_length");
+    EXPECT_EQ(length->getMin(), 100);
+    EXPECT_EQ(length->getMax(), 1000);
+    EXPECT_EQ(length->getValue(), 500);
+    EXPECT_TRUE(panel.getToggle("complete")->getChecked());
+    EXPECT_EQ(panel.getTextInput("address")->getText(), "/cbcs");
+    for (const char* name :
+         {"active", "Control", "Arrange", "settings", "Export_file", "Export_list"}) {
+        const ofxDatGuiComponent* item = nullptr;
+        for (auto* c : panel.getItems())
+            if (c->getName() == name) item = c;
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->getBorderColor(), ofColor(240, 255)) << name;
+        EXPECT_EQ(item->getBorderWidth(), 0) << name;
+    }
+    EXPECT_FALSE(panel.getVisible());
+
+    EXPECT_FALSE(page->getSendsValues());
+    EXPECT_TRUE(page->getSendsMultiValues());
+    EXPECT_TRUE(page->getSendsStrings());
+    EXPECT_EQ(page->getAddress(), "/cbcs");
+    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(-1, -1));
+    EXPECT_EQ(page->getMap().getMaxUnits(), 15);
+    EXPECT_FLOAT_EQ(page->getMap().getRadius(), 0.05f);
+    EXPECT_TRUE(page->getMap().highlight);
+    EXPECT_FALSE(page->getMap().active);
+
+    std::vector<std::string> args = page->analysis.getArguments();
+    ASSERT_GE(args.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(args.end() - 12, args.end()),
+              (std::vector<std::string>{"--cbcs_mode", "1", "--iterations", "1000",
+                                        "--learning_rate", "200", "--perplexity", "30", "--script",
+                                        "0", "--unit_length", "500"}));
+    EXPECT_EQ(std::filesystem::path(page->analysis.getInputFile()).filename(), "cbcs.tmp");
+    args = page->exporter.getArguments();
+    EXPECT_EQ(std::vector<std::string>(args.end() - 4, args.end()),
+              (std::vector<std::string>{"--script", "2", "--unit_length", "500"}));
+    EXPECT_EQ(std::filesystem::path(page->exporter.getInputFile()).filename(), "export.tmp");
+}
+
+TEST(CBCSPage, TheArrangeItemsSetTheAnalysisOptions) {
+    auto page = makePage();
+    frame(*page);
+    click(page->arrangeFolder);
+    frame(*page);
+    click(page->getPanel()->getToggle("complete"));
+    EXPECT_EQ(page->analysis.getArg("--cbcs_mode"), 0);
+    click(page->getPanel()->getToggle("complete"));
+    EXPECT_EQ(page->analysis.getArg("--cbcs_mode"), 1);
+    page->getPanel()->getSlider("--unit_length")->setValue(250, true);
+    EXPECT_EQ(page->analysis.getArg("--unit_length"), 250);
+    // The export's unit length follows only when an analysis is collected.
+    EXPECT_EQ(page->exporter.getArg("--unit_length"), 500);
+
+    ASSERT_TRUE(page->loadJson(pageData(2)));
+    page->map.points[1].setPosition(0.9f, 0.1f);
+    click(page->getPanel()->getButton("Normalize"));
+    EXPECT_EQ(page->map.points[0].getPosition(), glm::vec2(0, 1));
+    EXPECT_EQ(page->map.points[1].getPosition(), glm::vec2(1, 0));
+}
+
+TEST(CBCSPage, TheCursorSlidersSearchOnlyOnceXIsAboveZero) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(3)));  // at x 0.1 to 0.12, y 0.5
+    PagePanel& panel = *page->getPanel();
+    panel.getSlider("y")->setValue(0.6, true);
+    EXPECT_EQ(page->selectedControl, "slider/y");
+    panel.getSlider("x")->setValue(0, true);
+    EXPECT_EQ(page->selectedControl, "slider/x");
+    frame(*page);
+    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(0, 0.6f));
+    EXPECT_TRUE(page->getMap().getSelection().empty());
+    panel.getSlider("y")->setValue(0.5, true);
+    panel.getSlider("x")->setValue(0.11, true);
+    frame(*page);
+    EXPECT_EQ(page->getMap().getSelection().size(), 3u);
+
+    // With MIDI learn on a slider only picks itself.
+    page->controlLearn = true;
+    panel.getSlider("x")->setValue(0.9, true);
+    EXPECT_FLOAT_EQ(page->getMap().getCursor().x, 0.11f);
+}
+
+TEST(CBCSPage, SelectedUnitsLeaveAsPositionsInTheSingleFileAndAsRankNamePositionStrings) {
+    auto page = makePage();
+    ofJson data = pageData(0, 0.2);
+    data["points"].push_back(unitObject("far.wav", 0.58, 0.5, 12.5, 3000));
+    data["points"].push_back(unitObject("near.wav", 0.51, 0.5, 1234567, 77));
+    data["points"].push_back(unitObject("out.wav", 0.9, 0.9, 1, 1));
+    ASSERT_TRUE(page->loadJson(data));
+    page->setControl("control/x", 0.5f);
+    page->setControl("control/y", 0.5f);
+    frame(*page);
+    EXPECT_EQ(page->takeStringOutputs(false),
+              (std::vector<std::string>{"0;near.wav;1.23457e+06", "1;far.wav;12.5"}));
+    const std::vector<ValueMessage> values = page->takeMultiValueQueue(false);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].name, "/cbcs/single-file-position");
+    EXPECT_EQ(values[0].value, 77);
+    EXPECT_EQ(values[1].value, 3000);
+    EXPECT_TRUE(page->takeValueQueue(false).empty());
+
+    // At rest nothing more is queued; a new address names the values.
+    page->clearQueues();
+    frame(*page);
+    EXPECT_TRUE(page->takeMultiValueQueue(false).empty());
+    EXPECT_TRUE(page->takeStringOutputs(false).empty());
+    frame(*page);
+    ofxDatGuiTextInput* addressInput = page->getPanel()->getTextInput("address");
+    page->settingsFolder->expand();
+    frame(*page);
+    click(addressInput);
+    typeText("/corpus");
+    pressKey(OF_KEY_RETURN);
+    EXPECT_EQ(page->getAddress(), "/corpus");
+    page->setControl("control/x", 0.56f);  // far.wav comes first
+    frame(*page);
+    ASSERT_FALSE(page->takeMultiValueQueue(false).empty());
+    EXPECT_EQ(page->takeMultiValueQueue(false)[0].name, "/corpus/single-file-position");
+}
+
+TEST(CBCSPage, EightyUnitsInTheCircleGiveEightyStringsAndTheLastFiftyValues) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(80, 1.0, 0.005)));
+    page->getPanel()->getSlider("units")->setValue(80, true);
+    EXPECT_EQ(page->getMap().getMaxUnits(), 80);
+    page->setControl("control/y", 0.5f);
+    page->setControl("control/x", 0.1f);  // on u0: nearest first, u79 farthest
+    frame(*page);
+    const std::vector<std::string> strings = page->takeStringOutputs(false);
+    ASSERT_EQ(strings.size(), 80u);
+    EXPECT_EQ(strings[0], "0;u0;0");
+    EXPECT_EQ(strings[79], "79;u79;790");
+    EXPECT_EQ(page->getMap().getSearchResults().size(), 80u);
+    const std::vector<ValueMessage> values = page->takeMultiValueQueue(false);
+    ASSERT_EQ(values.size(), 50u);
+    EXPECT_EQ(values.front().value, 1030);  // u30
+    EXPECT_EQ(values.back().value, 1079);
+}
+
+TEST(CBCSPage, TheRadiusAddressSetsTheSliderAndTheMapAndIsSaved) {
+    struct Case {
+        float value;
+        float radius;  // the page's afterwards
+    };
+    for (Case c : {Case{0.4f, 0.4f}, Case{1, 1}, Case{0, 0.1f}, Case{1.5f, 0.1f}, Case{-0.2f, 0.1f},
+                   Case{std::nanf(""), 0.1f}}) {
+        SCOPED_TRACE(c.value);
+        auto page = makePage();
+        page->setControl("radius", c.value);
+        EXPECT_FLOAT_EQ(page->getRadius(), c.radius);
+        EXPECT_FLOAT_EQ(page->getMap().getRadius(), c.radius / 2);
+        EXPECT_NEAR(page->getPanel()->getSlider("radius")->getValue(), c.radius, 0.005);
+        // Written in the float's own digits: 0.4, not 0.4000000059604645.
+        EXPECT_EQ(page->saveJson()["radius"], ofJson(std::stod(ofToString(c.radius))));
+    }
+    // The slider moves the radius too.
+    auto page = makePage();
+    page->getPanel()->getSlider("radius")->setValue(0.3, true);
+    EXPECT_FLOAT_EQ(page->getMap().getRadius(), 0.15f);
+    // Other addresses still reach the map page: "active" and "point".
+    ASSERT_TRUE(page->loadJson(pageData(2)));
+    page->setControl("active", 0.5f);
+    EXPECT_FALSE(page->getMap().active);
+    page->setControl("point/1/x", 0.75f);
+    EXPECT_FLOAT_EQ(page->getMap().points[1].getPosition().x, 0.75f);
+}
+
+TEST(CBCSPage, TheMouseMovesTheCursorOverTheSquareWhileShownAndARightReleaseDeletes) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(3)));
+    const glm::ivec2 at = pixel({0.11f, 0.5f});
+    page->mouseMoved(at.x, at.y);  // not shown: ignored
+    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(-1, -1));
+    frame(*page);
+    page->mouseMoved(at.x, at.y);
+    EXPECT_TRUE(page->isMouseInside());
+    EXPECT_NEAR(page->getMap().getCursor().x, 0.11f, 0.005f);
+    // Dragging only tells whether the pointer is inside.
+    page->mouseDragged(pixel({0.8f, 0.8f}).x, pixel({0.8f, 0.8f}).y, 0);
+    EXPECT_NEAR(page->getMap().getCursor().x, 0.11f, 0.005f);
+    page->mouseDragged(300, 100, 0);
+    EXPECT_FALSE(page->isMouseInside());
+    // Mouse Control off, or the sort panel shown: the cursor stays.
+    page->mouseControl = false;
+    page->mouseMoved(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y);
+    EXPECT_NEAR(page->getMap().getCursor().x, 0.11f, 0.005f);
+    page->mouseControl = true;
+    page->showSortGui = true;
+    page->mouseMoved(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y);
+    EXPECT_NEAR(page->getMap().getCursor().x, 0.11f, 0.005f);
+    frame(*page);
+    ASSERT_EQ(page->getMap().getSelection().size(), 3u);
+    page->mouseReleased(at.x, at.y, 2);  // the sort panel is shown: ignored
+    EXPECT_EQ(page->getMap().points.size(), 3u);
+    page->showSortGui = false;
+    page->mouseReleased(300, 100, 2);  // outside the square
+    page->mouseReleased(at.x, at.y, 0);
+    EXPECT_EQ(page->getMap().points.size(), 3u);
+    page->mouseReleased(at.x, at.y, 2);
+    EXPECT_TRUE(page->getMap().points.empty());
+}
+
+TEST(CBCSPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
+    auto page = makePage();
+    ofJson data = pageData(3, 0.35);
+    data["features"] = {"loud", "bright"};
+    for (int i = 0; i < 3; ++i) {
+        data["points"][i]["loud"] = 0.5 * i;
+        data["points"][i]["bright"] = 2 - i;
+    }
+    data["midi"] = {{{"name", "slider/x"}, {"value", "2/10"}},
+                    {{"name", "toggle/active"}, {"value", "1/1"}}};
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_TRUE(page->getMap().active);
+    EXPECT_TRUE(page->getPanel()->getToggle("active")->getChecked());
+    EXPECT_FLOAT_EQ(page->getRadius(), 0.35f);
+    EXPECT_FLOAT_EQ(page->getMap().getRadius(), 0.175f);
+    EXPECT_EQ(page->getPanel()->getSlider("x")->getLabel(), "x(ch2/cc10)");
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["radius"], 0.35);
+    EXPECT_EQ(saved["points"][2], (ofJson{{"name", "u2"},
+                                          {"x", 0.12},
+                                          {"y", 0.5},
+                                          {"position", 20.0},
+                                          {"single-file-position", 1002.0},
+                                          {"loud", 1.0},
+                                          {"bright", 0.0}}));
+
+    auto fresh = makePage();
+    ASSERT_TRUE(fresh->loadJson(saved));
+    EXPECT_EQ(fresh->saveJson().dump(4), saved.dump(4));
+
+    // An empty page writes "active", "radius" and "selected" alone.
+    EXPECT_EQ(makePage()->saveJson(),
+              (ofJson{{"active", false}, {"radius", 0.1}, {"selected", {"", ""}}}));
+}
+
+TEST(CBCSPage, ReloadingPlacedUnitsKeepsTheirPlacesButNotTheAxisNames) {
+    auto page = makePage();
+    ofJson data = pageData(2);
+    data["features"] = {"loud"};
+    data["selected"] = {"loud", "loud"};
+    data["points"][0]["loud"] = 3;
+    data["points"][1]["loud"] = 4;
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_EQ(page->getMap().points[1].getPosition(), glm::vec2(0.11f, 0.5f));
+    PagePanel& sort = *page->getSortPanel();
+    EXPECT_EQ(sort.getDropdown("sort-x")->getLabel(), "x:");
+    EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:");
+    EXPECT_EQ(dropdownOptions(sort.getDropdown("sort-x")), (std::vector<std::string>{"loud"}));
+    EXPECT_EQ(page->saveJson()["selected"], (ofJson{"", ""}));
+
+    // Without "x" the units stand at their raw "selected" features.
+    for (auto& unit : data["points"]) {
+        unit.erase("x");
+        unit.erase("y");
+    }
+    data["features"] = {"loud", "bright"};
+    data["selected"] = {"bright", "loud"};
+    data["points"][0]["bright"] = -7;
+    data["points"][1]["bright"] = 12;
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_EQ(page->getMap().points[0].getPosition(), glm::vec2(-7, 3));
+    EXPECT_EQ(page->getMap().points[1].getPosition(), glm::vec2(12, 4));
+    EXPECT_EQ(sort.getDropdown("sort-x")->getLabel(), "x:bright");
+    EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:loud");
+    EXPECT_EQ(countNamed(sort, "sort-x"), 1);
+    EXPECT_EQ(countNamed(sort, "closeSortGui"), 1);
+}
+
+TEST(CBCSPage, FeaturesArrivingAfterAFeaturelessResultReplaceItsEmptyDropdowns) {
+    auto page = makePage();
+    ofJson featureless = {{"points", {unitObject("a.wav", 0.5, 0.5)}}};
+    ASSERT_TRUE(page->readAnalysis(featureless));
+    PagePanel& sort = *page->getSortPanel();
+    ASSERT_NE(sort.getDropdown("sort-x"), nullptr);
+    EXPECT_EQ(sort.getDropdown("sort-x")->size(), 0);
+
+    ofJson featured = {
+        {"features", {"loud"}},
+        {"selected", {"loud", "loud"}},
+        {"points",
+         {{{"name", "a.wav"}, {"position", 0}, {"single-file-position", 0}, {"loud", 0.25}}}}};
+    page->map.clear();
+    ASSERT_TRUE(page->readAnalysis(featured));
+    EXPECT_EQ(countNamed(sort, "sort-x"), 1);
+    EXPECT_EQ(countNamed(sort, "sort-y"), 1);
+    EXPECT_EQ(countNamed(sort, "closeSortGui"), 1);
+    EXPECT_EQ(dropdownOptions(sort.getDropdown("sort-y")), (std::vector<std::string>{"loud"}));
+    EXPECT_EQ(sort.getDropdown("sort-x")->getLabel(), "x:loud");
+    EXPECT_EQ(page->getMap().points[0].getPosition(), glm::vec2(0.25f, 0.25f));
+}
+
+TEST(CBCSPage, ChoosingAFeatureInTheSortPanelPlacesTheUnitsByIt) {
+    auto page = makePage();
+    ofJson data = pageData(2);
+    data["features"] = {"loud", "bright"};
+    for (int i = 0; i < 2; ++i) {
+        data["points"][i]["loud"] = 0.2 + 0.5 * i;
+        data["points"][i]["bright"] = 0.9 - 0.5 * i;
+    }
+    ASSERT_TRUE(page->loadJson(data));
+    page->showSortGui = true;
+    frame(*page);
+    PagePanel& sort = *page->getSortPanel();
+    auto choose = [&](const char* dropdown, int option) {
+        ofxDatGuiDropdown* d = sort.getDropdown(dropdown);
+        click(d);
+        frame(*page);
+        click(d->getChildAt(option));
+        frame(*page);
+    };
+    choose("sort-x", 1);
+    EXPECT_EQ(sort.getDropdown("sort-x")->getLabel(), "x:bright");
+    // The y feature is still "": every unit at -1 on y.
+    EXPECT_EQ(page->getMap().points[0].getPosition(), glm::vec2(0.9f, -1));
+    choose("sort-y", 0);
+    EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:loud");
+    EXPECT_EQ(page->getMap().points[1].getPosition(), glm::vec2(0.4f, 0.7f));
+    click(sort.getButton("closeSortGui"));
+    EXPECT_FALSE(page->showSortGui);
+    EXPECT_FALSE(page->getPanel()->getToggle("showSortGui")->getChecked());
+}
+
+TEST(CBCSPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
+    auto withUnit = [](const ofJson& unit) {
+        ofJson d = pageData(0);
+        d["points"].push_back(unit);
+        return d;
+    };
+    auto without = [](const char* key) {
+        ofJson d = pageData(1);
+        d["points"][0].erase(key);
+        return d;
+    };
+    auto edited = [](const char* key, const ofJson& value) {
+        ofJson d = pageData(1);
+        d[key] = value;
+        return d;
+    };
+    ofJson unplaced = pageData(1);
+    unplaced["points"][0].erase("x");
+    unplaced["points"][0].erase("y");
+    unplaced.erase("selected");
+    ofJson featured = pageData(1);
+    featured["features"] = {"loud"};
+    struct Case {
+        const char* what;
+        ofJson data;
+    };
+    const std::vector<Case> cases = {
+        {"null", nullptr},
+        {"an array", ofJson::array()},
+        {"a number", 3},
+        {"no radius",
+         [] {
+             ofJson d = pageData(1);
+             d.erase("radius");
+             return d;
+         }()},
+        {"radius a string", edited("radius", "0.2")},
+        {"radius beyond a float", edited("radius", 1e300)},
+        {"active 1", edited("active", 1)},
+        {"features a string", edited("features", "loud")},
+        {"a feature name a number", edited("features", {1})},
+        {"a feature named x", edited("features", {"x"})},
+        {"selected of one name", edited("selected", {"a"})},
+        {"selected not strings", edited("selected", {1, 2})},
+        {"points an object", edited("points", ofJson::object())},
+        {"a unit not an object", withUnit(3)},
+        {"a unit without name", without("name")},
+        {"a name not a string",
+         [] {
+             ofJson d = pageData(1);
+             d["points"][0]["name"] = 7;
+             return d;
+         }()},
+        {"a unit without position", without("position")},
+        {"a unit without single-file-position", without("single-file-position")},
+        {"x without y", without("y")},
+        {"y without x", without("x")},
+        {"x a string",
+         [] {
+             ofJson d = pageData(1);
+             d["points"][0]["x"] = "0.5";
+             return d;
+         }()},
+        {"a listed feature missing", featured},
+        {"unplaced units without selected", unplaced},
+        {"midi not an array", edited("midi", "x")},
+        {"a midi value without a slash", edited("midi", {{{"name", "slider/x"}, {"value", "17"}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(pageData(3, 0.3)));
+        page->setControl("control/y", 0.5f);
+        page->setControl("control/x", 0.11f);
+        frame(*page);
+        page->clearQueues();
+        const ofJson before = page->saveJson();
+        const std::vector<int> selection = page->getMap().getSelection();
+        EXPECT_FALSE(page->loadJson(c.data));
+        EXPECT_EQ(page->saveJson(), before);
+        EXPECT_EQ(page->getMap().getSelection(), selection);
+        EXPECT_EQ(page->getMap().indexedUnits(), 3u);
+        EXPECT_EQ(page->getMap().getPositions().size(), 3u);
+        frame(*page);
+        EXPECT_TRUE(page->takeStringOutputs(false).empty());
+    }
+}
+
+TEST(CBCSPage, DataHoldingErrorIsIgnoredAndAMalformedResultIsRefused) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(3)));
+    const ofJson before = page->saveJson();
+    for (const ofJson& error : {ofJson{{"error", "no sound folder"}}, ofJson{{"error", nullptr}},
+                                ofJson{{"error", 1}, {"points", ofJson::array()}}}) {
+        EXPECT_TRUE(page->loadJson(error));
+        EXPECT_TRUE(page->readAnalysis(error));
+        EXPECT_EQ(page->saveJson(), before);
+    }
+    // What an unreadable result file gives: refused, nothing taken.
+    EXPECT_FALSE(page->readAnalysis(nullptr));
+    EXPECT_FALSE(page->readAnalysis({{"points", {{{"name", "a.wav"}}}}}));
+    EXPECT_EQ(page->saveJson(), before);
+    // A result needs no radius and its "midi" is not read.
+    EXPECT_TRUE(page->readAnalysis(
+        {{"selected", {"", ""}}, {"midi", 5}, {"points", {unitObject("a.wav", 0.5, 0.5)}}}));
+    EXPECT_FLOAT_EQ(page->getRadius(), 0.2f);
+}
+
+TEST(CBCSPage, AnExportResultMovesEachUnitByItsFilesOffset) {
+    auto page = makePage();
+    ofJson data = pageData(0);
+    data["points"] = {unitObject("a.wav", 0.1, 0.1, 12.7, 5), unitObject("b.wav", 0.2, 0.1, 3, 6),
+                      unitObject("c.wav", 0.3, 0.1, 4, 7), unitObject("a.wav", 0.4, 0.1, -0.5, 8),
+                      unitObject("d.wav", 0.5, 0.1, 9, 9)};
+    ASSERT_TRUE(page->loadJson(data));
+    // A unit added without the feature keeps lacking it.
+    Point bare({0.6f, 0.1f});
+    bare.setName("a.wav");
+    page->map.addUnit(bare);
+    page->map.rebuild();
+    page->applyExport(
+        {{"files", {{"a.wav", 1000}, {"b.wav", "10"}, {"d.wav", 1e12}, {"x.wav", 5}}}});
+    const auto& units = page->getMap().points;
+    EXPECT_EQ(units[0].getFeature("single-file-position"), 1012);
+    EXPECT_EQ(units[1].getFeature("single-file-position"), 6);  // not a number
+    EXPECT_EQ(units[2].getFeature("single-file-position"), 7);  // not listed
+    EXPECT_EQ(units[3].getFeature("single-file-position"), 999);
+    EXPECT_EQ(units[4].getFeature("single-file-position"), 9);  // beyond an int
+    EXPECT_FALSE(units[5].hasFeature("single-file-position"));
+
+    for (const ofJson& result : {ofJson(nullptr), ofJson{{"error", "x"}}, ofJson{{"files", 3}},
+                                 ofJson{{"files", {"a.wav"}}}}) {
+        page->applyExport(result);
+        EXPECT_EQ(units[0].getFeature("single-file-position"), 1012) << result.dump();
+    }
+}
+
+TEST(CBCSPage, TheFileListNamesEachFileOnceInTheOrderOfItsFirstUnit) {
+    auto page = makePage();
+    EXPECT_TRUE(page->fileListJson().is_null());
+    ofJson data = pageData(0);
+    data["points"] = {unitObject("a.wav", 0.1, 0.1), unitObject("b.wav", 0.2, 0.1),
+                      unitObject("a.wav", 0.3, 0.1)};
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_EQ(page->fileListJson(), (ofJson{{"files", {"a.wav", "b.wav"}}}));
+}
+
+TEST(CBCSPage, ExportFileListWritesADotCbcsFileWhereTheDialogSays) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "my.sets");
+    struct Case {
+        std::string chosen;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {(dir / "list.txt").string(), (dir / "list.cbcs").string()},
+        {(dir / "list").string(), (dir / "list.cbcs").string()},
+        {(dir / "my.sets" / "list.a.b").string(), (dir / "my.sets" / "list.cbcs").string()},
+    };
+    auto page = makePage();
+    ofJson data = pageData(0);
+    data["points"] = {unitObject("a.wav", 0.1, 0.1), unitObject("b.wav", 0.2, 0.1)};
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        DialogAnswer answer(c.chosen);
+        click(page->getPanel()->getButton("Export_list"));
+        ASSERT_EQ(answer.asked.size(), 1u);
+        EXPECT_EQ(answer.asked[0].kind, ofFileDialogRequest::Save);
+        EXPECT_EQ(answer.asked[0].defaultName, "untitled.cbcs");
+        EXPECT_EQ(answer.asked[0].title, "Export list of files");
+        EXPECT_EQ(readFile(c.written),
+                  "{\n    \"files\": [\n        \"a.wav\",\n        \"b.wav\"\n    ]\n}");
+        std::filesystem::remove(c.written);
+    }
+    EXPECT_EQ(fileListPath("C:\\sets\\my.list"), "C:\\sets\\my.cbcs");
+    {
+        DialogAnswer cancel("");
+        page->exportFileList();
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "my.sets"));
+    }
+    // No units: the file holds null.
+    auto empty = makePage();
+    DialogAnswer answer((dir / "none.cbcs").string());
+    empty->exportFileList();
+    EXPECT_EQ(readFile(dir / "none.cbcs"), "null");
+}
+
+TEST(CBCSPage, ExportSingleFileNeedsUnitsAndNoPendingRun) {
+    auto page = makePage();
+    frame(*page);
+    click(page->getPanel()->getButton("Export_file"));
+    EXPECT_FALSE(page->exporter.isRunning());
+}
+
+TEST(CBCSPage, TheActiveToggleIsPickedWhileLearningAndSwitchesTheMapInEveryCase) {
+    auto page = makePage();
+    frame(*page);
+    click(page->controlFolder);
+    frame(*page);
+    PagePanel& panel = *page->getPanel();
+    click(panel.getToggle("controlLearn"));
+    EXPECT_TRUE(page->controlLearn);
+    click(panel.getToggle("active"));
+    EXPECT_EQ(page->selectedControl, "toggle/active");
+    EXPECT_FALSE(panel.getToggle("active")->getChecked());
+    EXPECT_TRUE(page->getMap().active);
+    click(panel.getToggle("controlLearn"));
+    EXPECT_FALSE(page->controlLearn);
+    click(panel.getToggle("active"));
+    EXPECT_TRUE(panel.getToggle("active")->getChecked());
+    EXPECT_TRUE(page->getMap().active);
+    click(panel.getToggle("active"));
+    EXPECT_FALSE(page->getMap().active);
+}
