@@ -32,7 +32,7 @@ TriggerMap::TriggerMap() {
         const float a = kTwoPi * float(i % kCircleResolution) / float(kCircleResolution);
         unitCircle.push_back({std::cos(a), std::sin(a)});
     }
-    zones.setMode(OF_PRIMITIVE_TRIANGLES);
+    zones.setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
     zones.setUsage(GL_STREAM_DRAW);
 }
 
@@ -152,42 +152,88 @@ void TriggerMap::computeOutput() {
     }
 }
 
-void TriggerMap::addDisc(glm::vec2 centre, float radius, const ofFloatColor& color) {
-    // A fan about the first corner, as a filled polygon is drawn.
-    const glm::vec3 first(centre + unitCircle[0] * radius, 0);
-    for (int k = 1; k + 1 < kCircleResolution; ++k) {
-        zones.addVertex(first);
-        zones.addVertex(glm::vec3(centre + unitCircle[std::size_t(k)] * radius, 0));
-        zones.addVertex(glm::vec3(centre + unitCircle[std::size_t(k) + 1] * radius, 0));
-        zones.addColor(color);
-        zones.addColor(color);
-        zones.addColor(color);
+void TriggerMap::addStripVertex(glm::vec2 p, const ofFloatColor& color) {
+    zones.getVertices().emplace_back(p, 0);
+    zones.getColors().push_back(color);
+}
+
+void TriggerMap::addRing(glm::vec2 centre, float inner, float outer, const ofFloatColor& color) {
+    std::vector<glm::vec3>& vertices = zones.getVertices();
+    auto at = [&](int k, float r) { return centre + unitCircle[std::size_t(k)] * r; };
+    const glm::vec2 start = at(0, outer);
+    // Repeating the last vertex and the first of the ring makes the joining
+    // triangles empty.
+    if (!vertices.empty()) {
+        addStripVertex(glm::vec2(vertices.back()), color);
+        addStripVertex(start, color);
     }
+    if (inner > 0) {
+        for (int k = 0; k <= kCircleResolution; ++k) {
+            addStripVertex(at(k, outer), color);
+            addStripVertex(at(k, inner), color);
+        }
+    } else {
+        // The polygon zig-zagged from its first corner: the same triangles'
+        // area as the fan a filled circle is drawn with.
+        addStripVertex(at(0, outer), color);
+        for (int lo = 1, hi = kCircleResolution - 1; lo <= hi; ++lo, --hi) {
+            addStripVertex(at(lo, outer), color);
+            if (lo != hi) addStripVertex(at(hi, outer), color);
+        }
+    }
+}
+
+void TriggerMap::addZone(const Zone& zone) {
+    // The four discs of the Part's order: black R + 2, grey R, black r + 2,
+    // and the tinted r unless a control is inside. A disc of negative
+    // radius is drawn as large as its size.
+    struct Disc {
+        float radius;
+        ofFloatColor color;
+    };
+    const Disc discs[4] = {{std::fabs(zone.exit + 2), kBlack},
+                           {std::fabs(zone.exit), kExitGrey},
+                           {std::fabs(zone.entry + 2), kBlack},
+                           {zone.inside ? 0.0f : std::fabs(zone.entry), entryColor(zone.color)}};
+    float covered = 0;
+    float inner[4];
+    for (int k = 3; k >= 0; --k) {
+        inner[k] = covered;
+        covered = std::max(covered, discs[k].radius);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (discs[k].radius > inner[k])
+            addRing(zone.centre, inner[k], discs[k].radius, discs[k].color);
+}
+
+void TriggerMap::buildZones() {
+    const float w = float(width), h = float(height);
+    next.clear();
+    for (const Trigger& t : points) {
+        const float exit = t.getRadius() * w;
+        next.push_back({glm::vec2(w * t.getPosition().x, h * t.getPosition().y), exit,
+                        t.getThreshold() * exit, t.isInside(), t.getColor()});
+    }
+    if (next == shown && zones.getNumVertices() > 0) return;
+    std::swap(next, shown);
+    zones.clear();
+    for (const Zone& zone : shown)
+        addZone(zone);
 }
 
 void TriggerMap::redraw() {
     if (!fbo.isAllocated()) return;
     const float w = float(width), h = float(height);
-    zones.clear();
-    for (const Trigger& t : points) {
-        const glm::vec2 c(w * t.getPosition().x, h * t.getPosition().y);
-        const float exit = t.getRadius() * w;
-        const float entry = t.getThreshold() * exit;
-        addDisc(c, exit + 2, kBlack);
-        addDisc(c, exit, kExitGrey);
-        addDisc(c, entry + 2, kBlack);
-        // Inside, the entry zone is left black.
-        if (!t.isInside()) addDisc(c, entry, entryColor(t.getColor()));
-    }
+    buildZones();
 
     ofPushStyle();
     fbo.begin();
-    ofClear(80, 80, 80, 0);
+    // The same pixels as a clear to grey 80 at alpha 0 and an opaque grey-80
+    // rectangle over the whole buffer, for one fill of it instead of two.
+    ofClear(80, 80, 80, 255);
     ofSetCircleResolution(kCircleResolution);
     ofFill();
-    ofSetColor(80);
-    ofDrawRectangle(0, 0, w, h);
-    zones.draw();
+    if (!shown.empty()) zones.draw();
     ofSetRectMode(OF_RECTMODE_CENTER);
     ofSetColor(80, 80, 80, 50);
     for (const glm::vec2& control : controls) {

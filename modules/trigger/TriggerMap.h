@@ -61,12 +61,33 @@ class TriggerMap : public BaseMap<Trigger> {
     ofFbo fbo;
 
   private:
-    void drift();
-    // One filled disc of the zone mesh, as ofDrawCircle draws it.
-    void addDisc(glm::vec2 centre, float radius, const ofFloatColor& color);
+    // What the zone mesh shows of one trigger: its centre, the exit and
+    // entry radii in pixels, whether its entry zone is left black, its tint.
+    struct Zone {
+        glm::vec2 centre;
+        float exit;
+        float entry;
+        bool inside;
+        ofColor color;
+        bool operator==(const Zone&) const = default;
+    };
 
-    // Every zone disc of a frame in drawing order, one draw call; the
-    // vertex lists keep their capacity from frame to frame.
+    void drift();
+    // The mesh anew when a zone changed since it was built.
+    void buildZones();
+    // The visible part of each of a zone's four discs, drawn in order one
+    // over the other: what a later disc does not cover, as a ring.
+    void addZone(const Zone& zone);
+    // The ring between the radii (a disc when inner is 0) as part of the
+    // strip, joined to what comes before by degenerate triangles.
+    void addRing(glm::vec2 centre, float inner, float outer, const ofFloatColor& color);
+    void addStripVertex(glm::vec2 p, const ofFloatColor& color);
+
+    // Every zone of the frame in drawing order as one triangle strip, drawn
+    // in one call and uploaded only after a change; its lists keep their
+    // capacity from build to build.
     ofVboMesh zones;
+    std::vector<Zone> shown;
+    std::vector<Zone> next;
     std::vector<glm::vec2> unitCircle;
 };

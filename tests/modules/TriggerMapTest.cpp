@@ -316,3 +316,22 @@ TEST(TriggerMap, DrawShowsTheMapScaledWithTheIndexOfEachTrigger) {
             if (px.getColor(x, y).r < 60) ++dark;
     EXPECT_GT(dark, 3);
 }
+
+TEST(TriggerMap, LaterZonesCoverEarlierOnesAndAnEntryCircleLargerThanTheExitHidesItsRing) {
+    TriggerMap map = makeMap(100);
+    map.palette = {ofColor(0, 100, 200), ofColor(250, 250, 0)};
+    // Trigger 1 overlaps trigger 0's right half; its threshold above 1 puts
+    // its entry zone (r = 15 px) over its exit zone (R = 10 px).
+    map.addTrigger(zone({0.3f, 0.5f}, 0.2f, 0.5f));
+    map.addTrigger(zone({0.5f, 0.5f}, 0.1f, 1.5f));
+    map.setControl({0.95f, 0.05f}, 0);
+    map.update();
+    ofPixels px = pixelsOf(map.fbo);
+    const ofColor entry1(250 * 0.4 + 150, 250 * 0.4 + 150, 150);
+    EXPECT_TRUE(colorNear(rgb(px.getColor(50, 50)), entry1));
+    EXPECT_TRUE(colorNear(rgb(px.getColor(50 + 13, 50)), entry1));
+    EXPECT_TRUE(colorNear(rgb(px.getColor(50 - 16, 50)), ofColor(0)));  // its r + 2 ring
+    EXPECT_TRUE(colorNear(rgb(px.getColor(50 - 20, 50)),
+                          ofColor(int(0 * 0.4 + 150), int(100 * 0.4 + 150), int(200 * 0.4 + 150))));
+    EXPECT_TRUE(colorNear(rgb(px.getColor(30, 50 - 15)), ofColor(200)));  // trigger 0's exit zone
+}
