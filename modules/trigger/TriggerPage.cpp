@@ -210,12 +210,6 @@ glm::vec2 TriggerPage::unitPosition(int x, int y) const {
     return normalizeInRect({float(x), float(y)}, square);
 }
 
-bool TriggerPage::overPanel(int x, int y) const {
-    const ofRectangle r(float(panel->getX()), float(panel->getY()), float(panel->getWidth()),
-                        float(panel->getHeight()));
-    return r.inside(float(x), float(y));
-}
-
 void TriggerPage::mouseMoved(int x, int y) {
     if (showSortGui || !shown) return;
     mouseInside = square.inside(float(x), float(y));
@@ -283,18 +277,9 @@ void TriggerPage::mouseReleased(int x, int y, int button) {
             }
         }
         selectedPoint = -1;
-    } else if (button == 0 && (pickAxisX || pickAxisY)) {
-        panel->update();
-        panel->refreshRects();
-        const std::string name = panel->hitTest(x, y);
-        if (!name.empty()) {
-            const bool xAxis = pickAxisX;
-            if (ofxDatGuiDropdown* d = sortPanel->getDropdown(xAxis ? "sort-x" : "sort-y"))
-                d->setLabel((xAxis ? "x:" : "y:") + name);
-            map.arrangeByParameter(xAxis ? 0 : 1, name);
-        }
-        pickAxisX = false;
-        pickAxisY = false;
+    } else if (button == 0) {
+        // Every cached slider is a parameter slider of the shown trigger.
+        releaseAxisPick(x, y);
     }
 }
 
@@ -432,14 +417,9 @@ void TriggerPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
     const std::string& name = e.target->getName();
     const bool xAxis = name == "sort-x";
     if (!xAxis && name != "sort-y") return;
-    if (e.option == selectCcOption) {
-        (xAxis ? pickAxisX : pickAxisY) = !(xAxis ? pickAxisX : pickAxisY);
-        return;
-    }
+    if (takeAxisOption(e)) return;
     (xAxis ? map.xFeature : map.yFeature) = e.option;
     e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
-    pickAxisX = false;
-    pickAxisY = false;
     map.setAxes(map.xFeature, map.yFeature);
 }
 

@@ -92,7 +92,6 @@ class TriggerPage : public MapPage<TriggerMap> {
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
-    bool overPanel(int x, int y) const;
     bool selectedTrigger() const {
         return map.selected >= 0 && map.selected < int(map.points.size());
     }
