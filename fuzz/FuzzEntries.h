@@ -32,3 +32,7 @@ void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size);
 // The bytes as an OSC datagram, decoded; each message written again must
 // decode to one message with the same address and number of arguments.
 void fuzzOscPacket(const std::uint8_t* data, std::size_t size);
+
+// The bytes as Trigger page data, read and checked, then put on a map that
+// computes its output and generates between its triggers.
+void fuzzTriggerPageData(const std::uint8_t* data, std::size_t size);

@@ -1,10 +1,104 @@
 #pragma once
-// The page of the "trigger" module.
+// The page of the "trigger" module: trigger zones placed in the square with
+// the mouse, each with parameters of its own (learned from MIDI, typed as
+// control numbers, randomised or set with one slider each), a radius, an
+// entry threshold and a switch mode; drifting and generated triggers, and a
+// layout by the analysis program. Control 0 of the map (mouse, "x" and "y",
+// MIDI mappings, control addresses) is what enters and leaves the zones;
+// while the map is active the values of each entry and exit leave through
+// the value queue.
+//
+// Two selection indices: selectedPoint, the mouse pick (dragging, "Random"),
+// and map.selected (the "settings" items, the parameter sliders, parameter
+// learning, the coordinate label). Each is -1 or the index of an existing
+// trigger.
+//
+// Page data ("active", "features", "selected", "points", "parameters",
+// "midi") is what saveJson writes, what loadJson reads, and also the request
+// to the analysis program and the form of its answer.
+//
+// Main thread only, with the window's GL context current.
 
-#include "PlaceholderPage.h"
+#include <string>
+#include <vector>
 
-class TriggerPage : public PlaceholderPage {
+#include "MapPage.h"
+#include "PythonML.h"
+#include "TriggerMap.h"
+
+// Page data read and checked, before any of it reaches the page.
+struct TriggerPageData {
+    bool hasActive = false;
+    bool active = false;
+    bool hasFeatures = false;
+    std::vector<std::string> features;
+    std::string xFeature;
+    std::string yFeature;
+    std::vector<Trigger> triggers;
+};
+
+// Reads page data into out; null reads as an empty object (what a run of
+// the analysis program without a readable result gives). False when the
+// data breaks the format: not an object, "active" not a boolean, "features"
+// not an array of strings, "selected" not two strings while "features" is
+// there, "points" not an array of objects, a point without "pos" numbers "x"
+// and "y", a number "radius" and "threshold" and a boolean "switch", with
+// "parameters" not an object of numbers, without a number for a listed
+// feature, a number beyond a float's range, or a "midi" array that cannot
+// be taken. "id" and the top-level "parameters" are not read.
+bool readTriggerPageData(const ofJson& json, TriggerPageData& out);
+
+// The label of a parameter slider: "ch" channel "/cc" control for a name of
+// two parts joined by one "/", the name itself for any other.
+std::string triggerParameterLabel(const std::string& name);
+
+class TriggerPage : public MapPage<TriggerMap> {
   public:
-    // values, multi-values, strings, string address, mouse while not shown
-    TriggerPage() : PlaceholderPage(true, false, false, "", false) {}
+    TriggerPage();
+
+    void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+               ofTrueTypeFont font, int queueBound) override;
+    // A finished analysis is loaded as page data, then the template's update.
+    void update() override;
+
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button, bool doubleClick) override;
+    void mouseReleased(int x, int y, int button) override;
+    void mouseScrolled(int dy) override;
+
+    // Replaces the triggers, feature names and MIDI mappings with the data.
+    // Data holding "error" is ignored (true, nothing changes). Malformed data
+    // is refused whole: false, and the page stays as it was.
+    bool loadJson(const ofJson& json) override;
+    ofJson saveJson() override;
+
+    // Shows trigger index on the panel: one slider per parameter, the
+    // "Parameters" label, and the "settings" items (no events).
+    void showPointParameters(int index, const Trigger& trigger);
+
+    // The map as it stands, for reading.
+    const TriggerMap& getMap() const { return map; }
+
+  protected:
+    void setupAnalysis();
+    void setupModuleGui();
+
+    void onButtonEvent(ofxDatGuiButtonEvent e);
+    void onToggleEvent(ofxDatGuiToggleEvent e);
+    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void onTextInputEvent(ofxDatGuiTextInputEvent e);
+    void onDropdownEvent(ofxDatGuiDropdownEvent e);
+
+    // The pointer in unit coordinates of the square.
+    glm::vec2 unitPosition(int x, int y) const;
+    bool selectedTrigger() const {
+        return map.selected >= 0 && map.selected < int(map.points.size());
+    }
+    void removeSortItems(bool dropdowns);
+    void buildSortItems();
+
+    float radius = 0.05f;
+    float threshold = 0.75f;
+    PythonML analysis;
 };

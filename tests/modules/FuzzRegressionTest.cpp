@@ -7,6 +7,7 @@
 #include "FuzzEntries.h"
 #include "FuzzInputs.h"
 #include "NNIPage.h"
+#include "TriggerPage.h"
 #include "ofJson.h"
 
 TEST(NniPageDataFuzzInputs, EachIsReadAndChecked) {
@@ -67,4 +68,27 @@ TEST(OscPacketFuzzInputs, EachIsDecodedAndWrittenAgain) {
         SCOPED_TRACE(name);
         fuzzOscPacket(bytes.data(), bytes.size());
     }
+}
+
+TEST(TriggerPageDataFuzzInputs, EachIsReadAndChecked) {
+    auto inputs = fuzzInputs("trigger_page_data");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        fuzzTriggerPageData(bytes.data(), bytes.size());
+    }
+}
+
+// The module seeds are page data as the program saves it: each must be taken.
+TEST(TriggerPageDataFuzzInputs, TheSavedPageSeedsAreTaken) {
+    int seen = 0;
+    for (const auto& [name, bytes] : fuzzInputs("trigger_page_data")) {
+        if (name.rfind("seed-module-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++seen;
+        TriggerPageData data;
+        EXPECT_TRUE(readTriggerPageData(ofJson::parse(bytes.begin(), bytes.end()), data));
+        EXPECT_FALSE(data.triggers.empty());
+    }
+    EXPECT_GT(seen, 0);
 }

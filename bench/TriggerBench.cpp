@@ -1,0 +1,137 @@
+// The Trigger map on the software renderer: a whole frame's update while
+// active (occupancy test, output list and the redraw of every zone into the
+// 1024 x 1024 frame buffer module creation gives) with 20, 100 and 500
+// triggers; the same zones drawn as four immediate-mode circles each, the
+// way the mesh replaces; and the page's share of a frame (update and draw).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "BenchGl.h"
+#include "TriggerPage.h"
+#include "ofAppRunner.h"
+#include "ofFbo.h"
+#include "ofGraphics.h"
+
+namespace {
+
+// n triggers at random places, each with two parameters.
+void fill(TriggerMap& map, int n) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.02f, 0.98f);
+    for (int i = 0; i < n; ++i) {
+        Trigger t;
+        t.setPosition({unit(random), unit(random)});
+        t.setRadius(0.02f + 0.06f * unit(random));
+        t.setThreshold(0.75f);
+        t.setParameters({{"1/1", unit(random)}, {"1/2", unit(random)}});
+        map.addTrigger(t);
+    }
+}
+
+// A control on a slow circle, as a hand moves it.
+glm::vec2 controlAt(int step) {
+    float a = float(step) * 0.05f;
+    return {0.5f + 0.3f * std::cos(a), 0.5f + 0.3f * std::sin(a)};
+}
+
+void BM_TriggerUpdateActive(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    TriggerMap map;
+    map.setup(1024, 1024);
+    map.setControls({{0, 0}});
+    fill(map, int(state.range(0)));
+    map.active = true;
+    int step = 0;
+    for (auto _ : state) {
+        map.setControl(controlAt(step++), 0);
+        map.update();
+        finish();
+    }
+}
+BENCHMARK(BM_TriggerUpdateActive)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The zones as four immediate-mode circles per trigger, for comparison.
+void BM_TriggerZonesAsSingleCircles(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    TriggerMap map;
+    map.setup(1024, 1024);
+    fill(map, int(state.range(0)));
+    ofFbo fbo;
+    fbo.allocate(1024, 1024);
+    for (auto _ : state) {
+        ofPushStyle();
+        fbo.begin();
+        ofClear(80, 80, 80, 0);
+        ofSetCircleResolution(100);
+        ofSetColor(80);
+        ofDrawRectangle(0, 0, 1024, 1024);
+        for (const Trigger& t : map.points) {
+            glm::vec2 c = t.getPosition() * 1024.0f;
+            float r = t.getRadius() * 1024, e = r * t.getThreshold();
+            ofSetColor(0);
+            ofDrawCircle(c.x, c.y, r + 2);
+            ofSetColor(200);
+            ofDrawCircle(c.x, c.y, r);
+            ofSetColor(0);
+            ofDrawCircle(c.x, c.y, e + 2);
+            ofSetColor(t.getColor());
+            ofDrawCircle(c.x, c.y, e);
+        }
+        fbo.end();
+        ofPopStyle();
+        finish();
+    }
+}
+BENCHMARK(BM_TriggerZonesAsSingleCircles)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+class BenchTriggerPage : public TriggerPage {
+  public:
+    TriggerMap& triggers() { return map; }
+};
+
+// The page shown: its update (the map's, the panel's) and its draw into the
+// window, as one module's share of a frame.
+void BM_TriggerPageFrame(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    BenchTriggerPage page;
+    page.setup("trigger/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+    fill(page.triggers(), int(state.range(0)));
+    page.controlInput("active", 1);
+    int step = 0;
+    for (auto _ : state) {
+        glm::vec2 c = controlAt(step++);
+        page.controlInput("control/x", c.x);
+        page.controlInput("control/y", c.y);
+        page.setSelected(true);
+        page.update();
+        page.draw();
+        page.clearQueues();
+        finish();
+    }
+}
+BENCHMARK(BM_TriggerPageFrame)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

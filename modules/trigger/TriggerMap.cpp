@@ -1,0 +1,260 @@
+#include "TriggerMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ofGraphics.h"
+#include "ofMath.h"
+#include "ofTime.h"
+#include "ofUtils.h"
+
+namespace {
+
+constexpr int kCircleResolution = 100;
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+const ofFloatColor kBlack(0, 0, 0, 1);
+const ofFloatColor kExitGrey(ofColor(200));
+
+// The entry zone's tint while no control is inside: each channel moved
+// toward a light grey, alpha kept.
+ofFloatColor entryColor(const ofColor& c) {
+    auto lighten = [](unsigned char v) { return int(double(v) * 0.4 + 150); };
+    return ofFloatColor(ofColor(lighten(c.r), lighten(c.g), lighten(c.b), c.a));
+}
+
+}  // namespace
+
+TriggerMap::TriggerMap() {
+    unitCircle.reserve(kCircleResolution + 1);
+    for (int i = 0; i <= kCircleResolution; ++i) {
+        const float a = kTwoPi * float(i % kCircleResolution) / float(kCircleResolution);
+        unitCircle.push_back({std::cos(a), std::sin(a)});
+    }
+    zones.setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
+    zones.setUsage(GL_STREAM_DRAW);
+}
+
+void TriggerMap::setup(int w, int h) {
+    width = w;
+    height = h;
+    fbo.allocate(w, h, GL_RGBA, 0);
+    ofPushStyle();
+    fbo.begin();
+    ofClear(255, 255, 255, 0);
+    ofSetColor(255);
+    ofFill();
+    ofDrawRectangle(0, 0, float(w), float(h));
+    fbo.end();
+    ofPopStyle();
+    transitions.assign(points.size(), 0);
+}
+
+int TriggerMap::addTrigger(Trigger trigger) {
+    const int k = int(points.size());
+    // An empty palette leaves the trigger its own colour (white by default).
+    if (!palette.empty()) trigger.setColor(palette[std::size_t(k) % palette.size()]);
+    points.push_back(trigger);
+    dirty = true;
+    return k;
+}
+
+int TriggerMap::createTrigger(glm::vec2 position, float radius, float threshold, bool switchMode) {
+    Trigger trigger;
+    trigger.setPosition(position);
+    trigger.setRadius(radius);
+    trigger.setThreshold(threshold);
+    trigger.setSwitchMode(switchMode);
+    return addTrigger(trigger);
+}
+
+void TriggerMap::generate(int n) {
+    const std::size_t count = points.size();
+    if (count < 2) return;
+    std::vector<Trigger> copy = points;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t c = std::size_t(std::rand()) % (i + 1);
+        if (c != i) std::swap(copy[i], copy[c]);
+    }
+    std::vector<Trigger> made;
+    bool enough = false;
+    for (std::size_t i = 0; i + 1 < count && !enough; ++i)
+        for (std::size_t j = i + 1; j < count && !enough; ++j) {
+            const Trigger& a = copy[i];
+            const Trigger& b = copy[j];
+            Trigger t;
+            t.setPosition((a.getPosition() + b.getPosition()) / 2.0f);
+            t.setRadius((a.getRadius() + b.getRadius()) / 2);
+            t.setThreshold((a.getThreshold() + b.getThreshold()) / 2);
+            std::map<std::string, float> values = a.parameters;
+            for (auto& [name, value] : values) {
+                auto other = b.parameters.find(name);
+                if (other != b.parameters.end()) value = (other->second + value) / 2;
+            }
+            for (const auto& [name, value] : b.parameters)
+                values.emplace(name, value);
+            t.setParameters(values);
+            made.push_back(t);
+            // Tested after each one: even n <= 0 makes one.
+            enough = int(made.size()) >= n;
+        }
+    for (const Trigger& t : made)
+        addTrigger(t);
+}
+
+void TriggerMap::setControl(glm::vec2 position, int index) {
+    if (index >= 0 && index < int(controls.size())) controls[std::size_t(index)] = position;
+}
+
+void TriggerMap::drift() {
+    auto moved = [this](float v, float track) {
+        const float t = ofGetElapsedTimef();
+        const double next = double(v) + (0.5 - double(ofNoise(t * driftSpeed, track))) * 0.01;
+        // A speed that is not a number moves nothing rather than lose the
+        // trigger's place.
+        if (std::isnan(next)) return v;
+        return float(std::clamp(next, 0.0, 1.0));
+    };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        glm::vec2 p = points[i].getPosition();
+        p.x = moved(p.x, float(2000 * i));
+        p.y = moved(p.y, float(2000 * i + 1000));
+        points[i].setPosition(p);
+    }
+    dirty = true;
+}
+
+void TriggerMap::update() {
+    // A NaN speed is not 0 either.
+    if (driftSpeed != 0) drift();
+    if (active) computeOutput();
+    redraw();
+}
+
+void TriggerMap::computeOutput() {
+    transitions.assign(points.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const bool before = points[i].isInside();
+        const bool now = points[i].check(controls);
+        if (now != before) transitions[i] = now ? 1 : -1;
+    }
+    output.clear();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Trigger& t = points[i];
+        if (transitions[i] == 1) {
+            for (const auto& [name, value] : t.parameters)
+                output.push_back({name, value});
+        } else if (transitions[i] == -1 && !t.getSwitchMode()) {
+            for (const auto& entry : t.parameters)
+                output.push_back({entry.first, 0.0f});
+        }
+    }
+}
+
+void TriggerMap::addStripVertex(glm::vec2 p, const ofFloatColor& color) {
+    zones.getVertices().emplace_back(p, 0);
+    zones.getColors().push_back(color);
+}
+
+void TriggerMap::addRing(glm::vec2 centre, float inner, float outer, const ofFloatColor& color) {
+    std::vector<glm::vec3>& vertices = zones.getVertices();
+    auto at = [&](int k, float r) { return centre + unitCircle[std::size_t(k)] * r; };
+    const glm::vec2 start = at(0, outer);
+    // Repeating the last vertex and the first of the ring makes the joining
+    // triangles empty.
+    if (!vertices.empty()) {
+        addStripVertex(glm::vec2(vertices.back()), color);
+        addStripVertex(start, color);
+    }
+    if (inner > 0) {
+        for (int k = 0; k <= kCircleResolution; ++k) {
+            addStripVertex(at(k, outer), color);
+            addStripVertex(at(k, inner), color);
+        }
+    } else {
+        // The polygon zig-zagged from its first corner: the same triangles'
+        // area as the fan a filled circle is drawn with.
+        addStripVertex(at(0, outer), color);
+        for (int lo = 1, hi = kCircleResolution - 1; lo <= hi; ++lo, --hi) {
+            addStripVertex(at(lo, outer), color);
+            if (lo != hi) addStripVertex(at(hi, outer), color);
+        }
+    }
+}
+
+void TriggerMap::addZone(const Zone& zone) {
+    // The four discs of the Part's order: black R + 2, grey R, black r + 2,
+    // and the tinted r unless a control is inside. A disc of negative
+    // radius is drawn as large as its size.
+    struct Disc {
+        float radius;
+        ofFloatColor color;
+    };
+    const Disc discs[4] = {{std::fabs(zone.exit + 2), kBlack},
+                           {std::fabs(zone.exit), kExitGrey},
+                           {std::fabs(zone.entry + 2), kBlack},
+                           {zone.inside ? 0.0f : std::fabs(zone.entry), entryColor(zone.color)}};
+    float covered = 0;
+    float inner[4];
+    for (int k = 3; k >= 0; --k) {
+        inner[k] = covered;
+        covered = std::max(covered, discs[k].radius);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (discs[k].radius > inner[k])
+            addRing(zone.centre, inner[k], discs[k].radius, discs[k].color);
+}
+
+void TriggerMap::buildZones() {
+    const float w = float(width), h = float(height);
+    next.clear();
+    for (const Trigger& t : points) {
+        const float exit = t.getRadius() * w;
+        next.push_back({glm::vec2(w * t.getPosition().x, h * t.getPosition().y), exit,
+                        t.getThreshold() * exit, t.isInside(), t.getColor()});
+    }
+    if (next == shown && zones.getNumVertices() > 0) return;
+    std::swap(next, shown);
+    zones.clear();
+    for (const Zone& zone : shown)
+        addZone(zone);
+}
+
+void TriggerMap::redraw() {
+    if (!fbo.isAllocated()) return;
+    const float w = float(width), h = float(height);
+    buildZones();
+
+    ofPushStyle();
+    fbo.begin();
+    // The same pixels as a clear to grey 80 at alpha 0 and an opaque grey-80
+    // rectangle over the whole buffer, for one fill of it instead of two.
+    ofClear(80, 80, 80, 255);
+    ofSetCircleResolution(kCircleResolution);
+    ofFill();
+    if (!shown.empty()) zones.draw();
+    ofSetRectMode(OF_RECTMODE_CENTER);
+    ofSetColor(80, 80, 80, 50);
+    for (const glm::vec2& control : controls) {
+        const glm::vec2 c(w * control.x, h * control.y);
+        ofDrawRectangle(c.x, c.y, 20, 2 * h);
+        ofDrawRectangle(c.x, c.y, 2 * w, 20);
+    }
+    fbo.end();
+    ofPopStyle();
+}
+
+void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
+    ofPushStyle();
+    ofSetColor(255);
+    fbo.draw(float(x), float(y), float(w), float(h));
+    ofSetColor(0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const glm::vec2 p = points[i].getPosition();
+        ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
+                           float(y) + float(h) * p.y);
+    }
+    if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 200);
+    ofPopStyle();
+}

@@ -1,0 +1,511 @@
+#include "TriggerPage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "ToolSetup.h"
+#include "ofMath.h"
+#include "ofTime.h"
+
+namespace {
+
+const ofJson* member(const ofJson& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// A JSON number that a float holds; a larger one is refused rather than
+// turned into an infinity that would travel on to OSC and MIDI.
+bool readFloat(const ofJson* value, float& out) {
+    if (!value || !value->is_number()) return false;
+    const double d = value->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
+bool readStrings(const ofJson& value, std::vector<std::string>& out) {
+    if (!value.is_array()) return false;
+    out.clear();
+    for (const ofJson& element : value) {
+        if (!element.is_string()) return false;
+        out.push_back(element.get<std::string>());
+    }
+    return true;
+}
+
+bool readTrigger(const ofJson& element, const TriggerPageData& data, Trigger& trigger) {
+    if (!element.is_object()) return false;
+    const ofJson* pos = member(element, "pos");
+    if (!pos || !pos->is_object()) return false;
+    glm::vec2 p;
+    if (!readFloat(member(*pos, "x"), p.x) || !readFloat(member(*pos, "y"), p.y)) return false;
+    trigger.setPosition(p);
+    float value = 0;
+    if (!readFloat(member(element, "radius"), value)) return false;
+    trigger.setRadius(value);
+    if (!readFloat(member(element, "threshold"), value)) return false;
+    trigger.setThreshold(value);
+    const ofJson* switchMode = member(element, "switch");
+    if (!switchMode || !switchMode->is_boolean()) return false;
+    trigger.setSwitchMode(switchMode->get<bool>());
+    if (const ofJson* parameters = member(element, "parameters")) {
+        if (!parameters->is_object()) return false;
+        for (auto it = parameters->begin(); it != parameters->end(); ++it) {
+            if (!readFloat(&it.value(), value)) return false;
+            trigger.setParameter(it.key(), value);
+        }
+    }
+    if (data.hasFeatures && !data.features.empty()) {
+        const ofJson* features = member(element, "features");
+        if (!features || !features->is_object()) return false;
+        for (const std::string& name : data.features) {
+            if (!readFloat(member(*features, name.c_str()), value)) return false;
+            trigger.setFeature(name, value);
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> splitAtSlash(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash - start));
+        if (slash == std::string::npos) return parts;
+        start = slash + 1;
+    }
+}
+
+bool digitsOnly(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A part of digits as a number; an empty part is 0, one too long for an int
+// the largest int (which no channel or control accepts).
+int partNumber(const std::string& part) {
+    int n = 0;
+    if (part.empty()) return 0;
+    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
+    return error == std::errc() ? n : std::numeric_limits<int>::max();
+}
+
+ofJson triggerJson(int index, const Trigger& t) {
+    ofJson json = {{"id", index},
+                   {"pos", {{"x", t.position.x}, {"y", t.position.y}}},
+                   {"radius", t.getRadius()},
+                   {"threshold", t.getThreshold()},
+                   {"switch", t.getSwitchMode()}};
+    if (!t.parameters.empty()) json["parameters"] = t.parameters;
+    if (!t.features.empty()) json["features"] = t.features;
+    return json;
+}
+
+}  // namespace
+
+bool readTriggerPageData(const ofJson& input, TriggerPageData& out) {
+    const ofJson json = input.is_null() ? ofJson::object() : input;
+    if (!json.is_object()) return false;
+    TriggerPageData data;
+    if (const ofJson* active = member(json, "active")) {
+        if (!active->is_boolean()) return false;
+        data.hasActive = true;
+        data.active = active->get<bool>();
+    }
+    if (const ofJson* features = member(json, "features")) {
+        if (!readStrings(*features, data.features)) return false;
+        data.hasFeatures = true;
+        const ofJson* selected = member(json, "selected");
+        std::vector<std::string> axes;
+        if (!selected || !readStrings(*selected, axes) || axes.size() != 2) return false;
+        data.xFeature = axes[0];
+        data.yFeature = axes[1];
+    }
+    if (const ofJson* points = member(json, "points")) {
+        if (!points->is_array()) return false;
+        for (const ofJson& element : *points) {
+            Trigger trigger;
+            if (!readTrigger(element, data, trigger)) return false;
+            data.triggers.push_back(trigger);
+        }
+    }
+    if (!Page::midiLoadable(json)) return false;
+    out = std::move(data);
+    return true;
+}
+
+std::string triggerParameterLabel(const std::string& name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos || name.find('/', slash + 1) != std::string::npos) return name;
+    return "ch" + name.substr(0, slash) + "/cc" + name.substr(slash + 1);
+}
+
+TriggerPage::TriggerPage() {
+    sendsValues = true;
+    sendsMultiValues = false;
+    sendsStrings = false;
+    address.clear();
+    mouseControl = true;
+    sharedParameters = false;
+}
+
+void TriggerPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
+                        ofTrueTypeFont pageFont, int bound) {
+    radius = 0.05f;
+    threshold = 0.75f;
+    map.setup(mapWidth, mapHeight);
+    map.highlight = true;
+    map.active = false;
+    map.driftSpeed = 0;
+    map.setControls({{0, 0}});
+    setupMapPage(name, width, std::move(pageFont), bound);
+    setupAnalysis();
+    setupModuleGui();
+}
+
+void TriggerPage::setupAnalysis() {
+    configure(analysis, mapAnalysisSetup("trg"));
+}
+
+void TriggerPage::setupModuleGui() {
+    arrangeFolder->addToggle("randomize", false);
+    arrangeFolder->addButton("generate");
+    ofxDatGuiLabel* label = panel->addLabel("Parameters");
+    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    settingsFolder = panel->addFolder("settings", ofColor(255));
+    settingsFolder->addToggle("Switch", false);
+    settingsFolder->addSlider("Radius", 0, 1, radius);
+    settingsFolder->addSlider("Threshold", 0, 1, threshold);
+    settingsFolder->collapse();
+    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
+    ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
+    learn->setName("parameterLearn");
+    ofxDatGuiButton* random = panel->addButton("Random");
+    random->setName("randomParameters");
+
+    panel->onButtonEvent(this, &TriggerPage::onButtonEvent);
+    panel->onToggleEvent(this, &TriggerPage::onToggleEvent);
+    panel->onSliderEvent(this, &TriggerPage::onSliderEvent);
+    panel->onTextInputEvent(this, &TriggerPage::onTextInputEvent);
+    sortPanel->onButtonEvent(this, &TriggerPage::onButtonEvent);
+    sortPanel->onDropdownEvent(this, &TriggerPage::onDropdownEvent);
+    finishPanel({settingsFolder, label, add, learn, random});
+    panel->update();
+}
+
+void TriggerPage::update() {
+    if (analysis.isRunning()) {
+        if (analysis.isFinished())
+            loadJson(analysis.fetchResult());
+        else
+            analysis.poll();
+    }
+    MapPage<TriggerMap>::update();
+}
+
+glm::vec2 TriggerPage::unitPosition(int x, int y) const {
+    return normalizeInRect({float(x), float(y)}, square);
+}
+
+void TriggerPage::mouseMoved(int x, int y) {
+    if (showSortGui || !shown) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (mouseInside && mouseControl) map.setControl(unitPosition(x, y), 0);
+}
+
+void TriggerPage::mouseDragged(int x, int y, int button) {
+    if (showSortGui || map.active) return;
+    mouseInside = square.inside(float(x), float(y));
+    if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) && selectedPoint >= 0)
+        map.setPosition(selectedPoint, unitPosition(x, y));
+}
+
+void TriggerPage::mousePressed(int x, int y, int button, bool doubleClick) {
+    if (showSortGui || map.active) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (!mouseInside || overPanel(x, y)) return;
+    const glm::vec2 p = unitPosition(x, y);
+    if (doubleClick) map.createTrigger(p, radius, threshold, true);
+    if (button != 0 && button != 1) return;
+    if (map.points.empty()) {
+        selectedPoint = -1;
+        map.selected = -1;
+        return;
+    }
+    auto [index, distance] = map.nearest(p, false);
+    if (distance < selectDistance) {
+        const int picked = int(index);
+        const int previous = map.selected;
+        selectedPoint = picked;
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.selected = picked;
+        if (picked != previous) showPointParameters(picked, map.points[std::size_t(picked)]);
+    } else {
+        selectedPoint = -1;
+    }
+}
+
+void TriggerPage::mouseReleased(int x, int y, int button) {
+    mouseInside = square.inside(float(x), float(y));
+    if (button == 2) {
+        if (!mouseInside || showSortGui || map.active) {
+            panel->update();
+            panel->refreshRects();
+            const std::string name = panel->hitTest(x, y);
+            if (!name.empty()) {
+                if (selectedTrigger()) map.points[std::size_t(map.selected)].removeParameter(name);
+                panel->removeSlider(name);
+                panel->setPosition(panel->getX(), panel->getY());
+                panel->update();
+            }
+        } else if (!map.points.empty()) {
+            // The nearest trigger goes, however far from the pointer it is.
+            const int index = int(map.nearest(unitPosition(x, y), false).first);
+            map.points.erase(map.points.begin() + index);
+            map.dirty = true;
+            const int left = int(map.points.size());
+            if (left >= 2) {
+                map.selected = left - 1;
+                map.selectTime = 0;
+                showPointParameters(map.selected, map.points.back());
+            } else {
+                map.selected = -1;
+                if (left == 1) map.selectTime = 0;
+            }
+        }
+        selectedPoint = -1;
+    } else if (button == 0) {
+        // Every cached slider is a parameter slider of the shown trigger.
+        releaseAxisPick(x, y);
+    }
+}
+
+void TriggerPage::mouseScrolled(int dy) {
+    panel->scroll(dy);
+}
+
+void TriggerPage::showPointParameters(int index, const Trigger& trigger) {
+    panel->removeAllSliders();
+    for (const auto& [name, value] : trigger.parameters)
+        addParameterSlider(*panel, name, triggerParameterLabel(name), value, theme, panelWidth);
+    if (ofxDatGuiLabel* label = panel->getLabel("Parameters"))
+        label->setLabel("Parameters: " + std::to_string(index));
+    if (index >= 0 && index < int(map.points.size()))
+        if (ofxDatGuiToggle* t = panel->getToggle("Switch"))
+            t->setChecked(map.points[std::size_t(index)].getSwitchMode(), false);
+    if (ofxDatGuiSlider* s = panel->getSlider("Radius")) s->setValue(trigger.getRadius(), false);
+    if (ofxDatGuiSlider* s = panel->getSlider("Threshold"))
+        s->setValue(trigger.getThreshold(), false);
+    panel->setWidth(panelWidth, 0.3f);
+    panel->setOpacity(0.5f);
+    panel->update();
+}
+
+void TriggerPage::onButtonEvent(ofxDatGuiButtonEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "analyze") {
+        const float perplexity = analysis.getArg("--perplexity");
+        const float count = float(map.points.size());
+        // Topped up to three more triggers than the perplexity, which the
+        // layout needs; generate makes at least one whenever it can.
+        if (perplexity + 3 >= count) map.generate(int(perplexity - count + 3));
+        if (!analysis.isRunning()) analysis.run(saveJson());
+    } else if (name == "generate") {
+        map.generate(1);
+    } else if (name == "clearMIDI") {
+        clearMidiMappings();
+    } else if (name == "closeSortGui") {
+        showSortGui = false;
+        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
+    } else if (name == "randomParameters") {
+        if (selectedPoint < 0 || selectedPoint >= int(map.points.size())) return;
+        // A copy: each slider event writes into the triggers.
+        const std::map<std::string, float> parameters =
+            map.points[std::size_t(selectedPoint)].parameters;
+        for (const auto& entry : parameters)
+            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
+                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
+    }
+}
+
+void TriggerPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    const std::string& name = e.target->getName();
+    const bool v = e.checked;
+    // Unticks the other learn toggle (no event) when it is ticked.
+    auto untick = [&](const char* toggleName, bool& mode) {
+        ofxDatGuiToggle* t = panel->getToggle(toggleName);
+        if (!t || !t->getChecked()) return;
+        t->setChecked(false, false);
+        mode = false;
+    };
+    if (name == "controlLearn") {
+        controlLearn = v;
+        untick("parameterLearn", parameterLearn);
+    } else if (name == "parameterLearn") {
+        parameterLearn = v;
+        untick("controlLearn", controlLearn);
+    } else if (name == "active") {
+        if (controlLearn) {
+            selectedControl = "toggle/active";
+            e.target->setChecked(false, false);
+        } else {
+            if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
+                t->setChecked(false, false);
+            parameterLearn = false;
+        }
+        map.active = v;
+    } else if (name == "randomize") {
+        map.driftSpeed = v ? 1.0f : 0.0f;
+    } else if (name == "Mouse Control") {
+        mouseControl = v;
+    } else if (name == "Switch") {
+        if (selectedTrigger()) map.setSwitch(map.selected, v);
+    } else if (name == "showSortGui") {
+        showSortGui = v;
+    }
+}
+
+void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    const std::string& name = e.target->getName();
+    const float v = float(e.value);
+    if (name == "x" || name == "y") {
+        selectedControl = "slider/" + name;
+        if (controlLearn) return;
+        std::vector<glm::vec2> controls = map.getControls();
+        if (controls.empty()) return;
+        // The slider's top is the square's top edge.
+        if (name == "x")
+            controls[0].x = v;
+        else
+            controls[0].y = 1 - v;
+        map.setControl(controls[0], 0);
+        return;
+    }
+    if (name == "Radius" || name == "Threshold") {
+        if (!selectedTrigger()) return;
+        if (name == "Radius") {
+            radius = v;
+            map.setRadius(map.selected, v);
+        } else {
+            threshold = v;
+            map.setThreshold(map.selected, v);
+        }
+        return;
+    }
+    if (selectedTrigger()) map.setPointParameter(map.selected, name, v);
+    pushValue({name, v}, valueQueue);
+    pushValue({name, v}, editQueue);
+}
+
+void TriggerPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
+    const bool learning = parameterLearn;
+    parameterLearn = true;
+    const std::vector<std::string> parts = splitAtSlash(e.text);
+    const bool digits = std::all_of(parts.begin(), parts.end(), digitsOnly);
+    if (digits && parts.size() == 1)
+        midiInput("text_input", 1, partNumber(parts[0]), 0);
+    else if (digits && parts.size() == 2)
+        midiInput("text_input", partNumber(parts[0]), partNumber(parts[1]), 0);
+    e.target->setText("");
+    parameterLearn = learning;
+}
+
+void TriggerPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
+    const std::string& name = e.target->getName();
+    const bool xAxis = name == "sort-x";
+    if (!xAxis && name != "sort-y") return;
+    if (takeAxisOption(e)) return;
+    (xAxis ? map.xFeature : map.yFeature) = e.option;
+    e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
+    map.setAxes(map.xFeature, map.yFeature);
+}
+
+void TriggerPage::removeSortItems(bool dropdowns) {
+    std::vector<ofxDatGuiComponent*> items = {sortPanel->getButton("closeSortGui")};
+    if (dropdowns) {
+        items.push_back(sortPanel->getDropdown("sort-x"));
+        items.push_back(sortPanel->getDropdown("sort-y"));
+    }
+    for (ofxDatGuiComponent* item : items)
+        if (item) sortPanel->detachItem(item);
+    sortPanel->update();
+}
+
+void TriggerPage::buildSortItems() {
+    std::vector<std::string> options;
+    for (const std::string& feature : map.featureNames)
+        if (std::count(feature.begin(), feature.end(), '/') != 1) options.push_back(feature);
+    options.push_back(selectCcOption);
+    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
+    x->setName("sort-x");
+    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
+    y->setName("sort-y");
+    sortPanel->setTheme(theme);
+    auto [xFeature, yFeature] = map.getAxes();
+    x->setLabel("x:" + xFeature);
+    y->setLabel("y:" + yFeature);
+    sortPanel->addButton("close")->setName("closeSortGui");
+    sortPanel->setTheme(theme);
+    sortPanel->update();
+}
+
+bool TriggerPage::loadJson(const ofJson& json) {
+    // An analysis that failed says so under "error": the page keeps what it has.
+    if (json.is_object() && json.contains("error")) return true;
+    TriggerPageData data;
+    if (!readTriggerPageData(json, data)) return false;
+
+    map.points.clear();
+    map.dirty = true;
+    panel->removeAllSliders();
+    const bool hadFeatures = !map.featureNames.empty();
+    if (data.hasFeatures) map.setFeatureNames(data.features);
+    for (const Trigger& trigger : data.triggers)
+        map.addTrigger(trigger);
+    const int count = int(map.points.size());
+    if (selectedPoint >= count) selectedPoint = -1;
+    if (map.selected >= count) map.selected = -1;
+    removeSortItems(hadFeatures);
+    if (data.hasFeatures) {
+        map.setAxes(data.xFeature, data.yFeature);
+        buildSortItems();
+    }
+    if (count > 0) {
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.selected = 0;
+        showPointParameters(0, map.points.front());
+    }
+    loadMidi(json.is_null() ? ofJson::object() : json);
+    if (data.hasActive) {
+        map.active = data.active;
+        if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(map.active, false);
+    }
+    return true;
+}
+
+ofJson TriggerPage::saveJson() {
+    ofJson json = {{"active", map.active}};
+    if (!map.featureNames.empty()) json["features"] = map.featureNames;
+    auto [xFeature, yFeature] = map.getAxes();
+    json["selected"] = ofJson::array({xFeature, yFeature});
+    std::map<std::string, float> names = map.parameterTable;
+    if (!map.points.empty()) {
+        ofJson points = ofJson::array();
+        for (std::size_t i = 0; i < map.points.size(); ++i) {
+            points.push_back(triggerJson(int(i), map.points[i]));
+            names.insert(map.points[i].parameters.begin(), map.points[i].parameters.end());
+        }
+        json["points"] = points;
+    }
+    if (!names.empty()) {
+        ofJson list = ofJson::array();
+        for (const auto& entry : names)
+            list.push_back(entry.first);
+        json["parameters"] = list;
+    }
+    saveMidi(json);
+    return json;
+}

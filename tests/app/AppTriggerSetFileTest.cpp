@@ -1,0 +1,120 @@
+// A set holding a Trigger module: saved as the golden file byte for byte and
+// loaded back to the same bytes; Trigger page data that is malformed fails
+// the whole load.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "AppHarness.h"
+#include "Edge.h"
+#include "FileText.h"
+#include "TempFolder.h"
+#include "ofSystemUtils.h"
+
+namespace {
+
+// Answers every dialog with the path for as long as it lives.
+class DialogAnswer {
+  public:
+    explicit DialogAnswer(const std::filesystem::path& path) {
+        previous_ = ofSetFileDialogHook([path](const ofFileDialogRequest&) {
+            ofFileDialogResult result;
+            result.bSuccess = true;
+            result.filePath = path.string();
+            result.fileName = path.filename().string();
+            return result;
+        });
+    }
+    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
+
+  private:
+    ofFileDialogHook previous_;
+};
+
+void save(ofApp& app, const std::filesystem::path& path) {
+    DialogAnswer answer(path);
+    app.saveSet();
+}
+
+void load(ofApp& app, const std::filesystem::path& path) {
+    DialogAnswer answer(path);
+    app.loadSet();
+}
+
+// Two triggers with two parameters each, the second in switch mode, and a
+// MIDI mapping on the cursor's x.
+ofJson triggerData() {
+    ofJson data = {{"active", true}, {"points", ofJson::array()}};
+    data["points"].push_back({{"pos", {{"x", 0.25}, {"y", 0.5}}},
+                              {"radius", 0.125},
+                              {"threshold", 0.75},
+                              {"switch", false},
+                              {"parameters", {{"1/7", 0.25}, {"1/8", 0.5}}}});
+    data["points"].push_back({{"pos", {{"x", 0.75}, {"y", 0.5}}},
+                              {"radius", 0.0625},
+                              {"threshold", 0.5},
+                              {"switch", true},
+                              {"parameters", {{"2/1", 1}, {"2/2", 0.875}}}});
+    data["midi"] = ofJson::array({{{"name", "slider/x"}, {"value", "1/20"}}});
+    return data;
+}
+
+}  // namespace
+
+TEST(TriggerSetFile, ASetWithATriggerModuleSavesAsTheGoldenFileAndLoadsBackToTheSameBytes) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("trigger", 0.5f, 0.5f);
+    app.modules[0]->node().setPosition(0.5f, 0.25f);
+    ASSERT_TRUE(app.modules[0]->loadJson(triggerData()));
+    app.addOscIn("47641", 0.125f, 0.5f);
+    app.addOscOut("127.0.0.1", "47642", 0.875f, 0.5f);
+    app.connections.push_back(edge("osc:47641", "trigger/1", true, false));
+    app.connections.push_back(edge("trigger/1", "osc:127.0.0.1:47642", false, true));
+    h.frame(2);
+    save(app, dir / "trigger.vrk");
+
+    const std::filesystem::path golden =
+        std::filesystem::path(ORVANE_TEST_DATA) / "sets/trigger.vrk";
+    // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
+    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::filesystem::copy_file(dir / "trigger.vrk", golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string written = readFile(dir / "trigger.vrk");
+    ASSERT_EQ(written, readFile(golden));
+
+    load(app, golden);
+    ASSERT_EQ(h.moduleNames(), std::vector<std::string>{"trigger/1"});
+    const ofJson data = app.modules[0]->saveJson();
+    ASSERT_EQ(data["points"].size(), 2u);
+    EXPECT_EQ(data["points"][1]["switch"], true);
+    EXPECT_EQ(data["parameters"], (ofJson{"1/7", "1/8", "2/1", "2/2"}));
+    EXPECT_EQ(data["active"], true);
+    h.frame(2);
+    save(app, dir / "again.vrk");
+    EXPECT_EQ(readFile(dir / "again.vrk"), written);
+}
+
+TEST(TriggerSetFile, MalformedTriggerPageDataFailsTheWholeLoad) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofJson set = ofLoadJson(std::filesystem::path(ORVANE_TEST_DATA) / "sets/trigger.vrk");
+    ASSERT_TRUE(set.is_object());
+    for (const char* key : {"radius", "switch"}) {
+        SCOPED_TRACE(key);
+        ofJson broken = set;
+        broken["Modules"][0]["data"]["points"][1].erase(key);
+        std::ofstream(dir / "broken.vrk") << broken.dump(4);
+        h.app->addModule("noise", 0.5f, 0.5f);
+        load(*h.app, dir / "broken.vrk");
+        EXPECT_TRUE(h.app->modules.empty());
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+    }
+}

@@ -1,0 +1,774 @@
+// The Trigger page: its panel, handlers and mouse rules driven by synthetic
+// input, entries and exits leaving through the value queue, its page data
+// saved and loaded, and "Analyze" with the installed analysis program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GlTestWindow.h"
+#include "GuiInput.h"
+#include "ToolSetup.h"
+#include "TriggerPage.h"
+#include "ofFileUtils.h"
+#include "ofTime.h"
+#include "ofUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TestTriggerPage : public TriggerPage {
+  public:
+    using TriggerPage::analysis;
+    using TriggerPage::arrangeFolder;
+    using TriggerPage::controlFolder;
+    using TriggerPage::controlLearn;
+    using TriggerPage::map;
+    using TriggerPage::parameterLearn;
+    using TriggerPage::pickAxisX;
+    using TriggerPage::pickAxisY;
+    using TriggerPage::radius;
+    using TriggerPage::selectedControl;
+    using TriggerPage::selectedPoint;
+    using TriggerPage::settingsFolder;
+    using TriggerPage::showSortGui;
+    using TriggerPage::threshold;
+};
+
+struct HeldClock {
+    explicit HeldClock(uint64_t ms) { ofSetElapsedTimeMillis(ms); }
+    ~HeldClock() { ofClearElapsedTimeOverride(); }
+};
+
+// A frame as the graph runs it for the page on screen.
+void frame(TestTriggerPage& page) {
+    page.setSelected(true);
+    page.update();
+}
+
+// The test window is 320 x 240: with a panel column of 100 the square is
+// 220 wide at (0, 10). A small map keeps the software renderer quick.
+std::unique_ptr<TestTriggerPage> makePage() {
+    auto page = std::make_unique<TestTriggerPage>();
+    page->setup("trigger/1", 100, 100, 100, ofTrueTypeFont(), 50);
+    page->setSelected(false);
+    return page;
+}
+
+// The window pixel of a unit position in the square.
+glm::ivec2 pixel(glm::vec2 p) {
+    return {int(p.x * 220), int(10 + p.y * 220)};
+}
+
+// count triggers along y = 0.5 at x = 0.2, 0.45, 0.7, ..., each with the
+// parameters given, valued 0.1 x (index + 1) + 0.01 x (parameter number).
+ofJson pageData(const std::vector<std::string>& parameters, int count) {
+    ofJson data = {{"active", false}, {"points", ofJson::array()}};
+    for (int i = 0; i < count; ++i) {
+        ofJson values = ofJson::object();
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+            values[parameters[k]] = 0.1 * (i + 1) + 0.01 * double(k);
+        ofJson point = {{"id", i},
+                        {"pos", {{"x", 0.2 + 0.25 * i}, {"y", 0.5}}},
+                        {"radius", 0.05},
+                        {"threshold", 0.75},
+                        {"switch", false}};
+        if (!parameters.empty()) point["parameters"] = values;
+        data["points"].push_back(point);
+    }
+    return data;
+}
+
+void openFolder(TestTriggerPage& page, ofxDatGuiFolder* folder) {
+    frame(page);
+    click(folder);
+    frame(page);
+}
+
+// The page's runner under a name of the test's own, since tests run side by
+// side and would otherwise share the request and result files.
+void useOwnRunnerFiles(TestTriggerPage& page, const std::string& name) {
+    ofSetDataPathRoot(ofGetExecutableFolder() / "data" / "");
+    page.analysis.setup(kAnalysisToolPath, name, "");
+}
+
+ofJson readFile(const std::string& path) {
+    std::ifstream in(path);
+    return ofJson::parse(in, nullptr, false);
+}
+
+std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
+    std::vector<std::string> names;
+    for (auto* item : items)
+        names.push_back(item->getLabel() + "|" + item->getName());
+    return names;
+}
+
+std::string describe(const std::vector<ValueMessage>& out) {
+    std::string text;
+    for (const ValueMessage& m : out)
+        text += m.name + "=" + ofToString(m.value) + " ";
+    return text;
+}
+
+void typeInto(ofxDatGuiTextInput* input, const std::string& text) {
+    click(input);
+    typeText(text);
+    pressKey(OF_KEY_RETURN);
+}
+
+std::string parametersLabel(TestTriggerPage& page) {
+    return page.getPanel()->getLabel("Parameters")->getLabel();
+}
+
+}  // namespace
+
+TEST(TriggerPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
+    auto page = makePage();
+    PagePanel& panel = *page->getPanel();
+    EXPECT_EQ(
+        itemNames(panel.getItems()),
+        (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
+                                  "Parameters|Parameters", "settings|settings", "add|add",
+                                  "Learn parameters|parameterLearn", "Random|randomParameters"}));
+    EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
+              (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
+                                        "randomize|randomize", "generate|generate"}));
+    ASSERT_NE(page->settingsFolder, nullptr);
+    EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
+              (std::vector<std::string>{"Switch|Switch", "Radius|Radius", "Threshold|Threshold"}));
+    EXPECT_FALSE(page->settingsFolder->getIsExpanded());
+    EXPECT_DOUBLE_EQ(panel.getSlider("Radius")->getValue(), 0.05);
+    EXPECT_DOUBLE_EQ(panel.getSlider("Threshold")->getValue(), 0.75);
+    EXPECT_FALSE(panel.getToggle("Switch")->getChecked());
+    for (const char* name :
+         {"settings", "Parameters", "add", "parameterLearn", "randomParameters", "active"}) {
+        ofxDatGuiComponent* item = nullptr;
+        for (auto* c : panel.getItems())
+            if (c->getName() == name) item = c;
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->getBorderColor(), ofColor(240, 255)) << name;
+        EXPECT_EQ(item->getBorderWidth(), 0) << name;
+    }
+    EXPECT_FALSE(panel.getVisible());
+
+    EXPECT_TRUE(page->getSendsValues());
+    EXPECT_FALSE(page->getSendsMultiValues());
+    EXPECT_FALSE(page->getSendsStrings());
+    EXPECT_TRUE(page->map.highlight);
+    EXPECT_FALSE(page->map.active);
+    EXPECT_EQ(page->map.driftSpeed, 0);
+    EXPECT_EQ(page->map.getControls(), std::vector<glm::vec2>{glm::vec2(0, 0)});
+    EXPECT_FLOAT_EQ(page->radius, 0.05f);
+    EXPECT_FLOAT_EQ(page->threshold, 0.75f);
+
+    std::vector<std::string> args = page->analysis.getArguments();
+    ASSERT_GE(args.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(args.end() - 8, args.end()),
+              (std::vector<std::string>{"--iterations", "1000", "--learning_rate", "15",
+                                        "--perplexity", "5", "--script", "1"}));
+    EXPECT_EQ(fs::path(page->analysis.getInputFile()).filename(), "trg.tmp");
+    EXPECT_EQ(fs::path(page->analysis.getToolPath()).filename(), "vrk_analysis.exe");
+}
+
+TEST(TriggerPage, ADoubleClickCreatesASelectedSwitchModeTriggerAtThePointer) {
+    HeldClock clock(7000);
+    auto page = makePage();
+    const glm::ivec2 at = pixel({0.3f, 0.6f});
+    page->mousePressed(at.x, at.y, 0, true);
+    ASSERT_EQ(page->map.points.size(), 1u);
+    const Trigger& t = page->map.points[0];
+    EXPECT_NEAR(t.position.x, 0.3f, 0.01f);
+    EXPECT_NEAR(t.position.y, 0.6f, 0.01f);
+    EXPECT_FLOAT_EQ(t.getRadius(), 0.05f);
+    EXPECT_FLOAT_EQ(t.getThreshold(), 0.75f);
+    EXPECT_TRUE(t.getSwitchMode());
+    EXPECT_EQ(t.getColor(), page->map.palette[0]);
+    EXPECT_EQ(page->selectedPoint, 0);
+    EXPECT_EQ(page->map.selected, 0);
+    EXPECT_EQ(page->map.selectTime, 7000);
+    EXPECT_EQ(parametersLabel(*page), "Parameters: 0");
+    EXPECT_TRUE(page->getPanel()->getToggle("Switch")->getChecked());
+    // Showing a trigger queues nothing.
+    EXPECT_TRUE(page->takeValueQueue(false).empty());
+
+    // A right double click creates one too, but picks nothing.
+    const glm::ivec2 far = pixel({0.8f, 0.2f});
+    page->mousePressed(far.x, far.y, 2, true);
+    EXPECT_EQ(page->map.points.size(), 2u);
+    EXPECT_EQ(page->map.selected, 0);
+}
+
+TEST(TriggerPage, APressOnAnEmptySquareClearsBothSelections) {
+    auto page = makePage();
+    page->selectedPoint = -1;
+    const std::string label = parametersLabel(*page);
+    page->mousePressed(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y, 0, false);
+    EXPECT_EQ(page->selectedPoint, -1);
+    EXPECT_EQ(page->map.selected, -1);
+    EXPECT_EQ(parametersLabel(*page), label);
+}
+
+TEST(TriggerPage, AMissKeepsThePanelAndTheSettingsOnTheTriggerSelectedBefore) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 2)));  // at x 0.2 and 0.45
+    page->mousePressed(pixel({0.46f, 0.5f}).x, pixel({0.46f, 0.5f}).y, 0, false);
+    ASSERT_EQ(page->selectedPoint, 1);
+    ASSERT_EQ(parametersLabel(*page), "Parameters: 1");
+    // 0.15 from the nearest trigger: a miss.
+    page->mousePressed(pixel({0.45f, 0.65f}).x, pixel({0.45f, 0.65f}).y, 0, false);
+    EXPECT_EQ(page->selectedPoint, -1);
+    EXPECT_EQ(page->map.selected, 1);
+    EXPECT_EQ(parametersLabel(*page), "Parameters: 1");
+
+    PagePanel& panel = *page->getPanel();
+    panel.getSlider("Radius")->setValue(0.2, true);
+    panel.getSlider("Threshold")->setValue(0.4, true);
+    panel.getSlider("1/7")->setValue(0.9, true);
+    openFolder(*page, page->settingsFolder);
+    click(panel.getToggle("Switch"));
+    const Trigger& t = page->map.points[1];
+    EXPECT_FLOAT_EQ(t.getRadius(), 0.2f);
+    EXPECT_FLOAT_EQ(t.getThreshold(), 0.4f);
+    EXPECT_FLOAT_EQ(t.getParameter("1/7"), 0.9f);
+    EXPECT_TRUE(t.getSwitchMode());
+    EXPECT_FLOAT_EQ(page->map.points[0].getRadius(), 0.05f);
+    // Later double clicks take the new radius and threshold.
+    EXPECT_FLOAT_EQ(page->radius, 0.2f);
+    EXPECT_FLOAT_EQ(page->threshold, 0.4f);
+}
+
+TEST(TriggerPage, RadiusAndSwitchWithNothingSelectedChangeNothingButTheTick) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({}, 1)));
+    page->map.selected = -1;
+    openFolder(*page, page->settingsFolder);
+    PagePanel& panel = *page->getPanel();
+    panel.getSlider("Radius")->setValue(0.5, true);
+    panel.getSlider("Threshold")->setValue(0.5, true);
+    click(panel.getToggle("Switch"));
+    EXPECT_TRUE(panel.getToggle("Switch")->getChecked());
+    EXPECT_FLOAT_EQ(page->radius, 0.05f);
+    EXPECT_FLOAT_EQ(page->threshold, 0.75f);
+    EXPECT_FLOAT_EQ(page->map.points[0].getRadius(), 0.05f);
+    EXPECT_FALSE(page->map.points[0].getSwitchMode());
+    page->map.selected = -1;
+    const glm::ivec2 at = pixel({0.8f, 0.8f});
+    page->mousePressed(at.x, at.y, 1, true);
+    EXPECT_FLOAT_EQ(page->map.points.back().getRadius(), 0.05f);
+}
+
+TEST(TriggerPage, PressesAndDragsDoNothingWhileActiveButHoverStillMovesTheControl) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 2)));
+    page->mousePressed(pixel({0.45f, 0.5f}).x, pixel({0.45f, 0.5f}).y, 0, false);
+    ASSERT_EQ(page->selectedPoint, 1);
+    page->mouseDragged(pixel({0.7f, 0.3f}).x, pixel({0.7f, 0.3f}).y, 0);
+    EXPECT_NEAR(page->map.points[1].position.x, 0.7f, 0.01f);
+    EXPECT_NEAR(page->map.points[1].position.y, 0.3f, 0.01f);
+
+    page->map.active = true;
+    page->mouseDragged(pixel({0.1f, 0.1f}).x, pixel({0.1f, 0.1f}).y, 0);
+    EXPECT_NEAR(page->map.points[1].position.x, 0.7f, 0.01f);
+    page->mousePressed(pixel({0.9f, 0.9f}).x, pixel({0.9f, 0.9f}).y, 0, true);
+    EXPECT_EQ(page->map.points.size(), 2u);
+    EXPECT_EQ(page->selectedPoint, 1);
+
+    // Hovering moves control 0 only while the page is shown.
+    page->mouseMoved(pixel({0.25f, 0.75f}).x, pixel({0.25f, 0.75f}).y);
+    EXPECT_EQ(page->map.getControls()[0], glm::vec2(0, 0));
+    frame(*page);
+    page->mouseMoved(pixel({0.25f, 0.75f}).x, pixel({0.25f, 0.75f}).y);
+    EXPECT_NEAR(page->map.getControls()[0].x, 0.25f, 0.01f);
+    EXPECT_NEAR(page->map.getControls()[0].y, 0.75f, 0.01f);
+}
+
+TEST(TriggerPage, AnalyzeTopsUpTheTriggersBeforeRunning) {
+    struct Case {
+        int before;
+        std::size_t sent;  // triggers in the request
+    };
+    for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{8, 9}, Case{9, 9}}) {
+        SCOPED_TRACE(std::to_string(c.before) + " triggers");
+        auto page = makePage();
+        useOwnRunnerFiles(*page, "trgpage_topup_" + std::to_string(c.before));
+        ofJson data = pageData({}, 0);
+        for (int i = 0; i < c.before; ++i)
+            data["points"].push_back({{"pos", {{"x", 0.05 + 0.1 * i}, {"y", 0.1 + 0.08 * i}}},
+                                      {"radius", 0.05},
+                                      {"threshold", 0.75},
+                                      {"switch", false},
+                                      {"parameters", {{"1/7", 0.1 * i}}}});
+        ASSERT_TRUE(page->loadJson(data));
+        openFolder(*page, page->arrangeFolder);
+        click(page->getPanel()->getButton("analyze"));
+        EXPECT_TRUE(page->analysis.isRunning());
+        EXPECT_EQ(page->map.points.size(), c.sent);
+        ofJson request = readFile(page->analysis.getInputFile());
+        if (c.sent == 0)
+            EXPECT_FALSE(request.contains("points")) << request.dump();
+        else
+            EXPECT_EQ(request["points"].size(), c.sent);
+        page->analysis.cancel();
+    }
+}
+
+TEST(TriggerPage, AnalyzeLaysTheTriggersOutByTheProgramsResultInTheFrameAfterItEnds) {
+    auto page = makePage();
+    useOwnRunnerFiles(*page, "trgpage_layout");
+    ofJson data = pageData({"1/1", "1/2"}, 4);
+    data["points"][3]["switch"] = true;
+    data["points"][2]["radius"] = 0.2;
+    ASSERT_TRUE(page->loadJson(data));
+    openFolder(*page, page->arrangeFolder);
+    click(page->getPanel()->getButton("analyze"));
+    ASSERT_TRUE(page->analysis.isRunning());
+    ASSERT_EQ(page->map.points.size(), 8u);  // 4 + generate(4)
+    const std::vector<Trigger> sent = page->map.points;
+    // A second click while the run is pending tops up (generate(0) makes
+    // one) but starts nothing.
+    click(page->getPanel()->getButton("analyze"));
+    EXPECT_EQ(page->map.points.size(), 9u);
+
+    frame(*page);  // sees the result file
+    EXPECT_TRUE(page->map.featureNames.empty());
+    frame(*page);  // loads it
+    EXPECT_FALSE(page->analysis.isRunning());
+    EXPECT_EQ(page->map.featureNames, (std::vector<std::string>{"tsne_x", "tsne_y"}));
+    // The result replaces every trigger: the eight that were sent.
+    ASSERT_EQ(page->map.points.size(), 8u);
+    float minX = 1, maxX = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const Trigger& t = page->map.points[i];
+        minX = std::min(minX, t.position.x);
+        maxX = std::max(maxX, t.position.x);
+        EXPECT_EQ(t.parameters, sent[i].parameters);
+        EXPECT_FLOAT_EQ(t.getRadius(), sent[i].getRadius());
+        EXPECT_EQ(t.getSwitchMode(), sent[i].getSwitchMode());
+    }
+    EXPECT_FLOAT_EQ(minX, 0);
+    EXPECT_FLOAT_EQ(maxX, 1);
+    EXPECT_EQ(page->map.selected, 0);
+    EXPECT_EQ(page->getSortPanel()->getDropdown("sort-x")->getLabel(), "x:tsne_x");
+}
+
+TEST(TriggerPage, AnAnalysisResultHoldingErrorChangesNothing) {
+    auto page = makePage();
+    useOwnRunnerFiles(*page, "trgpage_error");
+    // Triggers without parameters: the program answers with "error".
+    ASSERT_TRUE(page->loadJson(pageData({}, 3)));
+    openFolder(*page, page->arrangeFolder);
+    click(page->getPanel()->getButton("analyze"));
+    ASSERT_EQ(page->map.points.size(), 6u);
+    const ofJson before = page->saveJson();
+    frame(*page);
+    ASSERT_TRUE(readFile(page->analysis.getOutputFile()).contains("error"));
+    frame(*page);
+    EXPECT_FALSE(page->analysis.isRunning());
+    EXPECT_EQ(page->saveJson(), before);
+}
+
+TEST(TriggerPage, ANullResultRemovesTheTriggersAndTheSortItemsButKeepsTheRest) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7"}, 2);
+    data["active"] = true;
+    data["features"] = {"f"};
+    data["selected"] = {"f", "f"};
+    for (int i = 0; i < 2; ++i)
+        data["points"][i]["features"] = {{"f", i}};
+    data["midi"] = {{{"name", "slider/x"}, {"value", "2/10"}}};
+    ASSERT_TRUE(page->loadJson(data));
+    ASSERT_NE(page->getSortPanel()->getDropdown("sort-x"), nullptr);
+    EXPECT_TRUE(page->loadJson(nullptr));
+    EXPECT_TRUE(page->map.points.empty());
+    EXPECT_EQ(page->map.selected, -1);
+    EXPECT_TRUE(page->getPanel()->sliderRects.empty());
+    EXPECT_EQ(page->getSortPanel()->getDropdown("sort-x"), nullptr);
+    EXPECT_EQ(page->getSortPanel()->getDropdown("sort-y"), nullptr);
+    EXPECT_EQ(page->getSortPanel()->getButton("closeSortGui"), nullptr);
+    EXPECT_EQ(page->map.featureNames, std::vector<std::string>{"f"});
+    EXPECT_EQ(page->map.getAxes().first, "f");
+    EXPECT_EQ(page->getMidiMappings().size(), 1u);
+    EXPECT_TRUE(page->map.active);
+}
+
+TEST(TriggerPage, ARightClickInTheSquareRemovesTheNearestTriggerHoweverFar) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 3)));  // x 0.2, 0.45, 0.7
+    page->selectedPoint = 0;
+    page->mouseReleased(pixel({0.1f, 0.95f}).x, pixel({0.1f, 0.95f}).y, 2);
+    ASSERT_EQ(page->map.points.size(), 2u);
+    EXPECT_FLOAT_EQ(page->map.points[0].position.x, 0.45f);
+    EXPECT_EQ(page->selectedPoint, -1);
+    EXPECT_EQ(page->map.selected, 1);
+    EXPECT_EQ(page->map.selectTime, 0);
+    EXPECT_EQ(parametersLabel(*page), "Parameters: 1");
+    EXPECT_DOUBLE_EQ(page->getPanel()->getSlider("1/7")->getValue(), 0.3);
+
+    // With two, one is left: nothing selected, the panel as it was.
+    page->mouseReleased(pixel({0.9f, 0.5f}).x, pixel({0.9f, 0.5f}).y, 2);
+    ASSERT_EQ(page->map.points.size(), 1u);
+    EXPECT_FLOAT_EQ(page->map.points[0].position.x, 0.45f);
+    EXPECT_EQ(page->map.selected, -1);
+    EXPECT_EQ(parametersLabel(*page), "Parameters: 1");
+    page->mouseReleased(10, 20, 2);
+    page->mouseReleased(10, 20, 2);
+    EXPECT_TRUE(page->map.points.empty());
+}
+
+TEST(TriggerPage, ARightClickOnAParameterSliderWhileActiveRemovesTheParameter) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7", "1/8"}, 2)));
+    page->map.active = true;
+    frame(*page);
+    const ofRectangle r = page->getPanel()->sliderRects.at("1/7");
+    page->mouseReleased(int(r.getCenter().x), int(r.getCenter().y), 2);
+    EXPECT_FALSE(page->map.points[0].hasParameter("1/7"));
+    EXPECT_TRUE(page->map.points[1].hasParameter("1/7"));
+    EXPECT_EQ(page->getPanel()->getSlider("1/7"), nullptr);
+    EXPECT_EQ(page->map.points.size(), 2u);
+    EXPECT_LT(page->getPanel()->getSlider("1/8")->getY(), int(r.y) + 1);
+}
+
+TEST(TriggerPage, TheYSliderCountsFromTheTopWhileTheAddressCountsFromTheBottom) {
+    auto page = makePage();
+    frame(*page);
+    ofxDatGuiSlider* x = page->getPanel()->getSlider("x");
+    ofxDatGuiSlider* y = page->getPanel()->getSlider("y");
+    y->setValue(1, true);
+    EXPECT_EQ(page->selectedControl, "slider/y");
+    EXPECT_EQ(page->map.getControls()[0], glm::vec2(0, 0));
+    x->setValue(0.25, true);
+    EXPECT_EQ(page->map.getControls()[0], glm::vec2(0.25f, 0));
+    page->controlInput("control/y", 1);
+    EXPECT_EQ(page->map.getControls()[0], glm::vec2(0.25f, 1));
+    page->controlInput("control/x", 0.5f);
+    EXPECT_EQ(page->map.getControls()[0], glm::vec2(0.5f, 1));
+
+    // With MIDI learn on a slider only picks itself.
+    page->controlLearn = true;
+    x->setValue(0.9, true);
+    EXPECT_EQ(page->selectedControl, "slider/x");
+    EXPECT_EQ(page->map.getControls()[0], glm::vec2(0.5f, 1));
+}
+
+TEST(TriggerPage, AParameterSliderSetsTheSelectedTriggerAndQueuesEvenWithoutOne) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 2)));
+    page->clearQueues();
+    ofxDatGuiSlider* slider = page->getPanel()->getSlider("1/7");
+    slider->setValue(0.75, true);
+    EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/7"), 0.75f);
+    EXPECT_FLOAT_EQ(page->map.points[1].getParameter("1/7"), 0.2f);
+    page->map.selected = -1;
+    slider->setValue(0.5, true);
+    EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/7"), 0.75f);
+    EXPECT_EQ(describe(page->takeValueQueue(false)), "1/7=0.75 1/7=0.5 ");
+    EXPECT_EQ(describe(page->takeEditQueue(false)), "1/7=0.75 1/7=0.5 ");
+}
+
+TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPicked) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7", "1/8"}, 2)));
+    frame(*page);
+    page->clearQueues();
+    ofxDatGuiButton* random = page->getPanel()->getButton("randomParameters");
+    click(random);
+    EXPECT_TRUE(page->takeEditQueue(false).empty());
+
+    page->selectedPoint = 0;
+    click(random);
+    std::vector<ValueMessage> edits = page->takeEditQueue(false);
+    ASSERT_EQ(edits.size(), 2u);
+    for (const ValueMessage& m : edits) {
+        EXPECT_GE(m.value, 0);
+        EXPECT_LE(m.value, 1);
+        EXPECT_FLOAT_EQ(page->map.points[0].getParameter(m.name), m.value);
+    }
+}
+
+TEST(TriggerPage, TheAddInputGivesTheSelectedTriggerAParameterOfTypedNumbers) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({}, 2)));
+    frame(*page);
+    ofxDatGuiTextInput* add = page->getPanel()->getTextInput("add");
+    typeInto(add, "3/45");
+    typeInto(add, "a");
+    EXPECT_EQ(add->getText(), "");
+    EXPECT_FALSE(page->parameterLearn);
+    EXPECT_EQ(page->map.points[0].parameters, (std::map<std::string, float>{{"3/45", 0}}));
+    EXPECT_TRUE(page->map.points[1].parameters.empty());
+    ASSERT_NE(page->getPanel()->getSlider("3/45"), nullptr);
+    EXPECT_EQ(page->getPanel()->getSlider("3/45")->getLabel(), "ch3/cc45");
+    EXPECT_EQ(page->saveJson()["parameters"], (ofJson{"3/45"}));
+}
+
+TEST(TriggerPage, EntriesAndExitsLeaveThroughTheValueQueueAndEqualOutputsAreQueuedOnce) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7"}, 3);  // x 0.2, 0.45, 0.7
+    data["points"][0]["parameters"] = {{"1/7", 0.5}};
+    data["points"][1]["parameters"] = {{"1/7", 0.5}};
+    data["points"][2]["switch"] = true;
+    data["active"] = true;
+    ASSERT_TRUE(page->loadJson(data));
+    page->clearQueues();
+    auto step = [&](float x) {
+        page->controlInput("control/x", x);
+        page->controlInput("control/y", 0.5f);
+        frame(*page);
+        std::string out = describe(page->takeValueQueue(false));
+        page->clearQueues();
+        return out;
+    };
+    EXPECT_EQ(step(0.2f), "1/7=0.5 ");
+    // Out of the first and into the second in consecutive frames: the
+    // zeros, then the same entry as the first one's, which is queued.
+    EXPECT_EQ(step(0.3f), "1/7=0 ");
+    EXPECT_EQ(step(0.45f), "1/7=0.5 ");
+    EXPECT_EQ(step(0.46f), "");
+    EXPECT_EQ(step(0.7f), "1/7=0 1/7=0.3 ");
+    // Leaving the switch-mode trigger sends nothing.
+    EXPECT_EQ(step(0.9f), "");
+
+    // Two triggers with equal values entered in consecutive frames: the
+    // second, equal output is not queued again.
+    auto twin = makePage();
+    ofJson twins = pageData({"1/7"}, 2);
+    twins["points"][0]["parameters"] = {{"1/7", 0.5}};
+    twins["points"][1]["parameters"] = {{"1/7", 0.5}};
+    twins["points"][1]["pos"] = {{"x", 0.3}, {"y", 0.5}};
+    twins["points"][0]["radius"] = 0.2;
+    twins["points"][1]["radius"] = 0.2;
+    twins["active"] = true;
+    ASSERT_TRUE(twin->loadJson(twins));
+    twin->controlInput("control/y", 0.5f);
+    twin->controlInput("control/x", 0.1f);
+    frame(*twin);  // enters trigger 0 only (entry radius 0.15)
+    EXPECT_EQ(describe(twin->takeValueQueue(false)), "1/7=0.5 ");
+    twin->clearQueues();
+    twin->controlInput("control/x", 0.2f);
+    frame(*twin);  // enters trigger 1: the same output
+    EXPECT_TRUE(twin->map.points[1].isInside());
+    EXPECT_TRUE(twin->takeValueQueue(false).empty());
+}
+
+TEST(TriggerPage, SavingAnEmptyPageWritesOnlyActiveAndSelected) {
+    EXPECT_EQ(makePage()->saveJson(), (ofJson{{"active", false}, {"selected", {"", ""}}}));
+}
+
+TEST(TriggerPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7", "2/8"}, 3);
+    data["active"] = true;
+    data["features"] = {"f1", "f2"};
+    data["selected"] = {"f1", "f2"};
+    for (int i = 0; i < 3; ++i)
+        data["points"][i]["features"] = {{"f1", i}, {"f2", 3 - i}};
+    data["points"][1]["switch"] = true;
+    data["points"][2]["parameters"] = {{"3/3", 1}};
+    data["midi"] = {{{"name", "slider/x"}, {"value", "2/10"}},
+                    {{"name", "toggle/active"}, {"value", "1/1"}}};
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_TRUE(page->map.active);
+    EXPECT_TRUE(page->getPanel()->getToggle("active")->getChecked());
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["parameters"], (ofJson{"1/7", "2/8", "3/3"}));
+    EXPECT_EQ(saved["points"][1]["switch"], true);
+    EXPECT_EQ(saved["points"][2]["id"], 2);
+    EXPECT_FALSE(saved["points"][0].contains("name"));
+    EXPECT_EQ(saved["midi"].size(), 2u);
+
+    auto fresh = makePage();
+    ASSERT_TRUE(fresh->loadJson(saved));
+    EXPECT_EQ(fresh->saveJson().dump(4), saved.dump(4));
+}
+
+TEST(TriggerPage, LoadingWithFeaturesPlacesByThemAndHidesOneSlashNamesFromTheAxes) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7"}, 3);
+    data["features"] = {"1/2", "a/b/c", "loud"};
+    data["selected"] = {"a/b/c", "loud"};
+    for (int i = 0; i < 3; ++i)
+        data["points"][i]["features"] = {{"1/2", 0}, {"a/b/c", i}, {"loud", 2 * (2 - i)}, {"x", 1}};
+    ASSERT_TRUE(page->loadJson(data));
+    PagePanel& sort = *page->getSortPanel();
+    ofxDatGuiDropdown* x = sort.getDropdown("sort-x");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> options;
+    for (int i = 0; i < x->size(); ++i)
+        options.push_back(x->getChildAt(i)->getLabel());
+    EXPECT_EQ(options, (std::vector<std::string>{"a/b/c", "loud", "select cc"}));
+    EXPECT_EQ(x->getLabel(), "x:a/b/c");
+    EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:loud");
+    ASSERT_NE(sort.getButton("closeSortGui"), nullptr);
+    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "close");
+    EXPECT_EQ(page->map.points[0].position, glm::vec2(0, 1));
+    EXPECT_EQ(page->map.points[2].position, glm::vec2(1, 0));
+    // Only listed features are kept.
+    EXPECT_EQ(page->map.points[0].features.size(), 3u);
+
+    // Loading again builds one set of items, not a second.
+    ASSERT_TRUE(page->loadJson(data));
+    int dropdowns = 0;
+    for (auto* item : sort.getItems())
+        if (item->getName() == "sort-x") ++dropdowns;
+    EXPECT_EQ(dropdowns, 1);
+}
+
+TEST(TriggerPage, IdsAreIgnoredOnLoadTheArrayOrderNumbersTheTriggers) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7"}, 2);
+    std::swap(data["points"][0], data["points"][1]);  // ids 1, 0
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_FLOAT_EQ(page->map.points[0].position.x, 0.45f);
+    EXPECT_EQ(page->saveJson()["points"][0]["id"], 0);
+    EXPECT_EQ(page->map.points[1].getColor(), page->map.palette[1]);
+}
+
+TEST(TriggerPage, ParameterSlidersAreLabelledByChannelAndControlOrByTheirName) {
+    EXPECT_EQ(triggerParameterLabel("1/7"), "ch1/cc7");
+    EXPECT_EQ(triggerParameterLabel("loud"), "loud");
+    EXPECT_EQ(triggerParameterLabel("1/2/3"), "1/2/3");
+    EXPECT_EQ(triggerParameterLabel("/"), "ch/cc");
+    auto page = makePage();
+    ofJson data = pageData({"loud", "1/7"}, 1);
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_EQ(page->getPanel()->getSlider("loud")->getLabel(), "loud");
+    EXPECT_EQ(page->getPanel()->getSlider("1/7")->getLabel(), "ch1/cc7");
+}
+
+TEST(TriggerPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
+    const ofJson good = pageData({"1/7"}, 1)["points"][0];
+    auto withPoint = [&](auto change) {
+        ofJson point = good;
+        change(point);
+        ofJson d = pageData({}, 0);
+        d["points"].push_back(point);
+        return d;
+    };
+    ofJson features = pageData({"1/7"}, 1);
+    features["features"] = {"f"};
+    features["selected"] = {"f", "f"};
+    features["points"][0]["features"] = {{"f", 1}};
+    auto withFeatures = [&](auto change) {
+        ofJson d = features;
+        change(d);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        ofJson data;
+    };
+    std::vector<Case> cases = {
+        {"an array", ofJson::array()},
+        {"a number", 3},
+        {"active 1", {{"active", 1}}},
+        {"points an object", {{"points", ofJson::object()}}},
+        {"a point not an object", {{"points", {3}}}},
+        {"a point without pos", withPoint([](ofJson& p) { p.erase("pos"); })},
+        {"pos x a string", withPoint([](ofJson& p) { p["pos"]["x"] = "0.5"; })},
+        {"pos without y", withPoint([](ofJson& p) { p["pos"].erase("y"); })},
+        {"no radius", withPoint([](ofJson& p) { p.erase("radius"); })},
+        {"threshold a string", withPoint([](ofJson& p) { p["threshold"] = "0.75"; })},
+        {"no switch", withPoint([](ofJson& p) { p.erase("switch"); })},
+        {"switch a number", withPoint([](ofJson& p) { p["switch"] = 1; })},
+        {"radius beyond a float", withPoint([](ofJson& p) { p["radius"] = 1e300; })},
+        {"parameters an array", withPoint([](ofJson& p) { p["parameters"] = {0.5}; })},
+        {"a parameter a string", withPoint([](ofJson& p) { p["parameters"]["1/7"] = "x"; })},
+        {"a parameter beyond a float",
+         withPoint([](ofJson& p) { p["parameters"]["1/7"] = -1e39; })},
+        {"features without selected", withFeatures([](ofJson& d) { d.erase("selected"); })},
+        {"selected of one name", withFeatures([](ofJson& d) { d["selected"] = {"f"}; })},
+        {"selected not strings", withFeatures([](ofJson& d) {
+             d["selected"] = {1, 2};
+         })},
+        {"a feature name not a string", withFeatures([](ofJson& d) { d["features"] = {1}; })},
+        {"a point lacking features",
+         withFeatures([](ofJson& d) { d["points"][0].erase("features"); })},
+        {"a point lacking a listed feature", withFeatures([](ofJson& d) {
+             d["points"][0]["features"] = {{"g", 1}};
+         })},
+        {"midi not an array", withFeatures([](ofJson& d) { d["midi"] = "x"; })},
+        {"a midi value without a slash", withFeatures([](ofJson& d) {
+             d["midi"] = {{{"name", "slider/x"}, {"value", "17"}}};
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(pageData({"2/2"}, 3)));
+        page->selectedPoint = 2;
+        page->clearQueues();
+        const ofJson before = page->saveJson();
+        EXPECT_FALSE(page->loadJson(c.data));
+        EXPECT_EQ(page->saveJson(), before);
+        EXPECT_NE(page->getPanel()->getSlider("2/2"), nullptr);
+        EXPECT_EQ(page->selectedPoint, 2);
+        EXPECT_EQ(parametersLabel(*page), "Parameters: 0");
+    }
+}
+
+TEST(TriggerPage, PageDataHoldingErrorIsIgnoredWhole) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"2/2"}, 3)));
+    const ofJson before = page->saveJson();
+    for (const ofJson& error : {ofJson{{"error", "too few points"}}, ofJson{{"error", nullptr}},
+                                ofJson{{"error", 1}, {"points", ofJson::array()}}}) {
+        EXPECT_TRUE(page->loadJson(error));
+        EXPECT_EQ(page->saveJson(), before);
+    }
+}
+
+TEST(TriggerPage, TheArrangeItemsDriftTheTriggersGenerateOneAndCloseTheSortPanel) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 2)));
+    openFolder(*page, page->arrangeFolder);
+    PagePanel& panel = *page->getPanel();
+    click(panel.getToggle("randomize"));
+    EXPECT_EQ(page->map.driftSpeed, 1.0f);
+    click(panel.getToggle("randomize"));
+    EXPECT_EQ(page->map.driftSpeed, 0.0f);
+
+    click(panel.getButton("generate"));
+    ASSERT_EQ(page->map.points.size(), 3u);
+    EXPECT_FLOAT_EQ(page->map.points[2].position.x, (0.2f + 0.45f) / 2);
+
+    click(panel.getToggle("showSortGui"));
+    EXPECT_TRUE(page->showSortGui);
+    ofJson data = pageData({"1/7"}, 1);
+    data["features"] = {"f"};
+    data["selected"] = {"f", "f"};
+    data["points"][0]["features"] = {{"f", 1}};
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    click(page->getSortPanel()->getButton("closeSortGui"));
+    EXPECT_FALSE(page->showSortGui);
+    EXPECT_FALSE(panel.getToggle("showSortGui")->getChecked());
+}
+
+TEST(TriggerPage, TheLearnTogglesExcludeEachOtherAndActiveIsPickedWhileLearning) {
+    auto page = makePage();
+    openFolder(*page, page->controlFolder);
+    PagePanel& panel = *page->getPanel();
+    click(panel.getToggle("parameterLearn"));
+    EXPECT_TRUE(page->parameterLearn);
+    click(panel.getToggle("controlLearn"));
+    EXPECT_TRUE(page->controlLearn);
+    EXPECT_FALSE(page->parameterLearn);
+    EXPECT_FALSE(panel.getToggle("parameterLearn")->getChecked());
+
+    click(panel.getToggle("active"));
+    EXPECT_EQ(page->selectedControl, "toggle/active");
+    EXPECT_FALSE(panel.getToggle("active")->getChecked());
+    EXPECT_TRUE(page->map.active);
+
+    click(panel.getToggle("parameterLearn"));
+    EXPECT_FALSE(page->controlLearn);
+    click(panel.getToggle("active"));
+    EXPECT_TRUE(page->map.active);
+    EXPECT_FALSE(page->parameterLearn);
+}
