@@ -24,3 +24,7 @@ void fuzzNniPageData(const std::uint8_t* data, std::size_t size);
 // The bytes as an OSC datagram, decoded; each message written again must
 // decode to one message with the same address and number of arguments.
 void fuzzOscPacket(const std::uint8_t* data, std::size_t size);
+
+// The bytes as Noise page data, read and checked; taken data is written
+// again and must read back to the same record.
+void fuzzNoisePageData(const std::uint8_t* data, std::size_t size);

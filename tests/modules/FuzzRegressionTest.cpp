@@ -1,11 +1,12 @@
-// The kept inputs of the Interpolate page data and OSC packet fuzz targets,
-// through their entries.
+// The kept inputs of the Interpolate and Noise page data and OSC packet fuzz
+// targets, through their entries.
 
 #include <gtest/gtest.h>
 
 #include "FuzzEntries.h"
 #include "FuzzInputs.h"
 #include "NNIPage.h"
+#include "NoiseGenerator.h"
 #include "ofJson.h"
 
 TEST(NniPageDataFuzzInputs, EachIsReadAndChecked) {
@@ -39,4 +40,27 @@ TEST(OscPacketFuzzInputs, EachIsDecodedAndWrittenAgain) {
         SCOPED_TRACE(name);
         fuzzOscPacket(bytes.data(), bytes.size());
     }
+}
+
+// Noise page data: every kept input through the entry, and the seeds saved
+// by the program taken whole.
+TEST(NoisePageDataFuzzInputs, EachIsReadCheckedAndWrittenAgain) {
+    auto inputs = fuzzInputs("noise_page_data");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        fuzzNoisePageData(bytes.data(), bytes.size());
+    }
+}
+
+TEST(NoisePageDataFuzzInputs, TheModuleSeedsAreTaken) {
+    int seen = 0;
+    for (const auto& [name, bytes] : fuzzInputs("noise_page_data")) {
+        if (name.rfind("seed-module-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++seen;
+        NoisePageData data;
+        EXPECT_TRUE(readNoisePageData(ofJson::parse(bytes.begin(), bytes.end()), data));
+    }
+    EXPECT_GT(seen, 0);
 }
