@@ -70,6 +70,10 @@ float wander(float phase, float center, float radius) {
     return float(std::clamp(low + n * (high - low), 0.0, 1.0));
 }
 
+constexpr float kDotDiameter = 15;
+// How far the dot's pixels reach from its centre, with a pixel to spare.
+constexpr float kDotReach = kDotDiameter / 2 + 2;
+
 }  // namespace
 
 bool readNoisePageData(const ofJson& json, NoisePageData& out) {
@@ -172,24 +176,51 @@ void NoiseGenerator::update() {
 }
 
 void NoiseGenerator::redrawCanvas() {
+    const glm::vec4 box(centerX, centerY, radiusX, radiusY);
+    const bool sameBox = canvasDrawn && box == drawnBox;
+    // The picture would be the one the canvas holds.
+    if (sameBox && position == drawnPosition) return;
     const float w = float(canvasWidth), h = float(canvasHeight);
     const float cx = w * centerX, cy = h * centerY;
+    const ofRectangle boxRect(cx - w * radiusX, cy - h * radiusY, 2 * w * radiusX, 2 * h * radiusY);
     canvas.begin();
     ofPushStyle();
     ofFill();
-    ofSetColor(0);
-    ofDrawRectangle(0, 0, w, h);
-    ofSetColor(255);
-    ofDrawRectangle(cx - w * radiusX, cy - h * radiusY, 2 * w * radiusX, 2 * h * radiusY);
+    if (sameBox) {
+        // Only the dot moved: the whole pixels around its old and its new
+        // place are painted again as the whole picture paints them. The
+        // cross and the dot are drawn whole; over themselves they change
+        // nothing.
+        const float x0 = std::floor(std::min(w * drawnPosition.x, w * position.x) - kDotReach);
+        const float y0 = std::floor(std::min(h * drawnPosition.y, h * position.y) - kDotReach);
+        const float x1 = std::ceil(std::max(w * drawnPosition.x, w * position.x) + kDotReach);
+        const float y1 = std::ceil(std::max(h * drawnPosition.y, h * position.y) + kDotReach);
+        ofSetColor(0);
+        ofDrawRectangle(x0, y0, x1 - x0, y1 - y0);
+        const float bx0 = std::max(x0, std::min(boxRect.x, boxRect.x + boxRect.width));
+        const float bx1 = std::min(x1, std::max(boxRect.x, boxRect.x + boxRect.width));
+        const float by0 = std::max(y0, std::min(boxRect.y, boxRect.y + boxRect.height));
+        const float by1 = std::min(y1, std::max(boxRect.y, boxRect.y + boxRect.height));
+        ofSetColor(255);
+        if (bx1 > bx0 && by1 > by0) ofDrawRectangle(bx0, by0, bx1 - bx0, by1 - by0);
+    } else {
+        // Black over the whole canvas, as a clear.
+        ofClear(0, 0, 0, 255);
+        ofSetColor(255);
+        ofDrawRectangle(boxRect);
+    }
     ofSetColor(120);
     ofSetLineWidth(8);
     ofDrawLine(cx - 20, cy, cx + 20, cy);
     ofDrawLine(cx, cy - 20, cx, cy + 20);
     // Off the canvas while the position is still (-1, -1).
     ofSetColor(255, 100, 100);
-    ofDrawCircle(w * position.x, h * position.y, 7.5f);
+    ofDrawCircle(w * position.x, h * position.y, kDotDiameter / 2);
     ofPopStyle();
     canvas.end();
+    canvasDrawn = true;
+    drawnBox = box;
+    drawnPosition = position;
 }
 
 void NoiseGenerator::draw() {

@@ -14,9 +14,10 @@
 //   active:   each update maps the noise of both phases into the box (the
 //             result clamped to 0..1), queues x then y, then advances each
 //             phase by its speed x 0.02.
-// The canvas (map size, 1024 x 1024 in the program) is redrawn in every
-// update in either state: the box in white over black, a grey cross at the
-// centre, the point as a red dot. The page and the grid tile show it scaled.
+// The canvas (map size, 1024 x 1024 in the program) is brought up to date in
+// every update in either state: the box in white over black, a grey cross
+// at the centre, the point as a red dot. The page and the grid tile show it
+// scaled.
 //
 // Learn mode ("MIDI Learn", named "Learn") picks "toggle/active" or
 // "slider/<name>" for the next MIDI source instead of changing the field.
@@ -32,6 +33,8 @@
 
 #include <string>
 #include <vector>
+
+#include <glm/vec4.hpp>
 
 #include "Page.h"
 #include "ofFbo.h"
@@ -124,4 +127,10 @@ class NoiseGenerator : public Page {
     int canvasWidth = 0;
     int canvasHeight = 0;
     ofFbo canvas;
+    // What the canvas shows: the box (centre, radii) and the point it was
+    // last drawn with. While the box stays, only the dot's surroundings
+    // are painted again, and nothing when the point stays too.
+    bool canvasDrawn = false;
+    glm::vec4 drawnBox{0};
+    glm::vec2 drawnPosition{-1, -1};
 };

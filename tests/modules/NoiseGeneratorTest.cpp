@@ -21,6 +21,7 @@ namespace {
 
 class TestNoise : public NoiseGenerator {
   public:
+    using NoiseGenerator::canvasDrawn;
     using NoiseGenerator::controlLearn;
     using NoiseGenerator::phaseX;
     using NoiseGenerator::phaseY;
@@ -221,6 +222,40 @@ TEST(NoiseGenerator, TheCanvasShowsASmallerBoxOverBlackAndTheDotWhereThePointIs)
             << probe.x << ", " << probe.y;
     }
     EXPECT_GE(looked, 8);
+}
+
+// While the box stays, an update paints only around the dot; the canvas
+// must hold what a whole redraw gives, byte for byte.
+TEST(NoiseGenerator, TheCanvasUpdatedAroundTheMovingDotEqualsAWholeRedraw) {
+    auto page = makePage();
+    // A negative radius (from page data) gives a box of negative height.
+    ofJson data = pageData();
+    data["active"] = true;
+    data["xSpeed"] = 10;
+    data["ySpeed"] = 7;
+    data["radius x"] = 0.3;
+    data["radius y"] = -0.2;
+    ASSERT_TRUE(page->loadJson(data));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 25; ++i)
+            frame(*page);
+        // The box moved by a control address in rounds 1 and 3.
+        if (round % 2 == 1) page->setControl("control/x", 0.2f + 0.1f * float(round));
+        frame(*page);
+        frame(*page);
+        ofPixels updated = canvasPixels(*page);
+        page->canvasDrawn = false;
+        toggle(*page, "active")->setChecked(false, true);
+        frame(*page);
+        ofPixels whole = canvasPixels(*page);
+        toggle(*page, "active")->setChecked(true, true);
+        ASSERT_EQ(updated.size(), whole.size());
+        int differ = 0;
+        for (std::size_t k = 0; k < whole.size(); ++k)
+            if (updated.getData()[k] != whole.getData()[k]) ++differ;
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST(NoiseGenerator, WhileActiveEachUpdateSendsXThenYAndAdvancesThePhasesBySpeedTimesAFiftieth) {
