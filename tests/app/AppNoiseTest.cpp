@@ -114,16 +114,18 @@ TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
     for (int i = 0; i < 2; ++i) {
         h.app->addModule("noise", 0.2f + 0.4f * float(i), 0.2f);
         ASSERT_TRUE(
-            h.app->modules[i]->loadJson(noiseData(true, {0.5f, 0.5f}, {0.5f, 0.5f}, {2, 2})));
+            h.app->modules[i]->loadJson(noiseData(true, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10})));
     }
+    // Within one cell of the noise lattice two phases can follow the same
+    // curve (its gradients are one of two), so the paths are compared over
+    // twelve cells: at speed 10 a phase crosses one in five frames.
     int apart = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 60; ++i) {
         h.frame();
         const glm::vec2 a = noiseOf(h, 0).getPosition(), b = noiseOf(h, 1).getPosition();
         if (glm::distance(a, b) > 0.01f) ++apart;
     }
-    // Equal start phases (one chance in ten thousand) would follow one path.
-    EXPECT_GT(apart, 15);
+    EXPECT_GT(apart, 30);
 }
 
 TEST(NoiseModule, PageDataWithoutYSpeedFailsTheSetFileLoad) {
