@@ -36,3 +36,6 @@ void fuzzOscPacket(const std::uint8_t* data, std::size_t size);
 // The bytes as Trigger page data, read and checked, then put on a map that
 // computes its output and generates between its triggers.
 void fuzzTriggerPageData(const std::uint8_t* data, std::size_t size);
+// The bytes as Noise page data, read and checked; taken data is written
+// again and must read back to the same record.
+void fuzzNoisePageData(const std::uint8_t* data, std::size_t size);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
 #include "TempFolder.h"
@@ -13,37 +14,6 @@
 #include "ofSystemUtils.h"
 
 namespace {
-
-// Answers every dialog with the path (or cancels when it is empty) for as
-// long as it lives.
-class DialogAnswer {
-  public:
-    explicit DialogAnswer(const std::filesystem::path& path) {
-        previous_ = ofSetFileDialogHook([path, this](const ofFileDialogRequest& r) {
-            asked.push_back(r);
-            ofFileDialogResult result;
-            result.bSuccess = !path.empty();
-            result.filePath = path.string();
-            result.fileName = path.filename().string();
-            return result;
-        });
-    }
-    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
-    std::vector<ofFileDialogRequest> asked;
-
-  private:
-    ofFileDialogHook previous_;
-};
-
-void save(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.saveSet();
-}
-
-void load(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.loadSet();
-}
 
 // Two modules, an OSC input and output, and connections between them.
 void buildGraph(AppHarness& h) {
@@ -173,7 +143,9 @@ TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections)
         "out": [{"port": "out:Nowhere", "x": 0.9, "y": 0.1}, {"port": "osc:127.0.0.1:x", "x": 0.9, "y": 0.2},
                 {"port": "osc:localhost:47622", "x": 0.9, "y": 0.3}],
         "Modules": {"a": {"type": "sampler", "id": 1, "x": 0, "y": 0, "data": {}},
-                    "b": {"type": "noise", "id": 4.7, "x": 0.5, "y": true, "data": {}}},
+                    "b": {"type": "noise", "id": 4.7, "x": 0.5, "y": true, "data": {
+                        "active": false, "center x": 0.5, "center y": 0.5, "radius x": 0.5,
+                        "radius y": 0.5, "xSpeed": 1, "ySpeed": 1}}},
         "Connections": [
             {"fromId": "in:Not Connected", "toId": "noise/4", "fromOutput": 0, "toInput": 0,
              "fromInputNode": true, "toOutputNode": false, "isDump": false},
@@ -206,7 +178,10 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
         std::string in, modules, connections;
     };
     std::string good = std::string("[") + connection + "]";
-    std::string module = R"([{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {}}])";
+    // A module that loads, so that each case fails for its own reason.
+    std::string module = R"([{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {"active": false,
+        "center x": 0.5, "center y": 0.5, "radius x": 0.5, "radius y": 0.5, "xSpeed": 1,
+        "ySpeed": 1}}])";
     const Case cases[] = {
         {"isDump 1", "null", module,
          std::string("[") +

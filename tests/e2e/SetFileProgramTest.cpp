@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "OscTestSupport.h"
+#include "ProgramDriver.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -17,30 +18,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string output(const std::vector<std::string>& argv) {
-    osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
-    p.wait();
-    return text;
-}
-
-// A mapped window whose title matches name, looked for tries times.
-std::string findWindow(const std::string& name, int tries = 100) {
-    for (int i = 0; i < tries; ++i) {
-        std::string id =
-            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
-
-void xdo(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    osctest::run(argv);
-}
+using program::findWindow;
+using program::loadSet;
+using program::xdo;
 
 // OSC In, an Interpolate module with three points and two parameters, OSC Out.
 ofJson setDocument(int in, int out) {
@@ -90,31 +70,7 @@ TEST(ProgramSet, ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCursor) {
     xdo({"windowfocus", "--sync", window});
     xdo({"key", "--window", window, "x"});  // past the start animation
 
-    // The path goes into the chooser's location field, opened first with
-    // Control+L: a "/" typed into the file list opens it too, but the
-    // characters typed while it opens are lost. A first attempt may come
-    // before the chooser is ready for typing.
-    bool loaded = false;
-    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        std::string dialog = findWindow("Load VRK set", 1);
-        if (dialog.empty()) {
-            xdo({"windowfocus", "--sync", window});
-            xdo({"keydown", "--window", window, "ctrl"});
-            xdo({"key", "--window", window, "l"});
-            xdo({"keyup", "--window", window, "ctrl"});
-            dialog = findWindow("Load VRK set");
-        }
-        ASSERT_FALSE(dialog.empty()) << "no file chooser";
-        std::this_thread::sleep_for(1s);
-        xdo({"windowfocus", "--sync", dialog});
-        xdo({"key", "ctrl+l"});
-        std::this_thread::sleep_for(500ms);
-        xdo({"key", "ctrl+a"});  // typed over whatever an earlier attempt left
-        xdo({"type", "--delay", "20", (dir / "live.vrk").string()});
-        std::this_thread::sleep_for(700ms);
-        xdo({"key", "--window", dialog, "Return"});
-        loaded = !findWindow("^Orvane - live.vrk$", 30).empty();
-    }
+    const bool loaded = loadSet(window, dir / "live.vrk");
     ASSERT_TRUE(loaded) << "the set did not load";
 
     // Open the module's page: two presses on its box at (0.4, 0.3).

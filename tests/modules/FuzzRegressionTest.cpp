@@ -7,6 +7,7 @@
 #include "FuzzEntries.h"
 #include "FuzzInputs.h"
 #include "NNIPage.h"
+#include "NoiseGenerator.h"
 #include "TriggerPage.h"
 #include "ofJson.h"
 
@@ -89,6 +90,29 @@ TEST(TriggerPageDataFuzzInputs, TheSavedPageSeedsAreTaken) {
         TriggerPageData data;
         EXPECT_TRUE(readTriggerPageData(ofJson::parse(bytes.begin(), bytes.end()), data));
         EXPECT_FALSE(data.triggers.empty());
+    }
+    EXPECT_GT(seen, 0);
+}
+
+// Noise page data: every kept input through the entry, and the seeds saved
+// by the program taken whole.
+TEST(NoisePageDataFuzzInputs, EachIsReadCheckedAndWrittenAgain) {
+    auto inputs = fuzzInputs("noise_page_data");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        fuzzNoisePageData(bytes.data(), bytes.size());
+    }
+}
+
+TEST(NoisePageDataFuzzInputs, TheModuleSeedsAreTaken) {
+    int seen = 0;
+    for (const auto& [name, bytes] : fuzzInputs("noise_page_data")) {
+        if (name.rfind("seed-module-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++seen;
+        NoisePageData data;
+        EXPECT_TRUE(readNoisePageData(ofJson::parse(bytes.begin(), bytes.end()), data));
     }
     EXPECT_GT(seen, 0);
 }

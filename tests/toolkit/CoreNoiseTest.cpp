@@ -37,6 +37,19 @@ TEST(SmoothNoise, NeighbouringInputsGiveCloseValuesAndEqualInputsEqualValues) {
     EXPECT_NE(ofNoise(0.5f, 2000.0f), ofNoise(0.5f, 3000.0f));
 }
 
+// Streams of one-dimensional noise started some hundreds or thousands
+// apart (as the generators' start phases are) follow different paths.
+TEST(SmoothNoise, OneDimensionalNoiseDoesNotRepeatAtOffsetsUnderTenThousand) {
+    for (float offset : {256.0f, 512.0f, 1000.0f, 4096.0f, 9984.0f}) {
+        int differ = 0;
+        for (int i = 0; i < 1000; ++i) {
+            float x = float(i) * 0.37f;
+            if (std::fabs(ofNoise(x) - ofNoise(x + offset)) > 0.01f) ++differ;
+        }
+        EXPECT_GT(differ, 600) << "offset " << offset;
+    }
+}
+
 TEST(Random, StaysInItsRange) {
     ofSeedRandom(7);
     for (int i = 0; i < 10000; ++i) {

@@ -57,13 +57,18 @@ float gradient2(int hash, float x, float y) {
 }
 
 // Gradient noise in -1..1 (1-D values stay within -0.5..0.5 before scaling).
+// A lattice cell is hashed from 16 bits of its number, so the noise repeats
+// only every 65536: inputs some hundreds or thousands apart (the start
+// phases of generators) follow paths of their own rather than one path
+// every 256.
 float perlin1(float x) {
     const auto& p = permutation();
+    auto hash = [&p](int cell) { return p[(cell & 255) + p[(cell >> 8) & 255]]; };
     float fx = std::floor(x);
-    int xi = int(fx) & 255;
+    int cell = int(fx);
     float xf = x - fx;
     float u = fade(xf);
-    return 2.0f * lerp(gradient1(p[xi], xf), gradient1(p[xi + 1], xf - 1), u);
+    return 2.0f * lerp(gradient1(hash(cell), xf), gradient1(hash(cell + 1), xf - 1), u);
 }
 
 float perlin2(float x, float y) {

@@ -1,0 +1,365 @@
+#include "NoiseGenerator.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "PageTheme.h"
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+#include "ofMath.h"
+
+namespace {
+
+// The six numbers of the page data: JSON key, slider name.
+struct NumberKey {
+    const char* key;
+    const char* slider;
+    float NoisePageData::*field;
+};
+constexpr std::array<NumberKey, 6> kNumbers = {{
+    {"center x", "center x", &NoisePageData::centerX},
+    {"center y", "center y", &NoisePageData::centerY},
+    {"radius x", "radius x", &NoisePageData::radiusX},
+    {"radius y", "radius y", &NoisePageData::radiusY},
+    {"xSpeed", "x speed", &NoisePageData::xSpeed},
+    {"ySpeed", "y speed", &NoisePageData::ySpeed},
+}};
+
+// A JSON number that a float holds; a larger one is refused rather than
+// turned into an infinity that would travel on to the connected modules.
+bool readFloat(const ofJson& object, const char* key, float& out) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return false;
+    const double d = it->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
+// A float as the shortest decimal that reads back to it: a slider's 0.3
+// is written 0.3 rather than the 0.30000001192092896 that the float holds.
+ofJson floatJson(float value) {
+    std::array<char, 32> text{};
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    double shortest = value;
+    if (error == std::errc()) std::from_chars(text.data(), end, shortest);
+    return shortest;
+}
+
+std::vector<std::string> splitAtSlash(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash - start));
+        if (slash == std::string::npos) return parts;
+        start = slash + 1;
+    }
+}
+
+// One coordinate: the noise value mapped onto centre - radius .. centre +
+// radius without clamping, then held to the unit square. In double, so
+// that no loaded centre and radius can overflow into an infinity.
+float wander(float phase, float center, float radius) {
+    const double n = ofNoise(phase);
+    const double low = double(center) - double(radius);
+    const double high = double(center) + double(radius);
+    return float(std::clamp(low + n * (high - low), 0.0, 1.0));
+}
+
+constexpr float kDotDiameter = 15;
+// How far the dot's pixels reach from its centre, with a pixel to spare.
+constexpr float kDotReach = kDotDiameter / 2 + 2;
+
+}  // namespace
+
+bool readNoisePageData(const ofJson& json, NoisePageData& out) {
+    if (!json.is_object()) return false;
+    NoisePageData data;
+    auto active = json.find("active");
+    if (active == json.end() || !active->is_boolean()) return false;
+    data.active = active->get<bool>();
+    for (const NumberKey& number : kNumbers)
+        if (!readFloat(json, number.key, data.*number.field)) return false;
+    if (!Page::midiLoadable(json)) return false;
+    out = data;
+    return true;
+}
+
+ofJson noisePageDataJson(const NoisePageData& data) {
+    ofJson json = {{"active", data.active}};
+    for (const NumberKey& number : kNumbers)
+        json[number.key] = floatJson(data.*number.field);
+    return json;
+}
+
+NoiseGenerator::NoiseGenerator() {
+    sendsValues = false;
+    sendsMultiValues = true;
+    sendsStrings = false;
+    address.clear();
+    // A whole number: the page's own phase, 1000 apart for y so that the
+    // two coordinates do not follow each other.
+    phaseX = std::trunc(ofRandom(10000.0f));
+    phaseY = phaseX + 1000;
+}
+
+void NoiseGenerator::setup(const std::string& name, int mapWidth, int mapHeight, int width,
+                           ofTrueTypeFont pageFont, int /*queueBound*/) {
+    canvasWidth = mapWidth;
+    canvasHeight = mapHeight;
+    panelWidth = width;
+    square = fitSquare(ofGetWidth() - panelWidth, ofGetHeight());
+    setupGui(name);
+    font = std::move(pageFont);
+    canvas.allocate(canvasWidth, canvasHeight, GL_RGBA, 0);
+    canvas.begin();
+    ofClear(255, 255, 255, 0);
+    canvas.end();
+}
+
+void NoiseGenerator::setupGui(const std::string& name) {
+    auto theme = std::make_shared<const PageTheme>();
+    panel = std::make_unique<PagePanel>();
+    panel->addHeader(name, false);
+    panel->addToggle("active", false);
+    panel->addSlider("x speed", 0, 10, 1);
+    panel->addSlider("y speed", 0, 10, 1);
+    panel->addSlider("center x", 0, 1, centerX);
+    panel->addSlider("center y", 0, 1, centerY);
+    panel->addSlider("radius x", 0, 1, radiusX);
+    panel->addSlider("radius y", 0, 1, radiusY);
+    panel->addToggle("MIDI Learn", false)->setName("Learn");
+    panel->addButton("Clear mappings");
+    panel->onButtonEvent(this, &NoiseGenerator::onButtonEvent);
+    panel->onToggleEvent(this, &NoiseGenerator::onToggleEvent);
+    panel->onSliderEvent(this, &NoiseGenerator::onSliderEvent);
+    panel->setAutoDraw(false);
+    panel->setOpacity(0.5f);
+    panel->setTheme(theme);
+    panel->setWidth(panelWidth, 0.3f);
+    panel->setPosition(int(square.x + square.width), 0);
+    panel->setVisible(false);
+    panel->setEnabled(false);
+    panel->update();
+
+    // Never shown: it is there because resize places every page's sort
+    // panel. Hidden and disabled, it takes no clicks at the square's edge.
+    sortPanel = std::make_unique<PagePanel>();
+    sortPanel->addHeader("Select features", false);
+    sortPanel->setTheme(theme);
+    sortPanel->setAutoDraw(false);
+    sortPanel->setPosition(int(square.x), 0);
+    sortPanel->setVisible(false);
+    sortPanel->setEnabled(false);
+    sortPanel->update();
+}
+
+void NoiseGenerator::update() {
+    if (active) {
+        const float x = wander(phaseX, centerX, radiusX);
+        const float y = wander(phaseY, centerY, radiusY);
+        position = {x, y};
+        multiValueQueue.clear();
+        multiValueQueue.push_back({"/global/control/x", x});
+        multiValueQueue.push_back({"/global/control/y", y});
+        phaseX = float(double(phaseX) + double(xSpeed) * 0.02);
+        phaseY = float(double(phaseY) + double(ySpeed) * 0.02);
+    }
+    panel->setVisible(shown);
+    panel->setEnabled(shown);
+    panel->update();
+    redrawCanvas();
+}
+
+void NoiseGenerator::redrawCanvas() {
+    const glm::vec4 box(centerX, centerY, radiusX, radiusY);
+    const bool sameBox = canvasDrawn && box == drawnBox;
+    // The picture would be the one the canvas holds.
+    if (sameBox && position == drawnPosition) return;
+    const float w = float(canvasWidth), h = float(canvasHeight);
+    const float cx = w * centerX, cy = h * centerY;
+    const ofRectangle boxRect(cx - w * radiusX, cy - h * radiusY, 2 * w * radiusX, 2 * h * radiusY);
+    canvas.begin();
+    ofPushStyle();
+    ofFill();
+    if (sameBox) {
+        // Only the dot moved: the whole pixels around its old and its new
+        // place are painted again as the whole picture paints them. The
+        // cross and the dot are drawn whole; over themselves they change
+        // nothing.
+        const float x0 = std::floor(std::min(w * drawnPosition.x, w * position.x) - kDotReach);
+        const float y0 = std::floor(std::min(h * drawnPosition.y, h * position.y) - kDotReach);
+        const float x1 = std::ceil(std::max(w * drawnPosition.x, w * position.x) + kDotReach);
+        const float y1 = std::ceil(std::max(h * drawnPosition.y, h * position.y) + kDotReach);
+        ofSetColor(0);
+        ofDrawRectangle(x0, y0, x1 - x0, y1 - y0);
+        const float bx0 = std::max(x0, std::min(boxRect.x, boxRect.x + boxRect.width));
+        const float bx1 = std::min(x1, std::max(boxRect.x, boxRect.x + boxRect.width));
+        const float by0 = std::max(y0, std::min(boxRect.y, boxRect.y + boxRect.height));
+        const float by1 = std::min(y1, std::max(boxRect.y, boxRect.y + boxRect.height));
+        ofSetColor(255);
+        if (bx1 > bx0 && by1 > by0) ofDrawRectangle(bx0, by0, bx1 - bx0, by1 - by0);
+    } else {
+        // Black over the whole canvas, as a clear.
+        ofClear(0, 0, 0, 255);
+        ofSetColor(255);
+        ofDrawRectangle(boxRect);
+    }
+    ofSetColor(120);
+    ofSetLineWidth(8);
+    ofDrawLine(cx - 20, cy, cx + 20, cy);
+    ofDrawLine(cx, cy - 20, cx, cy + 20);
+    // Off the canvas while the position is still (-1, -1).
+    ofSetColor(255, 100, 100);
+    ofDrawCircle(w * position.x, h * position.y, kDotDiameter / 2);
+    ofPopStyle();
+    canvas.end();
+    canvasDrawn = true;
+    drawnBox = box;
+    drawnPosition = position;
+}
+
+void NoiseGenerator::draw() {
+    ofPushStyle();
+    ofFill();
+    ofSetColor(255);
+    canvas.draw(float(int(square.x)), float(int(square.y)), float(int(square.width)),
+                float(int(square.height)));
+    ofSetColor(50);
+    ofDrawRectangle(square.x + square.width, 0, float(panelWidth), square.height);
+    ofPopStyle();
+    panel->draw();
+}
+
+void NoiseGenerator::drawThumbnail(int x, int y, int w, int h, int margin) {
+    ofPushStyle();
+    ofFill();
+    ofSetColor(0, 100);
+    ofDrawRectangle(float(x), float(y), float(w), float(h));
+    ofSetColor(255);
+    canvas.draw(float(x + margin / 2), float(y + margin / 2), float(w - margin), float(h - margin));
+    ofPopStyle();
+}
+
+float* NoiseGenerator::sliderField(const std::string& name) {
+    if (name == "x speed") return &xSpeed;
+    if (name == "y speed") return &ySpeed;
+    if (name == "center x") return &centerX;
+    if (name == "center y") return &centerY;
+    if (name == "radius x") return &radiusX;
+    if (name == "radius y") return &radiusY;
+    return nullptr;
+}
+
+void NoiseGenerator::onButtonEvent(ofxDatGuiButtonEvent e) {
+    if (e.target->getName() == "Clear mappings") clearMidiMappings();
+}
+
+void NoiseGenerator::onToggleEvent(ofxDatGuiToggleEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "Learn") {
+        controlLearn = e.checked;
+    } else if (name == "active") {
+        if (controlLearn) {
+            selectedControl = "toggle/active";
+            e.target->setChecked(false, false);
+        } else {
+            active = e.checked;
+        }
+    }
+}
+
+void NoiseGenerator::onSliderEvent(ofxDatGuiSliderEvent e) {
+    const std::string& name = e.target->getName();
+    float* field = sliderField(name);
+    if (!field) return;
+    if (controlLearn) {
+        selectedControl = "slider/" + name;
+        return;
+    }
+    *field = float(e.value);
+}
+
+void NoiseGenerator::applyMidiMapping(const std::string& /*port*/, int channel, int control,
+                                      float value) {
+    // NaN fails the comparisons and is refused with the rest.
+    if (channel < 0 || channel > 16 || control < 0 || control > 127 ||
+        !(value >= 0.0f && value <= 1.0f))
+        return;
+    const std::string key = sourceKey(channel, control);
+    // The controls first: the slider events below run the page's handler.
+    std::vector<std::string> controls;
+    for (const auto& [controlKey, source] : midiMappings)
+        if (source == key) controls.push_back(controlKey);
+    for (const std::string& controlKey : controls) {
+        const std::size_t slash = controlKey.find('/');
+        // A bare "toggle" or "slider" names no control.
+        if (slash == std::string::npos) continue;
+        const std::string kind = controlKey.substr(0, slash);
+        const std::string name = controlKey.substr(slash + 1);
+        if (kind == "toggle" && name == "active") {
+            active = value >= 0.75f;
+            if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(active, false);
+        } else if (kind == "slider" && sliderField(name)) {
+            double target = value;
+            if (name == "center y")
+                target = 1.0 - double(value);
+            else if (name == "x speed" || name == "y speed")
+                target = double(value) * 10.0;
+            if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(target, true);
+        }
+    }
+}
+
+void NoiseGenerator::setControl(const std::string& address, float value) {
+    const std::vector<std::string> parts = splitAtSlash(address);
+    if (parts.empty()) return;
+    if (parts[0] == "active") {
+        active = value == 1.0f;
+        if (ofxDatGuiToggle* toggle = panel->getToggle("active")) toggle->setChecked(active, false);
+        return;
+    }
+    // Not a number would be sent on in every frame.
+    if (parts.size() < 2 || parts[0] != "control" || std::isnan(value)) return;
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    if (parts[1] == "x") centerX = v;
+    if (parts[1] == "y") centerY = v;
+}
+
+ofJson NoiseGenerator::saveJson() {
+    NoisePageData data;
+    data.active = active;
+    data.centerX = centerX;
+    data.centerY = centerY;
+    data.radiusX = radiusX;
+    data.radiusY = radiusY;
+    data.xSpeed = xSpeed;
+    data.ySpeed = ySpeed;
+    ofJson json = noisePageDataJson(data);
+    saveMidi(json);
+    return json;
+}
+
+bool NoiseGenerator::loadJson(const ofJson& json) {
+    NoisePageData data;
+    if (!readNoisePageData(json, data)) return false;
+    // A page is loaded right after it is made: no mapped label to restore.
+    midiMappings.clear();
+    loadMidi(json);
+    centerX = data.centerX;
+    centerY = data.centerY;
+    radiusX = data.radiusX;
+    radiusY = data.radiusY;
+    xSpeed = data.xSpeed;
+    ySpeed = data.ySpeed;
+    for (const NumberKey& number : kNumbers)
+        if (ofxDatGuiSlider* slider = panel->getSlider(number.slider))
+            slider->setValue(data.*number.field, false);
+    active = data.active;
+    if (ofxDatGuiToggle* toggle = panel->getToggle("active")) toggle->setChecked(active, false);
+    return true;
+}

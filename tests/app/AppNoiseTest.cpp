@@ -1,0 +1,197 @@
+// Noise modules in the application: their point routed to the modules they
+// are connected to, and saved in set files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "AppHarness.h"
+#include "DialogAnswer.h"
+#include "Edge.h"
+#include "FileText.h"
+#include "ModuleNode.h"
+#include "NNIPage.h"
+#include "NoiseGenerator.h"
+#include "TempFolder.h"
+
+namespace {
+
+NoiseGenerator& noiseOf(AppHarness& h, int module) {
+    return dynamic_cast<ModuleNode<NoiseGenerator>&>(*h.app->modules.at(std::size_t(module)))
+        .getPage();
+}
+
+const NNI& mapOf(AppHarness& h, int module) {
+    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->modules.at(std::size_t(module)))
+        .getPage()
+        .getMap();
+}
+
+ofJson noiseData(bool active, glm::vec2 center, glm::vec2 radius, glm::vec2 speed) {
+    return {{"active", active},     {"center x", center.x}, {"center y", center.y},
+            {"radius x", radius.x}, {"radius y", radius.y}, {"xSpeed", speed.x},
+            {"ySpeed", speed.y}};
+}
+
+bool within(glm::vec2 p, glm::vec2 center, glm::vec2 radius) {
+    const float eps = 1e-6f;
+    return p.x >= center.x - radius.x - eps && p.x <= center.x + radius.x + eps &&
+           p.y >= center.y - radius.y - eps && p.y <= center.y + radius.y + eps;
+}
+
+}  // namespace
+
+TEST(NoiseModule, ANewModuleIsInactiveAndItsConnectionsCarryNothing) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    h.app->addModule("noise", 0.2f, 0.2f);
+    h.app->addModule("noise", 0.6f, 0.2f);
+    h.app->connections.push_back(edge("noise/1", "noise/2"));
+    h.frame(5);
+    EXPECT_FALSE(noiseOf(h, 0).isActive());
+    EXPECT_EQ(noiseOf(h, 0).getPosition(), glm::vec2(-1, -1));
+    EXPECT_EQ(noiseOf(h, 1).getCenter(), glm::vec2(0.5f, 0.5f));
+    EXPECT_EQ(noiseOf(h, 0).getCanvas().getWidth(), 1024);
+    EXPECT_EQ(noiseOf(h, 0).getCanvas().getHeight(), 1024);
+}
+
+TEST(NoiseModule, ConnectedToAnInterpolateModuleItMovesTheCursorWithinItsBoxEveryFrame) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    h.app->addModule("noise", 0.2f, 0.2f);
+    h.app->addModule("interpolate", 0.6f, 0.2f);
+    const glm::vec2 center(0.3f, 0.6f), radius(0.1f, 0.2f);
+    ASSERT_TRUE(h.app->modules[0]->loadJson(noiseData(true, center, radius, {5, 5})));
+    h.app->connections.push_back(edge("noise/1", "interpolate/1"));
+    // The cursor starts at (0, 0), where one coordinate alone cannot move
+    // it: it is placed once with the mouse over the page's square.
+    h.app->viewMode = 1;
+    h.app->selectModule(1);
+    h.frame();
+    h.app->mouseMoved(450, 150);
+    h.app->viewMode = 0;
+    glm::vec2 first(-1);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        h.frame();
+        const glm::vec2 p = noiseOf(h, 0).getPosition();
+        ASSERT_TRUE(within(p, center, radius)) << p.x << ", " << p.y;
+        EXPECT_EQ(mapOf(h, 1).getCursor(), p);
+        if (i == 0) first = p;
+    }
+    EXPECT_NE(mapOf(h, 1).getCursor(), first) << "the cursor wanders";
+}
+
+TEST(NoiseModule, ConnectedToAnotherNoiseModuleItMovesThatModulesBoxCentre) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    h.app->addModule("noise", 0.2f, 0.2f);
+    h.app->addModule("noise", 0.6f, 0.2f);
+    const glm::vec2 center(0.7f, 0.2f), radius(0.2f, 0.1f);
+    ASSERT_TRUE(h.app->modules[0]->loadJson(noiseData(true, center, radius, {3, 3})));
+    h.app->connections.push_back(edge("noise/1", "noise/2"));
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        h.frame();
+        const glm::vec2 p = noiseOf(h, 0).getPosition();
+        ASSERT_TRUE(within(p, center, radius));
+        EXPECT_EQ(noiseOf(h, 1).getCenter(), p);
+    }
+    // The second module's sliders keep their values; its saved centre is
+    // where the first module put it.
+    PagePanel& panel = *noiseOf(h, 1).getPanel();
+    EXPECT_EQ(panel.getSlider("center x")->getValue(), 0.5);
+    EXPECT_EQ(panel.getSlider("center y")->getValue(), 0.5);
+    EXPECT_FLOAT_EQ(h.app->modules[1]->saveJson()["center x"].get<float>(),
+                    noiseOf(h, 0).getPosition().x);
+    EXPECT_FALSE(noiseOf(h, 1).isActive());
+}
+
+TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    for (int i = 0; i < 2; ++i) {
+        h.app->addModule("noise", 0.2f + 0.4f * float(i), 0.2f);
+        ASSERT_TRUE(
+            h.app->modules[i]->loadJson(noiseData(true, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10})));
+    }
+    // Within one cell of the noise lattice two phases can follow the same
+    // curve (its gradients are one of two), so the paths are compared over
+    // twelve cells: at speed 10 a phase crosses one in five frames.
+    int apart = 0;
+    for (int i = 0; i < 60; ++i) {
+        h.frame();
+        const glm::vec2 a = noiseOf(h, 0).getPosition(), b = noiseOf(h, 1).getPosition();
+        if (glm::distance(a, b) > 0.01f) ++apart;
+    }
+    EXPECT_GT(apart, 30);
+}
+
+TEST(NoiseModule, PageDataWithoutYSpeedFailsTheSetFileLoad) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofJson data = noiseData(false, {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1});
+    data.erase("ySpeed");
+    ofJson set = {
+        {"VRK_Version", 2},
+        {"Modules",
+         {{{"type", "interpolate"}, {"id", 1}, {"x", 0.1}, {"y", 0.1}, {"data", ofJson::object()}},
+          {{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", data}}}}};
+    std::ofstream(dir / "broken.vrk") << set.dump();
+    h.app->addModule("noise", 0.5f, 0.5f);
+    load(*h.app, dir / "broken.vrk");
+    EXPECT_TRUE(h.app->modules.empty()) << "the module loaded before it is gone too";
+    EXPECT_EQ(h.app->fileName, "");
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+
+    data["ySpeed"] = 1;
+    set["Modules"][1]["data"] = data;
+    std::ofstream(dir / "whole.vrk") << set.dump();
+    load(*h.app, dir / "whole.vrk");
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"interpolate/1", "noise/1"}));
+}
+
+TEST(NoiseModule, ASetOfNoiseModulesSavesAsTheGoldenFileAndLoadsBackToTheSameBytes) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("noise", 0.5f, 0.5f);
+    app.addModule("noise", 0.5f, 0.5f);
+    app.modules[0]->node().setPosition(0.25f, 0.25f);
+    app.modules[1]->node().setPosition(0.5f, 0.75f);
+    ofJson first = noiseData(true, {0.3f, 0.7f}, {0.25f, 0.1f}, {2.5f, 0.04f});
+    first["midi"] = ofJson::array({{{"name", "slider/center x"}, {"value", "1/3"}},
+                                   {{"name", "toggle/active"}, {"value", "1/7"}}});
+    ASSERT_TRUE(app.modules[0]->loadJson(first));
+    ASSERT_TRUE(app.modules[1]->loadJson(noiseData(false, {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1})));
+    app.addOscIn("47641", 0.125f, 0.5f);
+    app.addOscOut("127.0.0.1", "47642", 0.875f, 0.5f);
+    app.connections.push_back(edge("osc:47641", "noise/1", true, false));
+    app.connections.push_back(edge("noise/1", "noise/2"));
+    app.connections.push_back(edge("noise/2", "osc:127.0.0.1:47642", false, true));
+    save(app, dir / "noise.vrk");
+
+    const std::filesystem::path golden = std::filesystem::path(ORVANE_TEST_DATA) / "sets/noise.vrk";
+    // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
+    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::filesystem::copy_file(dir / "noise.vrk", golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string written = readFile(dir / "noise.vrk");
+    ASSERT_EQ(written, readFile(golden));
+
+    load(app, golden);
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1", "noise/2"}));
+    EXPECT_TRUE(noiseOf(h, 0).isActive());
+    EXPECT_EQ(noiseOf(h, 0).getSpeed(), glm::vec2(2.5f, 0.04f));
+    EXPECT_EQ(noiseOf(h, 0).getMidiMappings().size(), 2u);
+    // Running frames moves the second box, which is saved: the bytes are
+    // compared before any frame.
+    save(app, dir / "again.vrk");
+    EXPECT_EQ(readFile(dir / "again.vrk"), written);
+}

@@ -1,0 +1,151 @@
+// A Noise module through the real program: a set loaded with Control+L and
+// the file chooser, the point printed by oscdump as it wanders, and the
+// module switched off by oscsend.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+#include "OscTestSupport.h"
+#include "ProgramDriver.h"
+#include "TempFolder.h"
+#include "ofFileUtils.h"
+#include "ofJson.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using program::findWindow;
+using program::loadSet;
+using program::xdo;
+
+// The box the point wanders in.
+constexpr float kCenterX = 0.4f, kCenterY = 0.6f, kRadiusX = 0.2f, kRadiusY = 0.1f;
+
+// OSC In to an active Noise module, the module to OSC Out.
+ofJson setDocument(int in, int out) {
+    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
+        return ofJson{{"fromId", from},
+                      {"toId", to},
+                      {"fromOutput", 0},
+                      {"toInput", 0},
+                      {"fromInputNode", fromInput},
+                      {"toOutputNode", toOutput},
+                      {"isDump", false}};
+    };
+    const ofJson data = {{"active", true},       {"center x", kCenterX}, {"center y", kCenterY},
+                         {"radius x", kRadiusX}, {"radius y", kRadiusY}, {"xSpeed", 1},
+                         {"ySpeed", 1}};
+    const std::string inName = "osc:" + std::to_string(in);
+    const std::string outName = "osc:127.0.0.1:" + std::to_string(out);
+    return {{"VRK_Version", 2},
+            {"in", {{{"port", inName}, {"x", 0.1}, {"y", 0.5}}}},
+            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
+            {"Modules",
+             {{{"type", "noise"},
+               {"id", 1},
+               {"x", 0.4},
+               {"y", 0.3},
+               {"inputs", 1},
+               {"outputs", 1},
+               {"data", data}}}},
+            {"Connections",
+             {connection(inName, "noise/1", true, false),
+              connection("noise/1", outName, false, true)}}};
+}
+
+// Everything oscdump has printed, read until it has been quiet for a while.
+const std::string& drain(osctest::Subprocess& dump) {
+    std::size_t size = 0;
+    do {
+        size = dump.readOutput(0ms).size();
+        dump.readOutput(20ms);
+    } while (dump.readOutput(0ms).size() != size);
+    return dump.readOutput(0ms);
+}
+
+// The values printed for address, in order.
+std::vector<float> valuesOf(const std::string& printed, const std::string& address) {
+    std::vector<float> values;
+    std::istringstream lines(printed);
+    const std::string key = address + " f ";
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(key);
+        if (at != std::string::npos) values.push_back(std::stof(line.substr(at + key.size())));
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST(ProgramNoise, ALoadedActiveNoiseModuleSendsItsWanderingPointUntilOscsendSwitchesItOff) {
+    TempFolder dir;
+    int in = osctest::freeUdpPort(), out = osctest::freeUdpPort();
+    ASSERT_TRUE(ofSavePrettyJson(dir / "noise.vrk", setDocument(in, out)));
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
+    ASSERT_TRUE(program.started());
+    std::string window = findWindow("^Orvane - untitled$");
+    ASSERT_FALSE(window.empty());
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});  // past the start animation
+    ASSERT_TRUE(loadSet(window, dir / "noise.vrk")) << "the set did not load";
+
+    // Three seconds of output once the first values came.
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i)
+        seen = dump.readOutput(100ms).find("/global/control/y f") != std::string::npos;
+    ASSERT_TRUE(seen) << dump.readOutput(10ms);
+    const std::size_t before = valuesOf(drain(dump), "/global/control/x").size();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 3s)
+        dump.readOutput(20ms);
+    const std::string& printed = drain(dump);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::vector<float> xs = valuesOf(printed, "/global/control/x");
+    const std::vector<float> ys = valuesOf(printed, "/global/control/y");
+
+    // About the frame rate (60 a second, fewer on a loaded machine), x and y
+    // in pairs.
+    const double rate = double(xs.size() - before) / seconds;
+    EXPECT_GT(rate, 10) << xs.size() << " values in " << seconds << " s";
+    EXPECT_LT(rate, 70);
+    EXPECT_LE(std::abs(int(xs.size()) - int(ys.size())), 1);
+    // Within the box, and smooth: at speed 1 a phase moves by 0.02 a frame.
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        EXPECT_GE(xs[i], kCenterX - kRadiusX - 1e-5f) << i;
+        EXPECT_LE(xs[i], kCenterX + kRadiusX + 1e-5f) << i;
+        if (i > 0) {
+            EXPECT_LT(std::fabs(xs[i] - xs[i - 1]), 0.05f) << i;
+        }
+    }
+    for (std::size_t i = 0; i < ys.size(); ++i) {
+        EXPECT_GE(ys[i], kCenterY - kRadiusY - 1e-5f) << i;
+        EXPECT_LE(ys[i], kCenterY + kRadiusY + 1e-5f) << i;
+        if (i > 0) {
+            EXPECT_LT(std::fabs(ys[i] - ys[i - 1]), 0.05f) << i;
+        }
+    }
+    float lowX = 1, highX = 0;
+    for (float x : xs)
+        lowX = std::min(lowX, x), highX = std::max(highX, x);
+    EXPECT_GT(highX - lowX, 0.001f) << "the point wanders";
+
+    // Switched off through the module's own control address: once the frame
+    // that took the message has sent its values, nothing more comes.
+    ASSERT_EQ(
+        osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/noise/1/active", "f", "0"}), 0);
+    std::size_t count = 0;
+    const auto sent = std::chrono::steady_clock::now();
+    do {
+        count = drain(dump).size();
+        std::this_thread::sleep_for(300ms);
+    } while (drain(dump).size() != count && std::chrono::steady_clock::now() - sent < 10s);
+    ASSERT_EQ(drain(dump).size(), count) << "values still came 10 s after \"active\" 0";
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(drain(dump).size(), count) << "nothing after \"active\" 0";
+}
