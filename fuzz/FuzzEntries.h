@@ -21,6 +21,9 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
 // The bytes as Interpolate page data, read and checked.
 void fuzzNniPageData(const std::uint8_t* data, std::size_t size);
 
+// The bytes as Draw page data, read and checked.
+void fuzzRgbPageData(const std::uint8_t* data, std::size_t size);
+
 // The bytes as an OSC datagram, decoded; each message written again must
 // decode to one message with the same address and number of arguments.
 void fuzzOscPacket(const std::uint8_t* data, std::size_t size);

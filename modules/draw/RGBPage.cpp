@@ -527,7 +527,13 @@ bool RGBPage::loadJson(const ofJson& json) {
     // An analysis that failed says so under "error": the page keeps what it has.
     if (json.is_object() && json.contains("error")) return true;
     RgbPageData data;
-    if (!readRgbPageData(json, data)) return false;
+    // An empty object is the data of an empty page, as sets written before
+    // this page held any data have it: no images, the radius as it is.
+    if (json.is_object() && json.empty()) {
+        data.radius = radius;
+    } else if (!readRgbPageData(json, data)) {
+        return false;
+    }
 
     map.points.clear();
     map.dirty = true;

@@ -84,7 +84,8 @@ class RGBPage : public MapPage<RGBMap> {
     // Replaces images, features and MIDI mappings with the data. Data
     // holding "error" is ignored (true, nothing changes). Malformed data is
     // refused whole: false, and the page stays as it was. An image that does
-    // not load becomes a 100 x 100 grey-200 stand-in keeping its path.
+    // not load becomes a 100 x 100 grey-200 stand-in keeping its path. An
+    // empty object empties the page and keeps the radius.
     bool loadJson(const ofJson& json) override;
     ofJson saveJson() override;
 

@@ -18,6 +18,7 @@
 #include "TempFolder.h"
 #include "ToolSetup.h"
 #include "ofFileUtils.h"
+#include "ofMath.h"
 #include "ofSystemUtils.h"
 #include "ofTime.h"
 
@@ -236,7 +237,9 @@ TEST(RGBPage, DamagedImagesAreRefusedByTheDialogAndStandInGreyFromPageData) {
             page->mousePressed(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y, 0, true);
         }
         EXPECT_TRUE(page->map.points.empty());
-        if (name == "huge.png") EXPECT_TRUE(log.contains("declares 100000 x 100000")) << name;
+        if (name == "huge.png") {
+            EXPECT_TRUE(log.contains("declares 100000 x 100000"));
+        }
 
         ofJson data = pageData(path, 1);
         data["points"][0]["width"] = 300;
@@ -429,6 +432,8 @@ TEST(RGBPage, RandomSetsThePickedImagesParametersThroughTheirSliders) {
     frame(*page);
     page->clearQueues();
     page->selectedPoint = 0;
+    // A draw that the slider shows as it stands would send no event.
+    ofSeedRandom(11);
     click(page->getPanel()->getButton("randomParameters"));
     for (const auto& [name, value] : page->map.points[0].parameters) {
         EXPECT_GE(value, 0) << name;
@@ -677,6 +682,16 @@ TEST(RGBPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_EQ(page->saveJson(), before);
         EXPECT_NE(page->getPanel()->getSlider("1/1"), nullptr);
         EXPECT_EQ(page->map.selected, 0);
+    }
+    // An empty object, as sets from before this page held data have it,
+    // is an empty page.
+    {
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(pageData(path, 2)));
+        EXPECT_TRUE(page->loadJson(ofJson::object()));
+        EXPECT_TRUE(page->map.points.empty());
+        EXPECT_EQ(page->map.selected, -1);
+        EXPECT_FLOAT_EQ(page->getRadius(), 0.01f);
     }
     // Holding "error", whatever else: ignored, and taken as handled.
     auto page = makePage();
