@@ -245,12 +245,6 @@ glm::vec2 RGBPage::unitPosition(int x, int y) const {
     return normalizeInRect({float(x), float(y)}, square);
 }
 
-bool RGBPage::overPanel(int x, int y) const {
-    ofRectangle r(float(panel->getX()), float(panel->getY()), float(panel->getWidth()),
-                  float(panel->getHeight()));
-    return r.inside(float(x), float(y));
-}
-
 float RGBPage::sliderValue(const char* name) const {
     const ofxDatGuiSlider* slider = panel->getSlider(name);
     return slider ? float(slider->getValue()) : 0.0f;
@@ -333,18 +327,8 @@ void RGBPage::mouseReleased(int x, int y, int button) {
     } else if (button == 1) {
         if (!showSortGui && validImage(map.selected))
             showPointParameters(map.selected, map.points[map.selected]);
-    } else if (button == 0 && (pickAxisX || pickAxisY)) {
-        panel->update();
-        panel->refreshRects();
-        const std::string name = panel->hitTest(x, y);
-        if (!name.empty()) {
-            const bool xAxis = pickAxisX;
-            if (ofxDatGuiDropdown* d = sortPanel->getDropdown(xAxis ? "sort-x" : "sort-y"))
-                d->setLabel((xAxis ? "x:" : "y:") + name);
-            map.arrangeByParameter(!xAxis, name);
-        }
-        pickAxisX = false;
-        pickAxisY = false;
+    } else if (button == 0) {
+        releaseAxisPick(x, y);
     }
 }
 
@@ -480,15 +464,10 @@ void RGBPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
     const std::string& name = e.target->getName();
     const bool xAxis = name == "sort-x";
     if (!xAxis && name != "sort-y") return;
-    if (e.option == selectCcOption) {
-        (xAxis ? pickAxisX : pickAxisY) = !(xAxis ? pickAxisX : pickAxisY);
-        return;
-    }
+    if (takeAxisOption(e)) return;
     auto [xFeature, yFeature] = map.getAxes();
     (xAxis ? xFeature : yFeature) = e.option;
     e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
-    pickAxisX = false;
-    pickAxisY = false;
     map.setAxes(xFeature, yFeature);
 }
 

@@ -109,7 +109,6 @@ class RGBPage : public MapPage<RGBMap> {
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
-    bool overPanel(int x, int y) const;
     bool validImage(int index) const { return index >= 0 && index < int(map.points.size()); }
     float sliderValue(const char* name) const;
     // The double click's dialog: the chosen PNG file at p.

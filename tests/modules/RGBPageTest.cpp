@@ -572,6 +572,16 @@ TEST(RGBPage, SelectCcThenAReleaseOverAParameterSliderArrangesThatAxis) {
     EXPECT_FLOAT_EQ(page->map.points[1].getPosition().x, 0.9f);  // pulled back
     EXPECT_FLOAT_EQ(page->map.points[2].getPosition().x, 0);
     EXPECT_FLOAT_EQ(page->map.points[2].getPosition().y, 0.1f);
+
+    // A release on the map leaves a pick armed; one on the panel off the
+    // sliders only disarms.
+    page->pickAxisY = true;
+    page->mouseReleased(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y, 0);
+    EXPECT_TRUE(page->pickAxisY);
+    ofxDatGuiLabel* label = page->getPanel()->getLabel("Parameters");
+    page->mouseReleased(label->getX() + 5, label->getY() + 5, 0);
+    EXPECT_FALSE(page->pickAxisY);
+    EXPECT_EQ(page->getSortPanel()->getDropdown("sort-y")->getLabel(), "y:b");
 }
 
 TEST(RGBPage, ARightReleaseOnAParameterSliderRemovesIt) {
