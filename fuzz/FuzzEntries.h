@@ -28,6 +28,8 @@ void fuzzGesturePageData(const std::uint8_t* data, std::size_t size);
 // and checked, then placed on a map (without drawing), searched around a few
 // cursors, cut down, and read as an export result.
 void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size);
+// The bytes as Draw page data, read and checked.
+void fuzzRgbPageData(const std::uint8_t* data, std::size_t size);
 
 // The bytes as an OSC datagram, decoded; each message written again must
 // decode to one message with the same address and number of arguments.

@@ -1,10 +1,121 @@
 #pragma once
-// The page of the "draw" module.
+// The page of the "draw" module: PNG images dropped on the square with a
+// double click, picked, dragged and deleted with the mouse while the map is
+// inactive; each image with its own size, trigger mode and parameters
+// (learned from MIDI, typed as control numbers, randomised or set with one
+// slider each), and a layout by the analysis program. Control 0 of the map
+// follows the mouse, the "x" and "y" sliders, MIDI mappings and control
+// addresses; while the map is active the darkness of each image around it
+// scales that image's values, which leave through the value queue.
+//
+// Two selection indices: selectedPoint, the mouse pick (dragging, "Random"),
+// and map.selected (the folder "settings", the parameter sliders, parameter
+// learning, the coordinate label). Each is -1 or the index of an image.
+//
+// Page data ("active", "features", "selected", "radius", "points",
+// "parameters", "midi") is what saveJson writes and loadJson reads, and the
+// request to the analysis program and the form of its answer.
+//
+// Main thread only, with the window's GL context current.
 
-#include "PlaceholderPage.h"
+#include <map>
+#include <string>
+#include <vector>
 
-class RGBPage : public PlaceholderPage {
+#include "MapPage.h"
+#include "PythonML.h"
+#include "RGBMap.h"
+
+// One image of page data, read and checked.
+struct RgbPointData {
+    glm::vec2 position{0, 0};
+    int width = 0;
+    int height = 0;
+    bool trigger = false;
+    std::string imagePath;
+    std::map<std::string, float> parameters;
+    // Only the listed feature names the element has.
+    std::map<std::string, float> features;
+};
+
+// Page data read and checked, before any of it reaches the page.
+struct RgbPageData {
+    bool hasActive = false;
+    bool active = false;
+    bool hasFeatures = false;
+    std::vector<std::string> features;
+    bool hasSelected = false;
+    std::string xFeature;
+    std::string yFeature;
+    float radius = 0;
+    std::vector<RgbPointData> points;
+};
+
+// Reads page data into out (loadJson has set data holding "error" aside
+// already). False when the data breaks the format: not an object; "active"
+// not a boolean; "radius" missing or not a number a float holds; "features"
+// or "selected" not arrays of strings, "selected" not two of them;
+// "points" not an array of objects; an element without "pos" numbers "x"
+// and "y", integers "width" and "height" (0 up to what an image may
+// declare), a boolean "trigger" and a string "image_path"; "parameters" or
+// "features" of an element not objects of numbers; a "midi" array that
+// cannot be taken.
+bool readRgbPageData(const ofJson& json, RgbPageData& out);
+
+// The slider label of a parameter: "ch", the part before the first "/",
+// "/cc" and the rest ("ch1/cc20" for "1/20").
+std::string parameterLabel(const std::string& name);
+
+class RGBPage : public MapPage<RGBMap> {
   public:
-    // values, multi-values, strings, string address, mouse while not shown
-    RGBPage() : PlaceholderPage(true, false, false, "", false) {}
+    RGBPage();
+
+    void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
+               ofTrueTypeFont font, int queueBound) override;
+    // A finished analysis is loaded as page data, then the template's update.
+    void update() override;
+
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button, bool doubleClick) override;
+    void mouseReleased(int x, int y, int button) override;
+    void mouseScrolled(int dy) override;
+
+    // Replaces images, features and MIDI mappings with the data. Data
+    // holding "error" is ignored (true, nothing changes). Malformed data is
+    // refused whole: false, and the page stays as it was. An image that does
+    // not load becomes a 100 x 100 grey-200 stand-in keeping its path. An
+    // empty object empties the page and keeps the radius.
+    bool loadJson(const ofJson& json) override;
+    ofJson saveJson() override;
+
+    // The image's parameters as sliders, its index on the label "Parameters"
+    // and its mode, position and size on the folder "settings" (no events).
+    void showPointParameters(int index, const RGBPoint& point);
+
+    const RGBMap& getMap() const { return map; }
+    float getRadius() const { return radius; }
+
+  protected:
+    void setupAnalysis();
+    void setupModuleGui();
+    void loadActive(const ofJson& json);
+
+    void onButtonEvent(ofxDatGuiButtonEvent e);
+    void onToggleEvent(ofxDatGuiToggleEvent e);
+    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void onTextInputEvent(ofxDatGuiTextInputEvent e);
+    void onDropdownEvent(ofxDatGuiDropdownEvent e);
+
+    // The pointer in unit coordinates of the square.
+    glm::vec2 unitPosition(int x, int y) const;
+    bool validImage(int index) const { return index >= 0 && index < int(map.points.size()); }
+    float sliderValue(const char* name) const;
+    // The double click's dialog: the chosen PNG file at p.
+    void addImageFromDialog(glm::vec2 p);
+    void buildSortItems();
+    void removeSortItems();
+
+    float radius = 0.01f;
+    PythonML analysis;
 };

@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "ofFileUtils.h"
@@ -9,12 +10,32 @@
 
 namespace {
 
+// The size the file's header declares, read without decoding its pixels,
+// must be one that can be held: a damaged or hostile header must not make
+// the decoder reserve gigabytes. Formats that cannot be read header-only
+// are decoded as they are.
+bool declaredSizeFits(FREE_IMAGE_FORMAT format, const std::string& path) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) return true;
+    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header) return false;
+    const uint64_t w = FreeImage_GetWidth(header), h = FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    if (w > uint64_t(ofImage::maxSide) || h > uint64_t(ofImage::maxSide) ||
+        w * h > uint64_t(ofImage::maxPixels)) {
+        ofLogError("ofImage") << "refused image " << path << ": it declares " << w << " x " << h
+                              << " pixels";
+        return false;
+    }
+    return true;
+}
+
 // FreeImage keeps rows bottom-up and colours as BGR(A) on little-endian
 // machines; pixels here are top-down RGB(A).
 bool decode(const std::string& path, ofPixels& out) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return false;
+    if (!declaredSizeFits(format, path)) return false;
     FIBITMAP* bitmap = FreeImage_Load(format, path.c_str(), 0);
     if (!bitmap) return false;
     bool grey = FreeImage_GetColorType(bitmap) == FIC_MINISBLACK && FreeImage_GetBPP(bitmap) == 8;

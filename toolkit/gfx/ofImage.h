@@ -17,8 +17,13 @@ class ofImage {
     ofImage(ofImage&&) = default;
     ofImage& operator=(ofImage&&) = default;
 
-    // False (logged) when the file is missing or not an image; the image is
-    // then empty.
+    // The largest image load takes: its header must declare at most this
+    // many pixels on a side and in all.
+    static constexpr int maxSide = 16384;
+    static constexpr long long maxPixels = 64LL * 1024 * 1024;
+
+    // False (logged) when the file is missing or not an image, or declares
+    // a size beyond maxSide or maxPixels; the image is then empty.
     bool load(const std::string& path);
     void allocate(int width, int height, ofImageType type);
     void clear();

@@ -1,0 +1,87 @@
+// The Draw map: computeOutput with 20 images of 512 x 512 on a 1024 map at
+// radius 0.01, 0.1 and 0.5 (the step thinning bounds a large window's
+// reads), and a whole frame's update while active on the software renderer.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "BenchGl.h"
+#include "RGBMap.h"
+
+namespace {
+
+// 20 images of 512 x 512 with a noisy grey, spread over the map, each with
+// two parameters.
+void fill(RGBMap& map) {
+    map.setup(1024, 1024);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> grey(0, 255);
+    std::uniform_real_distribution<float> unit(0.0f, 0.5f);
+    ofImage image;
+    image.allocate(512, 512, OF_IMAGE_GRAYSCALE);
+    unsigned char* data = image.getPixels().getData();
+    for (int i = 0; i < 512 * 512; ++i)
+        data[i] = (unsigned char)grey(random);
+    image.update();
+    for (int i = 0; i < 20; ++i) {
+        int index = map.addImagePoint({unit(random), unit(random)}, image, "bench.png");
+        map.points[std::size_t(index)].setParameters({{"1/1", 0.5f}, {"1/2", 1.0f}});
+    }
+    map.setControls({{0.5f, 0.5f}});
+    map.active = true;
+}
+
+glm::vec2 controlAt(int step) {
+    float a = float(step) * 0.05f;
+    return {0.5f + 0.3f * std::cos(a), 0.5f + 0.3f * std::sin(a)};
+}
+
+// Per iteration: every image sampled once around the control.
+void BM_ComputeOutput(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    RGBMap map;
+    fill(map);
+    map.setRadius(float(state.range(0)) / 100.0f);
+    int step = 0;
+    for (auto _ : state) {
+        map.setControl(controlAt(step++), 0);
+        map.computeOutput();
+        benchmark::DoNotOptimize(map.output.data());
+    }
+    // Items are image-and-control samples.
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(map.points.size()));
+    state.counters["half_side"] = map.windowHalfSide();
+}
+BENCHMARK(BM_ComputeOutput)
+    ->ArgName("radius_pct")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A frame of an active map: the output, then the map rendered anew with all
+// 20 images, waited for on the graphics side.
+void BM_UpdateActive(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    RGBMap map;
+    fill(map);
+    map.setRadius(0.1f);
+    int step = 0;
+    for (auto _ : state) {
+        map.setControl(controlAt(step++), 0);
+        map.update();
+        finish();
+    }
+}
+BENCHMARK(BM_UpdateActive)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,114 @@
+#pragma once
+// The Draw map: images placed on the square (each point's top-left corner
+// at its position), sampled around one or more controls. In every frame in
+// which the map is active, each image's darkness in a square window around
+// each control (0 white, 1 black) scales that image's parameter values; in
+// trigger mode an image sends its scaled values once when the darkness rises
+// above 0.75 and zeros once when it falls below 0.25.
+//
+// Sampling reads only each point's own copy of its pixels in memory, kept
+// at the drawn size; nothing is read back from the graphics card.
+//
+// Main thread only, with the window's GL context current.
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+#include "BaseMap.h"
+#include "ofFbo.h"
+#include "ofImage.h"
+#include "ofPixels.h"
+
+class RGBPoint : public Point {
+  public:
+    RGBPoint() : RGBPoint(0, 0, 100) {}
+    // At (0, 0), both trigger flags off, no image yet.
+    RGBPoint(int width, int height, int stepBase);
+
+    // Keeps the path, the image turned to greyscale, its size as the drawn
+    // size, a frame buffer of it over white, and a copy of its pixels.
+    void setImage(ofImage image, std::string path);
+    // The frame buffer stretched to the drawn size at (x, y) in map pixels,
+    // a red outline and a red 10 x 10 square at the corner. Nothing without
+    // an image.
+    void draw(int x, int y) const;
+    // The darkness in a window of half side radius around offset (map
+    // pixels, relative to the corner); in trigger mode also the hysteresis.
+    float sample(glm::vec2 offset, float radius);
+    // The drawn size and the sampled pixels; the image and frame buffer keep
+    // the loaded size.
+    void resize(int w, int h);
+
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    bool getTriggerState() const { return triggerState; }
+    bool getTriggerMode() const { return triggerMode; }
+    const std::string& getImagePath() const { return imagePath; }
+    void setTriggerMode(bool on) { triggerMode = on; }
+
+    bool triggerMode = false;
+    bool triggerState = false;
+    int width = 0;
+    int height = 0;
+    int stepBase = 100;
+    ofImage image;
+    ofFbo fbo;
+    ofPixels pixels;
+    std::string imagePath;
+};
+
+// The step between sampled rows and columns for a window of half side r:
+// 1 up to stepBase, above it r / stepBase rounded up.
+int samplingStep(float r, int stepBase);
+
+class RGBMap : public BaseMap<RGBPoint> {
+  public:
+    RGBMap() = default;
+
+    void setup(int w, int h) override;
+    // The output while active, then the rendering, active or not.
+    void update() override;
+    void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
+
+    // A new point holding the image, its corner at position; its index.
+    int addImagePoint(glm::vec2 position, ofImage image, std::string path);
+    // Callers pass a valid index.
+    void setPointSize(int index, int w, int h);
+    void setTriggerMode(int index, bool on);
+    void setRadius(float r) { radius = r; }
+    float getRadius() const { return radius; }
+    // The half side of the sampling window in map pixels: int(W x radius),
+    // kept to 0 .. 1e8 (a radius that is not a number gives 0).
+    int windowHalfSide() const;
+
+    std::vector<glm::vec2> getControls() const { return controls; }
+    void setControls(std::vector<glm::vec2> list) { controls = std::move(list); }
+    // Ignored unless 0 <= index < the number of controls.
+    void setControl(glm::vec2 position, int index);
+
+    // Both names feature names: every point at its two features used as unit
+    // coordinates (-1 without one), pulled back where the image would pass
+    // the right or bottom edge.
+    void setAxes(const std::string& xName, const std::string& yName);
+    // One coordinate of every point: its parameter (0 without it), pulled
+    // back likewise.
+    void arrangeByParameter(bool yAxis, const std::string& name);
+
+    void computeOutput();
+    void redraw();
+    void drawSelectedLabel(int x, int y, int w, int h, ofTrueTypeFont& font, int alpha) const {
+        BaseMap<RGBPoint>::drawSelectedLabel(x, y, w, h, font, alpha);
+    }
+
+    float radius = 0;
+    std::string sizeLabel;
+    std::vector<glm::vec2> controls;
+    ofFbo fbo;
+
+  private:
+    // v as a unit coordinate, pulled back so that size pixels from it end
+    // at the edge of a map of extent pixels at most.
+    static float pulledBack(float v, int extent, int size);
+    void clearToWhite();
+};

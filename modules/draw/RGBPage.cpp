@@ -1,0 +1,582 @@
+#include "RGBPage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <set>
+
+#include "ToolSetup.h"
+#include "ofMath.h"
+#include "ofSystemUtils.h"
+#include "ofTime.h"
+
+namespace {
+
+const ofJson* member(const ofJson& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// A JSON number that a float holds; a larger one is refused rather than
+// turned into an infinity.
+bool readFloat(const ofJson* value, float& out) {
+    if (!value || !value->is_number()) return false;
+    const double d = value->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
+// A whole number of pixels from 0 up to the largest side an image may have.
+bool readSize(const ofJson* value, int& out) {
+    if (!value || !value->is_number_integer()) return false;
+    const auto n = value->get<long long>();
+    if (n < 0 || n > ofImage::maxSide) return false;
+    out = int(n);
+    return true;
+}
+
+bool readStrings(const ofJson& value, std::vector<std::string>& out) {
+    if (!value.is_array()) return false;
+    out.clear();
+    for (const ofJson& element : value) {
+        if (!element.is_string()) return false;
+        out.push_back(element.get<std::string>());
+    }
+    return true;
+}
+
+bool readNumbers(const ofJson& value, std::map<std::string, float>& out) {
+    if (!value.is_object()) return false;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        float v = 0;
+        if (!readFloat(&it.value(), v)) return false;
+        out[it.key()] = v;
+    }
+    return true;
+}
+
+bool readPoint(const ofJson& element, const RgbPageData& data, RgbPointData& point) {
+    if (!element.is_object()) return false;
+    const ofJson* pos = member(element, "pos");
+    if (!pos || !pos->is_object()) return false;
+    if (!readFloat(member(*pos, "x"), point.position.x) ||
+        !readFloat(member(*pos, "y"), point.position.y))
+        return false;
+    if (!readSize(member(element, "width"), point.width) ||
+        !readSize(member(element, "height"), point.height))
+        return false;
+    // The sampled pixels are kept at the drawn size.
+    if ((long long)point.width * point.height > ofImage::maxPixels) return false;
+    const ofJson* trigger = member(element, "trigger");
+    if (!trigger || !trigger->is_boolean()) return false;
+    point.trigger = trigger->get<bool>();
+    const ofJson* path = member(element, "image_path");
+    if (!path || !path->is_string()) return false;
+    point.imagePath = path->get<std::string>();
+    if (const ofJson* parameters = member(element, "parameters"))
+        if (!readNumbers(*parameters, point.parameters)) return false;
+    if (const ofJson* features = member(element, "features")) {
+        std::map<std::string, float> values;
+        if (!readNumbers(*features, values)) return false;
+        if (data.hasFeatures)
+            for (const std::string& name : data.features) {
+                auto it = values.find(name);
+                if (it != values.end()) point.features[name] = it->second;
+            }
+    }
+    return true;
+}
+
+std::vector<std::string> splitAtSlash(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash - start));
+        if (slash == std::string::npos) return parts;
+        start = slash + 1;
+    }
+}
+
+bool digitsOnly(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A part of digits as a number; an empty part is 0, one too long for an int
+// the largest int (which no channel or control accepts).
+int partNumber(const std::string& part) {
+    int n = 0;
+    if (part.empty()) return 0;
+    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
+    return error == std::errc() ? n : std::numeric_limits<int>::max();
+}
+
+// What stands in for an image that does not load.
+ofImage standInImage() {
+    ofImage image;
+    image.allocate(100, 100, OF_IMAGE_GRAYSCALE);
+    image.setColor(ofColor(200));
+    return image;
+}
+
+ofJson pointJson(int index, const RGBPoint& point) {
+    const glm::vec2 p = point.getPosition();
+    ofJson json = {{"id", index},
+                   {"pos", {{"x", p.x}, {"y", p.y}}},
+                   {"width", point.width},
+                   {"height", point.height},
+                   {"trigger", point.triggerMode},
+                   {"image_path", point.imagePath}};
+    if (!point.parameters.empty()) json["parameters"] = point.parameters;
+    if (!point.features.empty()) json["features"] = point.features;
+    return json;
+}
+
+}  // namespace
+
+bool readRgbPageData(const ofJson& json, RgbPageData& out) {
+    if (!json.is_object()) return false;
+    RgbPageData data;
+    if (const ofJson* active = member(json, "active")) {
+        if (!active->is_boolean()) return false;
+        data.hasActive = true;
+        data.active = active->get<bool>();
+    }
+    if (!readFloat(member(json, "radius"), data.radius)) return false;
+    if (const ofJson* features = member(json, "features")) {
+        if (!readStrings(*features, data.features)) return false;
+        data.hasFeatures = true;
+    }
+    if (const ofJson* selected = member(json, "selected")) {
+        std::vector<std::string> axes;
+        if (!readStrings(*selected, axes) || axes.size() != 2) return false;
+        data.hasSelected = true;
+        data.xFeature = axes[0];
+        data.yFeature = axes[1];
+    }
+    if (const ofJson* points = member(json, "points")) {
+        if (!points->is_array()) return false;
+        for (const ofJson& element : *points) {
+            RgbPointData point;
+            if (!readPoint(element, data, point)) return false;
+            data.points.push_back(std::move(point));
+        }
+    }
+    if (!Page::midiLoadable(json)) return false;
+    out = std::move(data);
+    return true;
+}
+
+std::string parameterLabel(const std::string& name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos) return "ch" + name + "/cc";
+    return "ch" + name.substr(0, slash) + "/cc" + name.substr(slash + 1);
+}
+
+RGBPage::RGBPage() {
+    sendsValues = true;
+    sendsMultiValues = false;
+    sendsStrings = false;
+    address.clear();
+    mouseControl = true;
+    sharedParameters = false;
+}
+
+void RGBPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
+                    ofTrueTypeFont pageFont, int bound) {
+    radius = 0.01f;
+    map.setup(mapWidth, mapHeight);
+    map.highlight = true;
+    map.active = false;
+    map.driftSpeed = 0;
+    map.setRadius(0.01f);
+    map.setControls({{0, 0}});
+    setupMapPage(name, width, std::move(pageFont), bound);
+    setupAnalysis();
+    setupModuleGui();
+}
+
+void RGBPage::setupAnalysis() {
+    configure(analysis, mapAnalysisSetup("rgb"));
+}
+
+void RGBPage::setupModuleGui() {
+    controlFolder->addSlider("Radius", 0, 1, radius);
+    ofxDatGuiLabel* label = panel->addLabel("Parameters");
+    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    settingsFolder = panel->addFolder("settings", ofColor(255));
+    settingsFolder->addToggle("Trigger", false);
+    settingsFolder->addSlider("x", 0, 1, 0.5)->setName("posX");
+    settingsFolder->addSlider("y", 0, 1, 0.5)->setName("posY");
+    settingsFolder->addSlider("Width", 0, 1, 0.5);
+    settingsFolder->addSlider("Height", 0, 1, 0.5);
+    settingsFolder->collapse();
+    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
+    ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
+    learn->setName("parameterLearn");
+    ofxDatGuiButton* random = panel->addButton("Random");
+    random->setName("randomParameters");
+
+    panel->onButtonEvent(this, &RGBPage::onButtonEvent);
+    panel->onToggleEvent(this, &RGBPage::onToggleEvent);
+    panel->onSliderEvent(this, &RGBPage::onSliderEvent);
+    panel->onTextInputEvent(this, &RGBPage::onTextInputEvent);
+    sortPanel->onButtonEvent(this, &RGBPage::onButtonEvent);
+    sortPanel->onDropdownEvent(this, &RGBPage::onDropdownEvent);
+    finishPanel({settingsFolder, label, add, learn, random});
+    panel->update();
+}
+
+void RGBPage::update() {
+    if (analysis.isRunning()) {
+        if (analysis.isFinished())
+            loadJson(analysis.fetchResult());
+        else
+            analysis.poll();
+    }
+    MapPage<RGBMap>::update();
+}
+
+glm::vec2 RGBPage::unitPosition(int x, int y) const {
+    return normalizeInRect({float(x), float(y)}, square);
+}
+
+float RGBPage::sliderValue(const char* name) const {
+    const ofxDatGuiSlider* slider = panel->getSlider(name);
+    return slider ? float(slider->getValue()) : 0.0f;
+}
+
+void RGBPage::mouseMoved(int x, int y) {
+    if (showSortGui || !shown) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (mouseInside && mouseControl) map.setControl(unitPosition(x, y), 0);
+}
+
+void RGBPage::mouseDragged(int x, int y, int button) {
+    if (showSortGui || map.active) return;
+    mouseInside = square.inside(float(x), float(y));
+    if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) &&
+        validImage(selectedPoint))
+        map.setPosition(selectedPoint, unitPosition(x, y));
+}
+
+void RGBPage::addImageFromDialog(glm::vec2 p) {
+    const ofFileDialogResult chosen = ofSystemLoadDialog("load image", false, "");
+    if (!chosen.bSuccess) return;
+    std::string extension = std::filesystem::path(chosen.getPath()).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension != ".png") return;
+    ofImage image;
+    if (!image.load(chosen.getPath())) return;
+    map.addImagePoint(p, std::move(image), chosen.getPath());
+}
+
+void RGBPage::mousePressed(int x, int y, int button, bool doubleClick) {
+    if (map.active || showSortGui) return;
+    mouseInside = square.inside(float(x), float(y));
+    if (!mouseInside || overPanel(x, y)) return;
+    const glm::vec2 p = unitPosition(x, y);
+    if (doubleClick) addImageFromDialog(p);
+    if (button != 0 && button != 1) return;
+    auto [index, distance] = map.nearest(p, false);
+    if (index >= 0 && distance < selectDistance) {
+        const int picked = int(index);
+        const int previous = map.selected;
+        selectedPoint = picked;
+        map.selected = picked;
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        if (picked != previous) showPointParameters(picked, map.points[picked]);
+    } else {
+        selectedPoint = -1;
+    }
+}
+
+void RGBPage::mouseReleased(int x, int y, int button) {
+    mouseInside = square.inside(float(x), float(y));
+    if (button == 2) {
+        if (!mouseInside || showSortGui || map.active) {
+            panel->update();
+            panel->refreshRects();
+            const std::string name = panel->hitTest(x, y);
+            if (!name.empty()) {
+                if (validImage(map.selected)) map.points[map.selected].removeParameter(name);
+                panel->removeSlider(name);
+                panel->setPosition(panel->getX(), panel->getY());
+                panel->update();
+            }
+        } else if (!map.points.empty()) {
+            // The nearest image goes, however far from the pointer it is.
+            const int index = int(map.nearest(unitPosition(x, y), false).first);
+            map.points.erase(map.points.begin() + index);
+            map.dirty = true;
+            map.selected = -1;
+            if (!map.points.empty()) {
+                map.selectTime = 0;
+                if (map.points.size() >= 2) {
+                    map.selected = int(map.points.size()) - 1;
+                    showPointParameters(map.selected, map.points.back());
+                }
+            }
+        }
+        selectedPoint = -1;
+    } else if (button == 1) {
+        if (!showSortGui && validImage(map.selected))
+            showPointParameters(map.selected, map.points[map.selected]);
+    } else if (button == 0) {
+        releaseAxisPick(x, y);
+    }
+}
+
+void RGBPage::mouseScrolled(int dy) {
+    panel->scroll(dy);
+}
+
+void RGBPage::showPointParameters(int index, const RGBPoint& point) {
+    panel->removeAllSliders();
+    for (const auto& [name, value] : point.parameters)
+        addParameterSlider(*panel, name, parameterLabel(name), value, theme, panelWidth);
+    if (ofxDatGuiLabel* label = panel->getLabel("Parameters"))
+        label->setLabel("Parameters: " + std::to_string(index));
+    if (ofxDatGuiToggle* t = panel->getToggle("Trigger")) t->setChecked(point.triggerMode, false);
+    const glm::vec2 p = point.getPosition();
+    auto show = [&](const char* name, double value) {
+        if (ofxDatGuiSlider* s = panel->getSlider(name)) s->setValue(value, false);
+    };
+    show("posX", p.x);
+    show("posY", p.y);
+    show("Width", double(point.width) / map.width);
+    show("Height", double(point.height) / map.height);
+    panel->update();
+}
+
+void RGBPage::onButtonEvent(ofxDatGuiButtonEvent e) {
+    const std::string& name = e.target->getName();
+    if (name == "analyze") {
+        if (!analysis.isRunning()) analysis.run(saveJson());
+    } else if (name == "clearMIDI") {
+        clearMidiMappings();
+    } else if (name == "closeSortGui") {
+        showSortGui = false;
+        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
+    } else if (name == "randomParameters") {
+        if (!validImage(selectedPoint)) return;
+        // A copy: each slider event writes into the image.
+        const std::map<std::string, float> parameters = map.points[selectedPoint].parameters;
+        for (const auto& entry : parameters)
+            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
+                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
+    }
+}
+
+void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    const std::string& name = e.target->getName();
+    const bool v = e.checked;
+    // Unticks the other learn toggle (no event) when it is ticked.
+    auto untick = [&](const char* toggleName, bool& mode) {
+        ofxDatGuiToggle* t = panel->getToggle(toggleName);
+        if (!t || !t->getChecked()) return;
+        t->setChecked(false, false);
+        mode = false;
+    };
+    if (name == "controlLearn") {
+        controlLearn = v;
+        untick("parameterLearn", parameterLearn);
+    } else if (name == "parameterLearn") {
+        parameterLearn = v;
+        untick("controlLearn", controlLearn);
+    } else if (name == "active") {
+        if (controlLearn) {
+            selectedControl = "toggle/active";
+            e.target->setChecked(false, false);
+        } else {
+            if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
+                t->setChecked(false, false);
+            parameterLearn = false;
+        }
+        map.active = v;
+    } else if (name == "Mouse Control") {
+        mouseControl = v;
+    } else if (name == "Trigger") {
+        if (validImage(map.selected)) map.setTriggerMode(map.selected, v);
+    } else if (name == "showSortGui") {
+        showSortGui = v;
+    }
+}
+
+void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    const std::string& name = e.target->getName();
+    const float v = float(e.value);
+    if (name == "x" || name == "y") {
+        selectedControl = "slider/" + name;
+        if (controlLearn) return;
+        const std::vector<glm::vec2> controls = map.getControls();
+        glm::vec2 c = controls.empty() ? glm::vec2(0) : controls.front();
+        // This slider's y runs upwards.
+        if (name == "x")
+            c.x = v;
+        else
+            c.y = 1 - v;
+        map.setControl(c, 0);
+        return;
+    }
+    if (name == "Radius") {
+        radius = v;
+        map.setRadius(v);
+        return;
+    }
+    if (name == "posX" || name == "posY" || name == "Width" || name == "Height") {
+        const int selected = map.selected;
+        if (!validImage(selected)) return;
+        if (name == "posX") map.setPosition(selected, {v, sliderValue("posY")});
+        if (name == "posY") map.setPosition(selected, {sliderValue("posX"), v});
+        if (name == "Width")
+            map.setPointSize(selected, int(float(map.width) * v),
+                             int(float(map.height) * sliderValue("Height")));
+        if (name == "Height")
+            map.setPointSize(selected, int(float(map.width) * sliderValue("Width")),
+                             int(float(map.height) * v));
+        return;
+    }
+    map.setPointParameter(map.selected, name, v);
+    pushValue({name, v}, valueQueue);
+    pushValue({name, v}, editQueue);
+}
+
+void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
+    const bool learning = parameterLearn;
+    parameterLearn = true;
+    const std::vector<std::string> parts = splitAtSlash(e.text);
+    const bool digits = std::all_of(parts.begin(), parts.end(), digitsOnly);
+    if (digits && parts.size() == 1)
+        midiInput("text_input", 1, partNumber(parts[0]), 0);
+    else if (digits && parts.size() == 2)
+        midiInput("text_input", partNumber(parts[0]), partNumber(parts[1]), 0);
+    e.target->setText("");
+    parameterLearn = learning;
+}
+
+void RGBPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
+    const std::string& name = e.target->getName();
+    const bool xAxis = name == "sort-x";
+    if (!xAxis && name != "sort-y") return;
+    if (takeAxisOption(e)) return;
+    auto [xFeature, yFeature] = map.getAxes();
+    (xAxis ? xFeature : yFeature) = e.option;
+    e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
+    map.setAxes(xFeature, yFeature);
+}
+
+void RGBPage::removeSortItems() {
+    for (ofxDatGuiComponent* item :
+         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
+          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
+          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
+        if (item) sortPanel->detachItem(item);
+    sortPanel->update();
+}
+
+void RGBPage::buildSortItems() {
+    std::vector<std::string> options;
+    for (const std::string& feature : map.featureNames) {
+        // Names in the form of a parameter ("1/20") are picked with
+        // "select cc" from their sliders instead.
+        const std::vector<std::string> parts = splitAtSlash(feature);
+        if (parts.size() != 2) options.push_back(feature);
+    }
+    options.push_back(selectCcOption);
+    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
+    x->setName("sort-x");
+    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
+    y->setName("sort-y");
+    sortPanel->setTheme(theme);
+    auto [xFeature, yFeature] = map.getAxes();
+    x->setLabel("x:" + xFeature);
+    y->setLabel("y:" + yFeature);
+    sortPanel->addButton("close")->setName("closeSortGui");
+    sortPanel->setTheme(theme);
+    sortPanel->update();
+}
+
+bool RGBPage::loadJson(const ofJson& json) {
+    // An analysis that failed says so under "error": the page keeps what it has.
+    if (json.is_object() && json.contains("error")) return true;
+    RgbPageData data;
+    // An empty object is the data of an empty page, as sets written before
+    // this page held any data have it: no images, the radius as it is.
+    if (json.is_object() && json.empty()) {
+        data.radius = radius;
+    } else if (!readRgbPageData(json, data)) {
+        return false;
+    }
+
+    map.points.clear();
+    map.dirty = true;
+    panel->removeAllSliders();
+    const bool hadFeatures = !map.featureNames.empty();
+    if (data.hasFeatures) map.setFeatureNames(data.features);
+    for (const RgbPointData& element : data.points) {
+        ofImage image;
+        if (!image.load(element.imagePath)) image = standInImage();
+        const int index = map.addImagePoint(element.position, std::move(image), element.imagePath);
+        map.setTriggerMode(index, element.trigger);
+        map.setPointSize(index, element.width, element.height);
+        for (const auto& [name, value] : element.parameters)
+            map.setPointParameterIfAbsent(index, name, value);
+        if (data.hasFeatures)
+            for (const auto& [name, value] : element.features)
+                if (!map.points[index].hasFeature(name)) map.points[index].setFeature(name, value);
+    }
+    radius = data.radius;
+    map.setRadius(data.radius);
+    if (hadFeatures) removeSortItems();
+    if (data.hasFeatures) {
+        if (data.hasSelected) map.setAxes(data.xFeature, data.yFeature);
+        buildSortItems();
+    }
+    if (!map.points.empty()) {
+        map.selected = 0;
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        showPointParameters(0, map.points.front());
+    } else {
+        map.selected = -1;
+    }
+    if (!validImage(selectedPoint)) selectedPoint = -1;
+    loadMidi(json);
+    loadActive(json);
+    return true;
+}
+
+void RGBPage::loadActive(const ofJson& json) {
+    const ofJson* active = member(json, "active");
+    if (!active || !active->is_boolean()) return;
+    map.active = active->get<bool>();
+    if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(map.active, false);
+}
+
+ofJson RGBPage::saveJson() {
+    ofJson json = {{"active", map.active}};
+    if (!map.featureNames.empty()) json["features"] = map.featureNames;
+    auto [xFeature, yFeature] = map.getAxes();
+    json["selected"] = ofJson::array({xFeature, yFeature});
+    json["radius"] = radius;
+    if (!map.points.empty()) {
+        ofJson points = ofJson::array();
+        for (std::size_t i = 0; i < map.points.size(); ++i)
+            points.push_back(pointJson(int(i), map.points[i]));
+        json["points"] = points;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : map.parameterTable)
+        names.insert(entry.first);
+    for (const RGBPoint& point : map.points)
+        for (const auto& entry : point.parameters)
+            names.insert(entry.first);
+    if (!names.empty()) json["parameters"] = names;
+    saveMidi(json);
+    return json;
+}

@@ -1,0 +1,175 @@
+// A set with a Draw module through the real program: loaded with Control+L
+// and the file chooser, its control moved by oscsend over the white, grey
+// and black parts of two images, the scaled values printed by oscdump.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+#include "OscTestSupport.h"
+#include "TempFolder.h"
+#include "ofFileUtils.h"
+#include "ofJson.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string output(const std::vector<std::string>& argv) {
+    osctest::Subprocess p(argv, true);
+    std::string text = p.readOutput(2s);
+    p.wait();
+    return text;
+}
+
+std::string findWindow(const std::string& name, int tries = 100) {
+    for (int i = 0; i < tries; ++i) {
+        std::string id =
+            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(100ms);
+    }
+    return "";
+}
+
+void xdo(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    osctest::run(argv);
+}
+
+// OSC In, a Draw module and OSC Out. Both images cover the map from its
+// corner: the bands (white, grey 128, black, each 320 map pixels wide) in
+// continuous mode, the halves (white, black at 512) in trigger mode.
+ofJson setDocument(int in, int out) {
+    const std::string images = (std::filesystem::path(ORVANE_TEST_DATA) / "images").string();
+    ofJson data = {{"active", true},
+                   {"radius", 0.01},
+                   {"points",
+                    {{{"pos", {{"x", 0}, {"y", 0}}},
+                      {"width", 960},
+                      {"height", 1024},
+                      {"trigger", false},
+                      {"image_path", images + "/draw-bands.png"},
+                      {"parameters", {{"1/10", 1.0}, {"3/30", 0.5}}}},
+                     {{"pos", {{"x", 0}, {"y", 0}}},
+                      {"width", 1024},
+                      {"height", 1024},
+                      {"trigger", true},
+                      {"image_path", images + "/draw-halves.png"},
+                      {"parameters", {{"2/20", 0.75}}}}}}};
+    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
+        return ofJson{{"fromId", from},
+                      {"toId", to},
+                      {"fromOutput", 0},
+                      {"toInput", 0},
+                      {"fromInputNode", fromInput},
+                      {"toOutputNode", toOutput},
+                      {"isDump", false}};
+    };
+    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
+    return {{"VRK_Version", 2},
+            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
+            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
+            {"Modules",
+             {{{"type", "draw"},
+               {"id", 1},
+               {"x", 0.4},
+               {"y", 0.3},
+               {"inputs", 1},
+               {"outputs", 1},
+               {"data", data}}}},
+            {"Connections",
+             {connection("osc:" + std::to_string(in), "draw/1", true, false),
+              connection("draw/1", outName, false, true)}}};
+}
+
+// The values oscdump printed for the address, in order.
+std::vector<float> printedValues(const std::string& printed, const std::string& address) {
+    std::vector<float> values;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(address + " f ");
+        if (at == std::string::npos) continue;
+        values.push_back(std::stof(line.substr(at + address.size() + 3)));
+    }
+    return values;
+}
+
+bool endsNear(const std::vector<float>& values, float expected) {
+    return !values.empty() && std::fabs(values.back() - expected) <= 0.01f;
+}
+
+}  // namespace
+
+TEST(ProgramDraw, ALoadedDrawSetScalesItsValuesByTheDarknessUnderTheControl) {
+    TempFolder dir;
+    int in = osctest::freeUdpPort(), out = osctest::freeUdpPort();
+    ASSERT_TRUE(ofSavePrettyJson(dir / "draw.vrk", setDocument(in, out)));
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
+    ASSERT_TRUE(program.started());
+    std::string window = findWindow("^Orvane - untitled$");
+    ASSERT_FALSE(window.empty());
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});  // past the start animation
+
+    bool loaded = false;
+    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+        std::string dialog = findWindow("Load VRK set", 1);
+        if (dialog.empty()) {
+            xdo({"windowfocus", "--sync", window});
+            xdo({"keydown", "--window", window, "ctrl"});
+            xdo({"key", "--window", window, "l"});
+            xdo({"keyup", "--window", window, "ctrl"});
+            dialog = findWindow("Load VRK set");
+        }
+        ASSERT_FALSE(dialog.empty()) << "no file chooser";
+        std::this_thread::sleep_for(1s);
+        xdo({"windowfocus", "--sync", dialog});
+        xdo({"key", "ctrl+l"});
+        std::this_thread::sleep_for(500ms);
+        xdo({"key", "ctrl+a"});
+        xdo({"type", "--delay", "20", (dir / "draw.vrk").string()});
+        std::this_thread::sleep_for(700ms);
+        xdo({"key", "--window", dialog, "Return"});
+        loaded = !findWindow("^Orvane - draw.vrk$", 30).empty();
+    }
+    ASSERT_TRUE(loaded) << "the set did not load";
+
+    // Module keys "draw/1/<parameter>" leave as "channel1/control" and the
+    // parameter's channel: 1/10 as control1, 2/20 as control2, 3/30 as
+    // control3.
+    const float grey = 1 - 128 / 255.0f;
+    struct Step {
+        float x;
+        float bands;  // darkness of the continuous image at x
+    };
+    for (Step step : {Step{0.15f, 0}, Step{0.45f, grey}, Step{0.8f, 1}, Step{0.15f, 0}}) {
+        SCOPED_TRACE("control x " + std::to_string(step.x));
+        bool seen = false;
+        for (int i = 0; i < 50 && !seen; ++i) {
+            osctest::run(
+                {"oscsend", "127.0.0.1", std::to_string(in), "/draw/1/control/y", "f", "0.5"});
+            osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/draw/1/control/x", "f",
+                          std::to_string(step.x)});
+            std::this_thread::sleep_for(100ms);
+            const std::string& printed = dump.readOutput(50ms);
+            seen = endsNear(printedValues(printed, "channel1/control1"), step.bands) &&
+                   endsNear(printedValues(printed, "channel1/control3"), 0.5f * step.bands);
+        }
+        EXPECT_TRUE(seen) << dump.readOutput(10ms);
+    }
+    // Let the last frames' messages arrive.
+    std::this_thread::sleep_for(500ms);
+    dump.readOutput(100ms);
+    // The trigger image: its value once on the rise over black, zero once on
+    // the fall over white.
+    const std::vector<float> trigger = printedValues(dump.readOutput(10ms), "channel1/control2");
+    ASSERT_EQ(trigger.size(), 2u) << dump.readOutput(10ms);
+    EXPECT_NEAR(trigger[0], 0.75f, 0.01f);
+    EXPECT_NEAR(trigger[1], 0, 0.01f);
+}
