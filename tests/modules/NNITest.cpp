@@ -96,7 +96,7 @@ TEST(NNI, AnEmptyMapYieldsZeroForEveryTableParameterAndWhiteImages) {
     ASSERT_EQ(map.getOutput().size(), 2u);
     EXPECT_EQ(map.getOutput()[0], (ValueMessage{"a", 0}));
     EXPECT_EQ(map.getOutput()[1], (ValueMessage{"b", 0}));
-    EXPECT_TRUE(allWhite(pixelsOf(map.viewFbo)));
+    EXPECT_TRUE(allWhite(pixelsOf(map.view())));
     EXPECT_TRUE(allWhite(map.insertPixels));
     EXPECT_TRUE(allWhite(map.cellsPixels));
 }
@@ -164,21 +164,21 @@ TEST(NNI, OnlyTheFirst127PointsTakePartSoTheQueryAlwaysHasAnInstance) {
 TEST(NNI, SetPaletteRecoloursTheCellsAndAnEmptyListChangesNothing) {
     NNI map = makeMap({{0.25f, 0.5f}, {0.75f, 0.5f}});
     map.update();
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), map.palette[0], 1));
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.9f, 0.5f}), map.palette[1], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), map.palette[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.9f, 0.5f}), map.palette[1], 1));
 
     const auto before = map.palette;
     map.setPalette({});
     map.update();
     EXPECT_EQ(map.palette, before);
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), before[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), before[0], 1));
 
     const std::vector<ofColor> single = {ofColor(10, 200, 30)};
     map.setPalette(single);
     map.update();
     EXPECT_EQ(map.palette, single);
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), single[0], 1));
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.9f, 0.5f}), single[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), single[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.9f, 0.5f}), single[0], 1));
 }
 
 TEST(NNI, SetCursorTakesOnlyPositionsStrictlyInsideTheUnitSquare) {
@@ -282,7 +282,7 @@ TEST(NNI, DriftFollowsEachPointsNoiseTrackAndKeepsCoordinatesInTheSquare) {
 TEST(NNI, SetAxesWithAnUnknownNameKeepsPositionsButRendersTheViewAgain) {
     NNI map = makeMap({{0.2f, 0.5f}, {0.8f, 0.5f}});
     map.update();
-    ofColor left = colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f});
+    ofColor left = colorAt(pixelsOf(map.view()), {0.1f, 0.5f});
     // Swapped behind the map's back: only a new rendering shows it.
     std::swap(map.points[0].position, map.points[1].position);
     map.setFeatureNames({"pitch", "loudness"});
@@ -290,7 +290,7 @@ TEST(NNI, SetAxesWithAnUnknownNameKeepsPositionsButRendersTheViewAgain) {
     EXPECT_EQ(map.points[0].getPosition(), glm::vec2(0.8f, 0.5f));
     EXPECT_EQ(map.getAxes().first, "");
     EXPECT_FALSE(map.dirty);
-    EXPECT_FALSE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), left, 1));
+    EXPECT_FALSE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), left, 1));
 
     map.points[0].setFeature("pitch", 1);
     map.points[0].setFeature("loudness", 5);
@@ -351,12 +351,12 @@ TEST(NNI, ActiveUpdateShowsTheCursorCellInTheView) {
     map.setShowCursorCell(true);
     map.setCursor({0.8f, 0.2f});
     map.update();
-    ofColor plain = colorAt(pixelsOf(map.viewFbo), {0.8f, 0.2f});
+    ofColor plain = colorAt(pixelsOf(map.view()), {0.8f, 0.2f});
     map.active = true;
     map.update();
-    ofColor shown = colorAt(pixelsOf(map.viewFbo), {0.8f, 0.2f});
+    ofColor shown = colorAt(pixelsOf(map.view()), {0.8f, 0.2f});
     EXPECT_FALSE(colorNear(shown, plain, 1));
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.2f, 0.2f}), map.palette[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.2f, 0.2f}), map.palette[0], 1));
 }
 
 TEST(NNI, DrawShowsTheCellsThePointNumbersAndTheSelectionLabelForOneSecond) {

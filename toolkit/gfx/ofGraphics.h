@@ -54,5 +54,12 @@ void ofScale(float x, float y, float z = 1);
 
 void ofEnableDepthTest();
 void ofDisableDepthTest();
+// While off, drawing under the depth test leaves the depth buffer as it is.
+void ofSetDepthWrite(bool write);
+// Drawing (clears included) reaches only the pixels of the rectangle, in the
+// current target's pixel coordinates (origin at the top left), until
+// ofDisableScissor.
+void ofEnableScissor(int x, int y, int w, int h);
+void ofDisableScissor();
 void ofEnableAlphaBlending();
 void ofDisableAlphaBlending();
