@@ -390,11 +390,12 @@ void NNI::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofSetColor(255);
     view().draw(float(x), float(y), float(w), float(h));
     ofSetColor(0);
+    numbers_.clear();
     for (std::size_t i = 0; i < points.size(); ++i) {
         glm::vec2 p = points[i].getPosition();
-        ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
-                           float(y) + float(h) * p.y);
+        numbers_.add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
     }
+    numbers_.draw();
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 100);
     ofPopStyle();
 }

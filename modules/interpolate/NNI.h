@@ -26,6 +26,7 @@
 #include "BaseMap.h"
 #include "ofBufferObject.h"
 #include "ofFbo.h"
+#include "ofGraphics.h"
 #include "ofMesh.h"
 #include "ofPixels.h"
 #include "ofShader.h"
@@ -111,6 +112,7 @@ class NNI : public BaseMap<Point> {
 
     std::vector<float> weights_;
     ofVboMesh queryQuad_;
+    ofBitmapStringBatch numbers_;  // the point numbers, drawn at once
 
     // The plain index image in cellsFbo, and insertFbo as a copy of it with
     // the query point's cone in insertBox_.

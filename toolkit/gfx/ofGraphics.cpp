@@ -152,6 +152,17 @@ void ofDrawBitmapString(const std::string& text, float x, float y) {
     bitmapFont().drawString(text, x, y);
 }
 
+void ofBitmapStringBatch::clear() {
+    triangles_.clear();
+    texCoords_.clear();
+}
+void ofBitmapStringBatch::add(const std::string& text, float x, float y) {
+    bitmapFont().appendString(text, x, y, triangles_, texCoords_);
+}
+void ofBitmapStringBatch::draw() const {
+    bitmapFont().drawAppended(triangles_, texCoords_);
+}
+
 void ofPushMatrix() {
     r().modelViewStack.push_back(r().modelView);
 }

@@ -3,7 +3,10 @@
 // between its begin and end) with a style stack. Coordinates are pixels with
 // the origin at the top left. Main thread, with a GL context current.
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 #include "ofColor.h"
 #include "ofRectangle.h"
@@ -46,6 +49,19 @@ void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 
 // Text in the built-in monospaced bitmap font, y being the baseline.
 void ofDrawBitmapString(const std::string& text, float x, float y);
+
+// Many texts in the bitmap font drawn in one call, as ofDrawBitmapString
+// draws each. Keep one to reuse its storage.
+class ofBitmapStringBatch {
+  public:
+    void clear();
+    void add(const std::string& text, float x, float y);
+    void draw() const;
+
+  private:
+    std::vector<glm::vec3> triangles_;
+    std::vector<glm::vec2> texCoords_;
+};
 
 void ofPushMatrix();
 void ofPopMatrix();
