@@ -20,6 +20,8 @@ constexpr float coneHeight = 25;
 constexpr unsigned char queryRed = 200;
 constexpr unsigned char queryGreen = 10;
 
+const ofColor celllessColor(220, 0, 0);
+
 // Pixels of slack around a query cell's box: the driver's distances and
 // depths round to far less than a pixel.
 constexpr double boxMargin = 3;
@@ -389,13 +391,20 @@ void NNI::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofPushStyle();
     ofSetColor(255);
     view().draw(float(x), float(y), float(w), float(h));
-    ofSetColor(0);
+    // Points past the instances have no cell and weigh nothing: their
+    // numbers are red, so that a user sees which points do not count.
     numbers_.clear();
+    cellless_.clear();
+    const std::size_t counted = std::size_t(cellCount());
     for (std::size_t i = 0; i < points.size(); ++i) {
         glm::vec2 p = points[i].getPosition();
-        numbers_.add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+        (i < counted ? numbers_ : cellless_)
+            .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
     }
+    ofSetColor(0);
     numbers_.draw();
+    ofSetColor(celllessColor);
+    cellless_.draw();
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 100);
     ofPopStyle();
 }

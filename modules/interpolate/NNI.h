@@ -13,7 +13,8 @@
 // gives the pixels that drawing every cone again would give. At
 // most maxPoints cones exist, and counting needs one for the cursor, so only
 // the first maxPoints - 1 points (127) take part in the images and the
-// interpolation; later points are kept, drawn as numbers, and weigh nothing.
+// interpolation; later points are kept, drawn as red numbers, and weigh
+// nothing.
 //
 // Main thread only, with the window's GL context current.
 
@@ -112,7 +113,8 @@ class NNI : public BaseMap<Point> {
 
     std::vector<float> weights_;
     ofVboMesh queryQuad_;
-    ofBitmapStringBatch numbers_;  // the point numbers, drawn at once
+    ofBitmapStringBatch numbers_;   // the point numbers, drawn at once
+    ofBitmapStringBatch cellless_;  // those of the points past the instances
 
     // The plain index image in cellsFbo, and insertFbo as a copy of it with
     // the query point's cone in insertBox_.

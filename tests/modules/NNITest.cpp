@@ -396,3 +396,37 @@ TEST(NNI, DrawShowsTheCellsThePointNumbersAndTheSelectionLabelForOneSecond) {
     EXPECT_GT(grey, 10) << "grey text";
     EXPECT_LT(grey, area);
 }
+
+TEST(NNI, PointsPastTheInstancesAreKeptAndDrawnWithRedNumbers) {
+    // 127 points in a corner, then two past the instances far from them.
+    std::vector<glm::vec2> positions;
+    for (int i = 0; i < 127; ++i)
+        positions.push_back({0.02f + 0.02f * float(i % 10), 0.02f + 0.02f * float(i / 10)});
+    positions.push_back({0.6f, 0.6f});
+    positions.push_back({0.8f, 0.8f});
+    NNI map = makeMap(positions, 200);
+    giveOneHotParameters(map);
+    map.update();
+    ofTrueTypeFont font;
+    ofPixels px = renderToPixels(300, 300, [&] { map.draw(0, 0, 300, 300, font); });
+    // The cores of the glyphs of each number, just right of and above its
+    // point, in the number's colour exactly.
+    auto ink = [&](glm::vec2 p, bool wantRed) {
+        int found = 0;
+        for (int y = int(p.y * 300) - 10; y < int(p.y * 300); ++y)
+            for (int x = int(p.x * 300); x < int(p.x * 300) + 24; ++x) {
+                ofColor c = px.getColor(x, y);
+                bool red = c.r == 220 && c.g == 0 && c.b == 0;
+                bool black = c.r == 0 && c.g == 0 && c.b == 0;
+                if (wantRed ? red : black) ++found;
+            }
+        return found;
+    };
+    EXPECT_GT(ink(positions[127], true), 5);
+    EXPECT_GT(ink(positions[128], true), 5);
+    EXPECT_EQ(ink(positions[128], false), 0);
+    EXPECT_GT(ink(positions[5], false), 0);
+    EXPECT_EQ(map.points.size(), 129u);
+    auto weights = weightsAt(map, {0.7f, 0.7f});
+    EXPECT_EQ(weights[127] + weights[128], 0);
+}
