@@ -6,9 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "BenchGl.h"
 #include "ModuleNode.h"
@@ -144,6 +148,48 @@ void BM_FrameOfTwelveActiveInterpolateModulesInTheSinglePageView(benchmark::Stat
 }
 BENCHMARK(BM_FrameOfTwelveActiveInterpolateModulesInTheSinglePageView)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Resident memory in MB, from the kernel's account of the process.
+double residentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A set of 300 Interpolate modules, drawn in the grid view, replaced by a set
+// of 2: the resident memory at each step, and after the allocator gives its
+// free memory back.
+void BM_MemoryAfterALargeSetIsReplacedByASmallOne(benchmark::State& state) {
+    ofApp* app = appOrNull();
+    if (!app || !app->menu) return state.SkipWithError("no display");
+    for (auto _ : state) {
+        double before = residentMb();
+        if (!load(*app, interpolateSet(300, 20, false)))
+            return state.SkipWithError("the set did not load");
+        app->viewMode = 2;
+        app->update();
+        app->draw();
+        finish();
+        double large = residentMb();
+        if (!load(*app, interpolateSet(2, 20, false)))
+            return state.SkipWithError("the set did not load");
+        app->update();
+        app->draw();
+        finish();
+        double small = residentMb();
+        malloc_trim(0);
+        state.counters["before_MB"] = before;
+        state.counters["large_MB"] = large;
+        state.counters["small_MB"] = small;
+        state.counters["trimmed_MB"] = residentMb();
+    }
+}
+BENCHMARK(BM_MemoryAfterALargeSetIsReplacedByASmallOne)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 }  // namespace
