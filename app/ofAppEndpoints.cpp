@@ -1,6 +1,8 @@
 // Endpoint nodes: MIDI and OSC inputs and outputs, their ports, and clearing
 // the whole set.
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "ofApp.h"
@@ -153,4 +155,8 @@ void ofApp::clearSet() {
     oscSenders.clear();
     fileName.clear();
     setTitle("untitled");
+    // The memory of the pages and images just freed goes back to the system;
+    // the allocator would otherwise keep it for the next set, sized as the
+    // largest set loaded so far.
+    malloc_trim(0);
 }

@@ -1,7 +1,9 @@
 // The Interpolate map on the software renderer: one interpolation (a query
 // image rendered and read back) at 5, 60 and 127 points, and a whole frame's
 // update while active with the cursor's cell shown (that plus the view image
-// at the map size module creation gives, 1024 x 1024).
+// at the map size module creation gives, 1024 x 1024). The same with every
+// cone rendered again for each query (the "Full" runs) is the baseline that
+// the map's cached images are measured against.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 
 #include "BenchGl.h"
 #include "NNI.h"
+#include "NNIFullRendering.h"
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 
@@ -66,6 +69,48 @@ void BM_UpdateActiveWithCursorCell(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateActiveWithCursorCell)
+    ->Arg(5)
+    ->Arg(60)
+    ->Arg(127)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_InterpolateFull(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    NNI map;
+    fill(map, int(state.range(0)));
+    NNIFullRendering full(map);
+    full.renderPlain(map);
+    int step = 0;
+    for (auto _ : state) {
+        full.query(map, cursorAt(step++), false);
+        benchmark::DoNotOptimize(full.weights.data());
+    }
+}
+BENCHMARK(BM_InterpolateFull)
+    ->Arg(5)
+    ->Arg(60)
+    ->Arg(127)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A frame's update as it was: the query image and the whole view with every
+// cone, each frame.
+void BM_UpdateActiveWithCursorCellFull(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    NNI map;
+    fill(map, int(state.range(0)));
+    NNIFullRendering full(map);
+    full.renderPlain(map);
+    int step = 0;
+    for (auto _ : state) {
+        full.query(map, cursorAt(step++), true);
+        finish();
+    }
+}
+BENCHMARK(BM_UpdateActiveWithCursorCellFull)
     ->Arg(5)
     ->Arg(60)
     ->Arg(127)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 
 #include "of3dPrimitives.h"
 #include "ofGraphics.h"
@@ -19,14 +20,49 @@ constexpr float coneHeight = 25;
 constexpr unsigned char queryRed = 200;
 constexpr unsigned char queryGreen = 10;
 
+const ofColor celllessColor(220, 0, 0);
+
+// Pixels of slack around a query cell's box: the driver's distances and
+// depths round to far less than a pixel.
+constexpr double boxMargin = 3;
+// Points nearer the query than this many pixels are not used to bound its
+// cell: their distances differ by less than the driver can tell apart along
+// the whole bisector, so any pixel of their cells may fall to the query.
+constexpr double boxNearest = 4;
+
+// The transform that puts a cone's apex at p (unit coordinates) in a w x h
+// image, its axis along the viewing direction.
+glm::mat4 coneTransform(glm::vec2 p, float w, float h) {
+    glm::mat4 m = glm::translate(glm::mat4(1), glm::vec3(p.x * w, p.y * h, -coneHeight * 0.5f));
+    return glm::rotate(m, glm::radians(270.0f), glm::vec3(1, 0, 0));
+}
+
+using Polygon = std::vector<glm::dvec2>;
+
+// Keeps the part of the convex polygon where n . x <= c.
+void clip(const Polygon& polygon, glm::dvec2 n, double c, Polygon& out) {
+    out.clear();
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        glm::dvec2 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        double da = glm::dot(n, a) - c, db = glm::dot(n, b) - c;
+        if (da <= 0) out.push_back(a);
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+}
+
+// One compiled program for every map.
+const ofShader& sharedShader() {
+    static ofShader shader;
+    if (!shader.isLoaded()) shader.load("shaders/voronoi/vert.glsl", "shaders/voronoi/frag.glsl");
+    return shader;
+}
+
 }  // namespace
 
 void NNI::setup(int w, int h) {
     width = w;
     height = h;
 
-    viewFbo.allocate(w, h, GL_RGBA, 0);
-    fillWhite(viewFbo);
     cellsFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
     insertFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
     cellsPixels.allocate(sampleSize, sampleSize, 1);
@@ -38,7 +74,7 @@ void NNI::setup(int w, int h) {
     matrixBuffer.unbind(GL_TEXTURE_BUFFER);
     matrixTexture.allocateAsBufferTexture(matrixBuffer, GL_RGBA32F);
 
-    shader.load("shaders/voronoi/vert.glsl", "shaders/voronoi/frag.glsl");
+    shader = sharedShader();
     shader.begin();
     shader.setUniformTexture("tex", matrixTexture, 0);
     shader.end();
@@ -49,10 +85,14 @@ void NNI::setup(int w, int h) {
     cone = primitive.getMesh();
     cone.setUsage(GL_STATIC_DRAW);
     colorInstances(palette);
+    queryQuad_.setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
+    queryQuad_.setUsage(GL_STREAM_DRAW);
 
-    probePoints_.reserve(std::size_t(maxPoints));
     weights_.reserve(std::size_t(maxPoints));
+    cellsPositions_.reserve(std::size_t(maxPoints));
+    viewPositions_.reserve(std::size_t(maxPoints));
     cellsStale = true;
+    viewStale_ = true;
 }
 
 int NNI::cellCount() const {
@@ -66,15 +106,6 @@ void NNI::colorInstances(const std::vector<ofColor>& colors) {
     cone.setColorDivisor(1);
 }
 
-void NNI::fillWhite(ofFbo& fbo) const {
-    fbo.begin();
-    ofClear(255, 255, 255, 0);
-    ofSetColor(255);
-    ofFill();
-    ofDrawRectangle(0, 0, fbo.getWidth(), fbo.getHeight());
-    fbo.end();
-}
-
 void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector<Point>& list) {
     if (!target.isAllocated() || matrices.empty()) return;
     // A plain rendering leaves the last instance to the query point, so that
@@ -83,11 +114,8 @@ void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector
     int instances = std::min({int(list.size()), int(matrices.size()), limit});
     float w = target.getWidth(), h = target.getHeight();
     for (int i = 0; i < instances; ++i) {
-        glm::vec2 p = list[std::size_t(i)].getPosition();
-        // The apex at the point's pixel, nearest the viewer, the axis along
-        // the viewing direction.
-        glm::mat4 m = glm::translate(glm::mat4(1), glm::vec3(p.x * w, p.y * h, -coneHeight * 0.5f));
-        matrices[std::size_t(i)] = glm::rotate(m, glm::radians(270.0f), glm::vec3(1, 0, 0));
+        // The apex at the point's pixel, nearest the viewer.
+        matrices[std::size_t(i)] = coneTransform(list[std::size_t(i)].getPosition(), w, h);
     }
     matrixBuffer.updateData(matrices.size() * sizeof(glm::mat4), matrices.data());
 
@@ -105,6 +133,7 @@ void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector
         shader.setUniform2f("u_resolution", w, h);
         shader.setUniform1i("mode", mode);
         shader.setUniform1i("interpolate", probeIndex);
+        shader.setUniform1i("firstInstance", 0);
         cone.drawInstanced(OF_MESH_FILL, instances);
         shader.end();
         ofDisableDepthTest();
@@ -113,48 +142,186 @@ void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector
     ofPopStyle();
 }
 
+bool NNI::samePositions(const std::vector<glm::vec2>& rendered, int n) const {
+    if (int(rendered.size()) != n) return false;
+    for (int i = 0; i < n; ++i)
+        if (rendered[std::size_t(i)] != points[std::size_t(i)].getPosition()) return false;
+    return true;
+}
+
+void NNI::keepPositions(std::vector<glm::vec2>& rendered, int n) const {
+    rendered.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        rendered[std::size_t(i)] = points[std::size_t(i)].getPosition();
+}
+
+NNI::Box NNI::cellBox(glm::vec2 p, int n, float w, float h) const {
+    // The cell in the image's pixels, each bisector moved outwards by the
+    // margin: the cell grown by the margin lies within it.
+    const glm::dvec2 scale(w, h);
+    const glm::dvec2 q = glm::dvec2(p) * scale;
+    Polygon cell = {{-boxMargin, -boxMargin},
+                    {w + boxMargin, -boxMargin},
+                    {w + boxMargin, h + boxMargin},
+                    {-boxMargin, h + boxMargin}};
+    Polygon clipped;
+    clipped.reserve(16);
+    cell.reserve(16);
+    for (int i = 0; i < n && !cell.empty(); ++i) {
+        glm::dvec2 o = glm::dvec2(points[std::size_t(i)].getPosition()) * scale;
+        double apart = glm::distance(o, q);
+        if (apart < boxNearest) continue;
+        // Nearer to q than to o: 2 (o - q) . x <= o . o - q . q.
+        clip(cell, 2.0 * (o - q), glm::dot(o, o) - glm::dot(q, q) + 2.0 * apart * boxMargin,
+             clipped);
+        cell.swap(clipped);
+    }
+    if (cell.empty()) return {};
+    glm::dvec2 lo = cell[0], hi = cell[0];
+    for (auto v : cell) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    Box box;
+    box.x0 = std::clamp(int(std::floor(lo.x)), 0, int(w));
+    box.y0 = std::clamp(int(std::floor(lo.y)), 0, int(h));
+    box.x1 = std::clamp(int(std::ceil(hi.x)) + 1, 0, int(w));
+    box.y1 = std::clamp(int(std::ceil(hi.y)) + 1, 0, int(h));
+    return box;
+}
+
+void NNI::drawQueryCone(ofFbo& target, int mode, int n, glm::vec2 p, const Box& box) {
+    if (points.empty() || box.empty() || n >= int(matrices.size())) return;
+    const float w = target.getWidth(), h = target.getHeight();
+    const glm::mat4 m = coneTransform(p, w, h);
+    matrices[std::size_t(n)] = m;
+    matrixBuffer.updateData(matrices.size() * sizeof(glm::mat4), matrices.data());
+    // Only the box can change, and the shader takes each pixel's depth from
+    // its distance to the apex, not from the cone's surface: a quad over the
+    // box, in the cone's own coordinates, gives the cone's fragments there.
+    const glm::mat4 toCone = glm::inverse(m);
+    auto& corners = queryQuad_.getVertices();
+    corners.resize(4);
+    const float xs[] = {float(box.x0), float(box.x1)}, ys[] = {float(box.y0), float(box.y1)};
+    for (int k = 0; k < 4; ++k)
+        corners[std::size_t(k)] = glm::vec3(toCone * glm::vec4(xs[k & 1], ys[k >> 1], 0, 1));
+
+    ofPushStyle();
+    target.begin();
+    ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    ofEnableDepthTest();
+    // The depths stay those of the plain cells, so that the next query can
+    // start from them again.
+    ofSetDepthWrite(false);
+    ofSetColor(0);
+    shader.begin();
+    shader.setUniformTexture("tex", matrixTexture, 0);
+    shader.setUniform2f("u_resolution", w, h);
+    shader.setUniform1i("mode", mode);
+    shader.setUniform1i("interpolate", n);
+    shader.setUniform1i("firstInstance", n);
+    queryQuad_.drawInstanced(OF_MESH_FILL, 1);
+    shader.end();
+    ofSetDepthWrite(true);
+    ofDisableDepthTest();
+    ofDisableScissor();
+    target.end();
+    ofPopStyle();
+}
+
+void NNI::renderPlainCells() {
+    const int n = cellCount();
+    renderCells(cellsFbo, 0, -1, points);
+    cellsFbo.readToPixels(cellsPixels);
+    keepPositions(cellsPositions_, n);
+    cellsStale = false;
+    insertCopied_ = false;
+    counted_ = false;
+}
+
+void NNI::renderPlainView() {
+    if (!viewFbo.isAllocated()) viewFbo.allocate(width, height, GL_RGBA, 0);
+    renderCells(viewFbo, 1, -1, points);
+    keepPositions(viewPositions_, cellCount());
+    viewStale_ = false;
+    plainViewCopied_ = false;
+    cellShown_ = false;
+    viewBox_ = {};
+}
+
+void NNI::showCell(glm::vec2 p, int n) {
+    if (viewStale_ || !samePositions(viewPositions_, n) || !viewFbo.isAllocated())
+        renderPlainView();
+    if (cellShown_ && cellAt_ == p) return;
+    if (!plainViewCopied_) {
+        // Taken while the view holds no cursor cell.
+        if (!plainView_.isAllocated()) plainView_.allocate(width, height, GL_RGBA, 0);
+        plainView_.copyRegion(viewFbo, 0, 0, width, height, false);
+        plainViewCopied_ = true;
+    }
+    viewFbo.copyRegion(plainView_, viewBox_.x0, viewBox_.y0, viewBox_.x1 - viewBox_.x0,
+                       viewBox_.y1 - viewBox_.y0, false);
+    viewBox_ = cellBox(p, n, float(width), float(height));
+    drawQueryCone(viewFbo, 1, n, p, viewBox_);
+    cellShown_ = true;
+    cellAt_ = p;
+}
+
+const ofFbo& NNI::view() {
+    if (viewStale_ || !viewFbo.isAllocated()) renderPlainView();
+    return viewFbo;
+}
+
 std::map<std::string, float> NNI::interpolate(glm::vec2 p, bool show) {
     const int n = cellCount();
     // A change of the points not yet seen by update also makes the index
     // image stale: its owners must be the points now in the list.
-    if (cellsStale || dirty) {
-        renderCells(cellsFbo, 0, -1, points);
-        cellsStale = false;
-        cellsFbo.readToPixels(cellsPixels);
-    }
+    if (cellsStale || !samePositions(cellsPositions_, n)) renderPlainCells();
 
-    probePoints_.resize(std::size_t(n) + 1);
-    for (int i = 0; i < n; ++i)
-        probePoints_[std::size_t(i)].setPosition(points[std::size_t(i)].getPosition());
-    probePoints_[std::size_t(n)].setPosition(p);
-
-    weights_.assign(std::size_t(n), 0.0f);
-    float total = 0;
-    renderCells(insertFbo, 0, n, probePoints_);
-    if (show) renderCells(viewFbo, 1, n, probePoints_);
-    insertFbo.readToPixels(insertPixels);
-
-    const std::size_t bytes = std::min(cellsPixels.size(), insertPixels.size());
-    if (cellsPixels.getNumChannels() == 4 && insertPixels.getNumChannels() == 4) {
-        const unsigned char* inserted = insertPixels.getData();
-        const unsigned char* cells = cellsPixels.getData();
-        for (std::size_t k = 0; k + 3 < bytes; k += 4) {
-            if (inserted[k] > queryRed && inserted[k + 1] < queryGreen) {
-                int owner = cells[k];
-                if (owner < n) weights_[std::size_t(owner)] += 1;
-                total += 1;
-            }
+    if (!counted_ || countedAt_ != p) {
+        const float side = float(sampleSize);
+        if (!insertCopied_) {
+            insertFbo.copyRegion(cellsFbo, 0, 0, sampleSize, sampleSize, true);
+            insertBox_ = {};
+            insertCopied_ = true;
         }
+        insertFbo.copyRegion(cellsFbo, insertBox_.x0, insertBox_.y0, insertBox_.x1 - insertBox_.x0,
+                             insertBox_.y1 - insertBox_.y0, false);
+        insertBox_ = cellBox(p, n, side, side);
+        drawQueryCone(insertFbo, 0, n, p, insertBox_);
+        insertFbo.readToPixels(insertPixels);
+
+        weights_.assign(std::size_t(n), 0.0f);
+        float total = 0;
+        const std::size_t bytes = std::min(cellsPixels.size(), insertPixels.size());
+        if (cellsPixels.getNumChannels() == 4 && insertPixels.getNumChannels() == 4) {
+            const unsigned char* inserted = insertPixels.getData();
+            const unsigned char* cells = cellsPixels.getData();
+            const std::size_t row = std::size_t(sampleSize) * 4;
+            for (int y = insertBox_.y0; y < insertBox_.y1; ++y)
+                for (int x = insertBox_.x0; x < insertBox_.x1; ++x) {
+                    std::size_t k = std::size_t(y) * row + std::size_t(x) * 4;
+                    if (k + 3 >= bytes) break;
+                    if (inserted[k] > queryRed && inserted[k + 1] < queryGreen) {
+                        int owner = cells[k];
+                        if (owner < n) weights_[std::size_t(owner)] += 1;
+                        total += 1;
+                    }
+                }
+        }
+        if (total > 0) {
+            for (auto& w : weights_)
+                w /= total;
+        } else {
+            // The cursor's cell covers no pixel: it stands on a point, or
+            // within a pixel of one. Natural-neighbour interpolation tends to
+            // that point's values there.
+            weighNearest(p, n);
+        }
+        counted_ = true;
+        countedAt_ = p;
     }
-    if (total > 0) {
-        for (auto& w : weights_)
-            w /= total;
-    } else {
-        // The cursor's cell covers no pixel: it stands on a point, or within
-        // a pixel of one. Natural-neighbour interpolation tends to that
-        // point's values there.
-        weighNearest(p, n);
-    }
+    if (show) showCell(p, n);
 
     std::map<std::string, float> result;
     for (const auto& [name, tableValue] : parameterTable) {
@@ -206,8 +373,9 @@ void NNI::update() {
     }
 
     if (dirty) {
+        // Both images are rendered again when next needed.
         cellsStale = true;
-        renderCells(viewFbo, 1, -1, points);
+        viewStale_ = true;
         dirty = false;
     }
 
@@ -222,13 +390,21 @@ void NNI::update() {
 void NNI::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofPushStyle();
     ofSetColor(255);
-    viewFbo.draw(float(x), float(y), float(w), float(h));
-    ofSetColor(0);
+    view().draw(float(x), float(y), float(w), float(h));
+    // Points past the instances have no cell and weigh nothing: their
+    // numbers are red, so that a user sees which points do not count.
+    numbers_.clear();
+    cellless_.clear();
+    const std::size_t counted = std::size_t(cellCount());
     for (std::size_t i = 0; i < points.size(); ++i) {
         glm::vec2 p = points[i].getPosition();
-        ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
-                           float(y) + float(h) * p.y);
+        (i < counted ? numbers_ : cellless_)
+            .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
     }
+    ofSetColor(0);
+    numbers_.draw();
+    ofSetColor(celllessColor);
+    cellless_.draw();
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 100);
     ofPopStyle();
 }
@@ -289,6 +465,6 @@ void NNI::setPalette(const std::vector<ofColor>& colors) {
     if (colors.empty()) return;
     colorInstances(colors);
     palette = colors;
-    // The view shows the new colours from the next update on.
     dirty = true;
+    viewStale_ = true;
 }

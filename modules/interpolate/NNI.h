@@ -6,10 +6,15 @@
 // new cell counts for the point that owned it before. The same rendering in
 // colour, at the map's size, is what the page shows.
 //
-// Each cell is an instanced cone seen from its apex under the depth test. At
+// Each cell is an instanced cone seen from its apex under the depth test. The
+// plain index image and the plain view (colours and depths) are rendered once
+// per change of the points; a query draws only its own cone over a copy of
+// them, against their depths and within the box its cell can reach, which
+// gives the pixels that drawing every cone again would give. At
 // most maxPoints cones exist, and counting needs one for the cursor, so only
 // the first maxPoints - 1 points (127) take part in the images and the
-// interpolation; later points are kept, drawn as numbers, and weigh nothing.
+// interpolation; later points are kept, drawn as red numbers, and weigh
+// nothing.
 //
 // Main thread only, with the window's GL context current.
 
@@ -22,6 +27,7 @@
 #include "BaseMap.h"
 #include "ofBufferObject.h"
 #include "ofFbo.h"
+#include "ofGraphics.h"
 #include "ofMesh.h"
 #include "ofPixels.h"
 #include "ofShader.h"
@@ -36,6 +42,9 @@ class NNI : public BaseMap<Point> {
     // active.
     void update() override;
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
+    // The view image as draw shows it: rendered here first when the points
+    // changed since it was last rendered.
+    const ofFbo& view();
 
     // The weighted sum of every table parameter at p. With show the view
     // image is rendered with p's cell.
@@ -78,13 +87,49 @@ class NNI : public BaseMap<Point> {
     ofPixels insertPixels;
 
   private:
+    // A pixel rectangle [x0, x1) x [y0, y1) of an image.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
     // How many of the points have a cell.
     int cellCount() const;
+    // Whether the first n points stand where they stood for the image.
+    bool samePositions(const std::vector<glm::vec2>& rendered, int n) const;
+    void keepPositions(std::vector<glm::vec2>& rendered, int n) const;
+    // The pixels of a w x h image that p's cell among the first n points
+    // can reach, with a margin for the driver's rounding.
+    Box cellBox(glm::vec2 p, int n, float w, float h) const;
+    // Instance n, the query point at p, alone, over the box, leaving the
+    // target's depths as they are.
+    void drawQueryCone(ofFbo& target, int mode, int n, glm::vec2 p, const Box& box);
+    void renderPlainCells();
+    void renderPlainView();
+    void showCell(glm::vec2 p, int n);
     void colorInstances(const std::vector<ofColor>& colors);
     // Weight 1 for the counted point nearest to p.
     void weighNearest(glm::vec2 p, int count);
-    void fillWhite(ofFbo& fbo) const;
 
-    std::vector<Point> probePoints_;  // the counted points and p; reused each query
     std::vector<float> weights_;
+    ofVboMesh queryQuad_;
+    ofBitmapStringBatch numbers_;   // the point numbers, drawn at once
+    ofBitmapStringBatch cellless_;  // those of the points past the instances
+
+    // The plain index image in cellsFbo, and insertFbo as a copy of it with
+    // the query point's cone in insertBox_.
+    std::vector<glm::vec2> cellsPositions_;
+    bool insertCopied_ = false;
+    Box insertBox_;
+    bool counted_ = false;  // weights_ hold the weights at countedAt_
+    glm::vec2 countedAt_{0, 0};
+    // The view: the plain cells (their colours also in plainView_) with the
+    // cursor's cell in viewBox_ when cellShown_.
+    bool viewStale_ = true;
+    std::vector<glm::vec2> viewPositions_;
+    ofFbo plainView_;
+    bool plainViewCopied_ = false;
+    bool cellShown_ = false;
+    glm::vec2 cellAt_{0, 0};
+    Box viewBox_;
 };

@@ -96,7 +96,7 @@ TEST(NNI, AnEmptyMapYieldsZeroForEveryTableParameterAndWhiteImages) {
     ASSERT_EQ(map.getOutput().size(), 2u);
     EXPECT_EQ(map.getOutput()[0], (ValueMessage{"a", 0}));
     EXPECT_EQ(map.getOutput()[1], (ValueMessage{"b", 0}));
-    EXPECT_TRUE(allWhite(pixelsOf(map.viewFbo)));
+    EXPECT_TRUE(allWhite(pixelsOf(map.view())));
     EXPECT_TRUE(allWhite(map.insertPixels));
     EXPECT_TRUE(allWhite(map.cellsPixels));
 }
@@ -164,21 +164,21 @@ TEST(NNI, OnlyTheFirst127PointsTakePartSoTheQueryAlwaysHasAnInstance) {
 TEST(NNI, SetPaletteRecoloursTheCellsAndAnEmptyListChangesNothing) {
     NNI map = makeMap({{0.25f, 0.5f}, {0.75f, 0.5f}});
     map.update();
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), map.palette[0], 1));
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.9f, 0.5f}), map.palette[1], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), map.palette[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.9f, 0.5f}), map.palette[1], 1));
 
     const auto before = map.palette;
     map.setPalette({});
     map.update();
     EXPECT_EQ(map.palette, before);
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), before[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), before[0], 1));
 
     const std::vector<ofColor> single = {ofColor(10, 200, 30)};
     map.setPalette(single);
     map.update();
     EXPECT_EQ(map.palette, single);
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), single[0], 1));
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.9f, 0.5f}), single[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), single[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.9f, 0.5f}), single[0], 1));
 }
 
 TEST(NNI, SetCursorTakesOnlyPositionsStrictlyInsideTheUnitSquare) {
@@ -282,7 +282,7 @@ TEST(NNI, DriftFollowsEachPointsNoiseTrackAndKeepsCoordinatesInTheSquare) {
 TEST(NNI, SetAxesWithAnUnknownNameKeepsPositionsButRendersTheViewAgain) {
     NNI map = makeMap({{0.2f, 0.5f}, {0.8f, 0.5f}});
     map.update();
-    ofColor left = colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f});
+    ofColor left = colorAt(pixelsOf(map.view()), {0.1f, 0.5f});
     // Swapped behind the map's back: only a new rendering shows it.
     std::swap(map.points[0].position, map.points[1].position);
     map.setFeatureNames({"pitch", "loudness"});
@@ -290,7 +290,7 @@ TEST(NNI, SetAxesWithAnUnknownNameKeepsPositionsButRendersTheViewAgain) {
     EXPECT_EQ(map.points[0].getPosition(), glm::vec2(0.8f, 0.5f));
     EXPECT_EQ(map.getAxes().first, "");
     EXPECT_FALSE(map.dirty);
-    EXPECT_FALSE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.1f, 0.5f}), left, 1));
+    EXPECT_FALSE(colorNear(colorAt(pixelsOf(map.view()), {0.1f, 0.5f}), left, 1));
 
     map.points[0].setFeature("pitch", 1);
     map.points[0].setFeature("loudness", 5);
@@ -351,12 +351,12 @@ TEST(NNI, ActiveUpdateShowsTheCursorCellInTheView) {
     map.setShowCursorCell(true);
     map.setCursor({0.8f, 0.2f});
     map.update();
-    ofColor plain = colorAt(pixelsOf(map.viewFbo), {0.8f, 0.2f});
+    ofColor plain = colorAt(pixelsOf(map.view()), {0.8f, 0.2f});
     map.active = true;
     map.update();
-    ofColor shown = colorAt(pixelsOf(map.viewFbo), {0.8f, 0.2f});
+    ofColor shown = colorAt(pixelsOf(map.view()), {0.8f, 0.2f});
     EXPECT_FALSE(colorNear(shown, plain, 1));
-    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.viewFbo), {0.2f, 0.2f}), map.palette[0], 1));
+    EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.2f, 0.2f}), map.palette[0], 1));
 }
 
 TEST(NNI, DrawShowsTheCellsThePointNumbersAndTheSelectionLabelForOneSecond) {
@@ -395,4 +395,38 @@ TEST(NNI, DrawShowsTheCellsThePointNumbersAndTheSelectionLabelForOneSecond) {
     EXPECT_GT(darker, area / 2) << "the translucent black box";
     EXPECT_GT(grey, 10) << "grey text";
     EXPECT_LT(grey, area);
+}
+
+TEST(NNI, PointsPastTheInstancesAreKeptAndDrawnWithRedNumbers) {
+    // 127 points in a corner, then two past the instances far from them.
+    std::vector<glm::vec2> positions;
+    for (int i = 0; i < 127; ++i)
+        positions.push_back({0.02f + 0.02f * float(i % 10), 0.02f + 0.02f * float(i / 10)});
+    positions.push_back({0.6f, 0.6f});
+    positions.push_back({0.8f, 0.8f});
+    NNI map = makeMap(positions, 200);
+    giveOneHotParameters(map);
+    map.update();
+    ofTrueTypeFont font;
+    ofPixels px = renderToPixels(300, 300, [&] { map.draw(0, 0, 300, 300, font); });
+    // The cores of the glyphs of each number, just right of and above its
+    // point, in the number's colour exactly.
+    auto ink = [&](glm::vec2 p, bool wantRed) {
+        int found = 0;
+        for (int y = int(p.y * 300) - 10; y < int(p.y * 300); ++y)
+            for (int x = int(p.x * 300); x < int(p.x * 300) + 24; ++x) {
+                ofColor c = px.getColor(x, y);
+                bool red = c.r == 220 && c.g == 0 && c.b == 0;
+                bool black = c.r == 0 && c.g == 0 && c.b == 0;
+                if (wantRed ? red : black) ++found;
+            }
+        return found;
+    };
+    EXPECT_GT(ink(positions[127], true), 5);
+    EXPECT_GT(ink(positions[128], true), 5);
+    EXPECT_EQ(ink(positions[128], false), 0);
+    EXPECT_GT(ink(positions[5], false), 0);
+    EXPECT_EQ(map.points.size(), 129u);
+    auto weights = weightsAt(map, {0.7f, 0.7f});
+    EXPECT_EQ(weights[127] + weights[128], 0);
 }

@@ -75,3 +75,34 @@ TEST(FrameBuffer, AnEmptyFrameBufferIsLoggedReadsEmptyAndDrawsNothing) {
     });
     EXPECT_EQ(drawn.getColor(5, 5), ofColor(255));
 }
+
+TEST(FrameBuffer, CopyRegionCopiesOnlyTheRectangleAndScissorBoundsDrawing) {
+    ofFbo source, target;
+    source.allocate(20, 20);
+    target.allocate(20, 20);
+    auto fill = [](ofFbo& fbo, const ofColor& c) {
+        fbo.begin();
+        ofClear(c);
+        fbo.end();
+    };
+    fill(source, ofColor(200, 0, 0));
+    fill(target, ofColor(0, 0, 200));
+    target.copyRegion(source, 5, 2, 4, 3, false);
+    target.begin();
+    ofEnableScissor(12, 12, 2, 2);
+    ofSetColor(0, 200, 0);
+    ofDrawRectangle(0, 0, 20, 20);
+    ofDisableScissor();
+    target.end();
+    ofPixels px;
+    target.readToPixels(px);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            bool copied = x >= 5 && x < 9 && y >= 2 && y < 5;
+            bool drawn = x >= 12 && x < 14 && y >= 12 && y < 14;
+            ofColor expected = copied  ? ofColor(200, 0, 0)
+                               : drawn ? ofColor(0, 200, 0)
+                                       : ofColor(0, 0, 200);
+            ASSERT_EQ(px.getColor(x, y), expected) << x << ", " << y;
+        }
+}

@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include "GlTestWindow.h"
 #include "LogCapture.h"
+#include "ofGraphics.h"
 #include "ofTrueTypeFont.h"
 
 namespace {
@@ -85,4 +88,28 @@ TEST(Font, AMissingOrBrokenFontIsLoggedAndDrawsNothing) {
         missing.drawString("abc", 5, 15);
     });
     EXPECT_EQ(inkBox(px).width, 0);
+}
+
+TEST(Font, ABatchOfBitmapStringsDrawsWhatEachDrawnAloneDraws) {
+    const std::vector<std::pair<std::string, glm::vec2>> texts = {
+        {"0", {5, 15}}, {"17", {40.5f, 30}}, {"126", {70, 62.25f}}, {"", {10, 50}}};
+    auto draw = [&](bool batched) {
+        return renderToPixels(100, 80, [&] {
+            ofBackground(255);
+            ofSetColor(0);
+            ofBitmapStringBatch batch;
+            for (const auto& [text, at] : texts) {
+                if (batched) {
+                    batch.add(text, at.x, at.y);
+                } else {
+                    ofDrawBitmapString(text, at.x, at.y);
+                }
+            }
+            batch.draw();
+        });
+    };
+    ofPixels alone = draw(false), together = draw(true);
+    ASSERT_EQ(alone.size(), together.size());
+    EXPECT_GT(inkBox(alone).width, 0);
+    EXPECT_EQ(std::memcmp(alone.getData(), together.getData(), alone.size()), 0);
 }

@@ -113,3 +113,22 @@ void ofFbo::readToPixels(ofPixels& pixels) const {
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.getData());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
 }
+
+void ofFbo::copyRegion(const ofFbo& source, int x, int y, int w, int h, bool withDepth) {
+    if (!framebuffer_ || !source.framebuffer_ || source.width_ != width_ ||
+        source.height_ != height_ || w <= 0 || h <= 0)
+        return;
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, *source.framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, *framebuffer_);
+    // Row 0 is the top in both, as drawing puts it.
+    GLbitfield mask = GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0);
+    glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, mask, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}

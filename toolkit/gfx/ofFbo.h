@@ -36,6 +36,10 @@ class ofFbo {
     // Row 0 of the pixels is the top.
     void readToPixels(ofPixels& pixels) const;
     const ofTexture& getTexture() const { return texture_; }
+    // Copies the rectangle (pixel coordinates, origin at the top left) of a
+    // frame buffer of the same size into the same place here: the colours,
+    // and the depths when asked.
+    void copyRegion(const ofFbo& source, int x, int y, int w, int h, bool withDepth);
 
   private:
     std::shared_ptr<unsigned> framebuffer_;

@@ -152,6 +152,17 @@ void ofDrawBitmapString(const std::string& text, float x, float y) {
     bitmapFont().drawString(text, x, y);
 }
 
+void ofBitmapStringBatch::clear() {
+    triangles_.clear();
+    texCoords_.clear();
+}
+void ofBitmapStringBatch::add(const std::string& text, float x, float y) {
+    bitmapFont().appendString(text, x, y, triangles_, texCoords_);
+}
+void ofBitmapStringBatch::draw() const {
+    bitmapFont().drawAppended(triangles_, texCoords_);
+}
+
 void ofPushMatrix() {
     r().modelViewStack.push_back(r().modelView);
 }
@@ -175,6 +186,21 @@ void ofEnableDepthTest() {
 void ofDisableDepthTest() {
     r().depthTest = false;
     glDisable(GL_DEPTH_TEST);
+}
+void ofSetDepthWrite(bool write) {
+    r();
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
+}
+void ofEnableScissor(int x, int y, int w, int h) {
+    ofgl::Target t = r().currentTarget();
+    // Frame buffers keep row 0 at the top; the window counts rows from the
+    // bottom (and is taken at a content scale of 1).
+    glScissor(x, t.flipY ? y : t.height - y - h, w, h);
+    glEnable(GL_SCISSOR_TEST);
+}
+void ofDisableScissor() {
+    r();
+    glDisable(GL_SCISSOR_TEST);
 }
 void ofEnableAlphaBlending() {
     r();

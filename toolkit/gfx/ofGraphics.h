@@ -3,7 +3,10 @@
 // between its begin and end) with a style stack. Coordinates are pixels with
 // the origin at the top left. Main thread, with a GL context current.
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 #include "ofColor.h"
 #include "ofRectangle.h"
@@ -47,6 +50,19 @@ void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 // Text in the built-in monospaced bitmap font, y being the baseline.
 void ofDrawBitmapString(const std::string& text, float x, float y);
 
+// Many texts in the bitmap font drawn in one call, as ofDrawBitmapString
+// draws each. Keep one to reuse its storage.
+class ofBitmapStringBatch {
+  public:
+    void clear();
+    void add(const std::string& text, float x, float y);
+    void draw() const;
+
+  private:
+    std::vector<glm::vec3> triangles_;
+    std::vector<glm::vec2> texCoords_;
+};
+
 void ofPushMatrix();
 void ofPopMatrix();
 void ofTranslate(float x, float y, float z = 0);
@@ -54,5 +70,12 @@ void ofScale(float x, float y, float z = 1);
 
 void ofEnableDepthTest();
 void ofDisableDepthTest();
+// While off, drawing under the depth test leaves the depth buffer as it is.
+void ofSetDepthWrite(bool write);
+// Drawing (clears included) reaches only the pixels of the rectangle, in the
+// current target's pixel coordinates (origin at the top left), until
+// ofDisableScissor.
+void ofEnableScissor(int x, int y, int w, int h);
+void ofDisableScissor();
 void ofEnableAlphaBlending();
 void ofDisableAlphaBlending();

@@ -235,6 +235,14 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const
     if (!face_ || text.empty()) return;
     std::vector<glm::vec3> quads;
     std::vector<glm::vec2> uvs;
+    appendString(text, x, y, quads, uvs);
+    drawAppended(quads, uvs);
+}
+
+void ofTrueTypeFont::appendString(const std::string& text, float x, float y,
+                                  std::vector<glm::vec3>& quads,
+                                  std::vector<glm::vec2>& uvs) const {
+    if (!face_ || text.empty()) return;
     const float s = 1.0f / kAtlasSize;
     face_->layout(text, x, y, [&](const Glyph& g, float penX, float baseline) {
         if (!g.present || g.width == 0 || g.height == 0) return;
@@ -247,7 +255,11 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const
             {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
         uvs.insert(uvs.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}});
     });
-    if (quads.empty()) return;
+}
+
+void ofTrueTypeFont::drawAppended(const std::vector<glm::vec3>& quads,
+                                  const std::vector<glm::vec2>& uvs) const {
+    if (!face_ || quads.empty() || uvs.size() != quads.size()) return;
     unsigned texture = face_->uploadedTexture();
     ofgl::Renderer::get().drawTriangles(quads, GL_TRIANGLES, &uvs, ofgl::TexMode::Alpha, texture);
 }

@@ -2,8 +2,11 @@
 // A TrueType font at one size, its glyphs rendered on demand into a texture
 // atlas. Text is UTF-8; y is the baseline. Copies share the loaded face.
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofRectangle.h"
 
@@ -36,6 +39,12 @@ class ofTrueTypeFont {
 
     // In the current colour. An empty font draws nothing.
     void drawString(const std::string& text, float x, float y) const;
+    // Many texts in one draw call: each appended as the triangles drawString
+    // would draw, then all drawn at once.
+    void appendString(const std::string& text, float x, float y, std::vector<glm::vec3>& triangles,
+                      std::vector<glm::vec2>& texCoords) const;
+    void drawAppended(const std::vector<glm::vec3>& triangles,
+                      const std::vector<glm::vec2>& texCoords) const;
 
     struct Face;
 
