@@ -2,48 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "AppHarness.h"
 #include "Edge.h"
 #include "FileText.h"
+#include "OscTestSupport.h"
+#include "SetDialogs.h"
 #include "TempFolder.h"
 #include "ofKeys.h"
 #include "ofSystemUtils.h"
 
 namespace {
-
-// Answers every dialog with the path (or cancels when it is empty) for as
-// long as it lives.
-class DialogAnswer {
-  public:
-    explicit DialogAnswer(const std::filesystem::path& path) {
-        previous_ = ofSetFileDialogHook([path, this](const ofFileDialogRequest& r) {
-            asked.push_back(r);
-            ofFileDialogResult result;
-            result.bSuccess = !path.empty();
-            result.filePath = path.string();
-            result.fileName = path.filename().string();
-            return result;
-        });
-    }
-    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
-    std::vector<ofFileDialogRequest> asked;
-
-  private:
-    ofFileDialogHook previous_;
-};
-
-void save(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.saveSet();
-}
-
-void load(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.loadSet();
-}
 
 // Two modules, an OSC input and output, and connections between them.
 void buildGraph(AppHarness& h) {
@@ -57,6 +30,17 @@ void buildGraph(AppHarness& h) {
     app.connections.push_back(edge("osc:47611", "noise/1", true, false, false));
     app.connections.push_back(edge("noise/1", "trigger/1", false, false, false));
     app.connections.push_back(edge("trigger/1", "osc:127.0.0.1:47612", false, true, true));
+}
+
+// A connection as the set file holds it.
+ofJson connectionJson(const Connection& c) {
+    return {{"fromId", c.fromId},
+            {"toId", c.toId},
+            {"fromOutput", 0},
+            {"toInput", 0},
+            {"fromInputNode", c.fromInputNode},
+            {"toOutputNode", c.toOutputNode},
+            {"isDump", c.isDump}};
 }
 
 }  // namespace
@@ -314,4 +298,35 @@ TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToThe
     EXPECT_EQ(app.connections.size(), 3u);
     save(app, dir / "again.vrk");
     EXPECT_EQ(readFile(dir / "again.vrk"), written);
+}
+
+TEST(SetFile, AnOscInputListedTwiceStillReceives) {
+    int in = osctest::freeUdpPort();
+    ofxOscReceiver peer;
+    int out = osctest::listenOnFreePort(peer);
+    ASSERT_NE(out, 0);
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    std::string inNode = "osc:" + std::to_string(in);
+    std::string outNode = "osc:127.0.0.1:" + std::to_string(out);
+    ofJson inEntry = {{"port", inNode}, {"x", 0.1}, {"y", 0.2}};
+    ofJson set = {{"VRK_Version", 2},
+                  {"in", {inEntry, inEntry}},
+                  {"out", {{{"port", outNode}, {"x", 0.8}, {"y", 0.5}}}},
+                  {"Connections", {connectionJson(edge(inNode, outNode, true, true))}}};
+    std::ofstream(dir / "twice.vrk") << set.dump();
+    load(*h.app, dir / "twice.vrk");
+    ASSERT_EQ(h.app->inputNodes.size(), 2u);
+    ASSERT_EQ(h.app->connections.size(), 1u);
+    ASSERT_EQ(osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/fader", "f", "0.5"}), 0);
+    std::vector<ofxOscMessage> got;
+    for (int i = 0; i < 500 && got.empty(); ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        got = osctest::drain(peer);
+    }
+    ASSERT_EQ(got.size(), 1u) << "nobody listens on the port listed twice";
+    EXPECT_EQ(got[0].getAddress(), "/fader");
+    EXPECT_FLOAT_EQ(got[0].getArgAsFloat(0), 0.5f);
 }
