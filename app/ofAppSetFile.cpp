@@ -45,6 +45,11 @@ double readNumber(const ofJson& object, const char* key) {
     return v.get<double>();
 }
 
+// A node's position: a number, kept as a float.
+float readPosition(const ofJson& object, const char* key) {
+    return float(readNumber(object, key));
+}
+
 int readInt(const ofJson& object, const char* key) {
     double d = readNumber(object, key);
     // Fractions are cut off; values beyond the int range are refused.
@@ -155,29 +160,31 @@ void ofApp::loadSet() {
 
 void ofApp::readSet(const ofJson& document) {
     for (const ofJson* e : elements(document, "in")) {
+        // The position is read only for an element that is added: a skipped
+        // one (a device not connected now, a malformed port) may lack it.
         std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        float x = float(readNumber(*e, "x")), y = float(readNumber(*e, "y"));
         if (port[0] == "osc") {
-            if (port.size() > 1 && digitsOnly(port[1])) addOscIn(port[1], x, y);
+            if (port.size() > 1 && digitsOnly(port[1]))
+                addOscIn(port[1], readPosition(*e, "x"), readPosition(*e, "y"));
         } else {
             std::string name = readString(*e, "port");
             std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
             if (port.size() > 1 && midiInPorts.count(device)) {
-                addMidiIn(device, x, y);
+                addMidiIn(device, readPosition(*e, "x"), readPosition(*e, "y"));
                 setMidiToggle("Midi In", device, true);
             }
         }
     }
     for (const ofJson* e : elements(document, "out")) {
         std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        float x = float(readNumber(*e, "x")), y = float(readNumber(*e, "y"));
         if (port[0] == "osc") {
-            if (port.size() > 2 && digitsOnly(port[2])) addOscOut(port[1], port[2], x, y);
+            if (port.size() > 2 && digitsOnly(port[2]))
+                addOscOut(port[1], port[2], readPosition(*e, "x"), readPosition(*e, "y"));
         } else {
             std::string name = readString(*e, "port");
             std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
             if (port.size() > 1 && midiOutPorts.count(device)) {
-                addMidiOut(device, x, y);
+                addMidiOut(device, readPosition(*e, "x"), readPosition(*e, "y"));
                 setMidiToggle("Midi Out", device, true);
             }
         }
@@ -185,7 +192,7 @@ void ofApp::readSet(const ofJson& document) {
     for (const ofJson* e : elements(document, "Modules")) {
         std::string type = readString(*e, "type");
         int id = readInt(*e, "id");
-        float y = float(readNumber(*e, "y")), x = float(readNumber(*e, "x"));
+        float y = readPosition(*e, "y"), x = readPosition(*e, "x");
         int index = addModuleWithId(type, x, y, id);
         if (index < 0) continue;
         ModuleInterface& module = *modules[std::size_t(index)];

@@ -181,6 +181,47 @@ TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections)
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - mixed.vrk");
 }
 
+TEST(SetFile, ASkippedEndpointNeedsNoPosition) {
+    // One case per rule that skips an endpoint; each lacks a numeric
+    // position, which only an endpoint that is added needs.
+    struct Case {
+        const char* list;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"in", "in:Not Connected"},  // a MIDI device not connected now
+        {"in", "Keyboard"},          // a MIDI input without a device part
+        {"in", "osc:90a0"},          // an OSC port that is not all digits
+        {"in", "osc"},               // an OSC input without a port part
+        {"out", "out:Nowhere"},      // a MIDI device not connected now
+        {"out", "Synth"},            // a MIDI output without a device part
+        {"out", "osc:127.0.0.1:x"},  // an OSC port that is not all digits
+        {"out", "osc:127.0.0.1"},    // an OSC output without a port part
+    };
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.port);
+        ofJson set = {
+            {"VRK_Version", 2},
+            {"in", {{{"port", "osc:47641"}, {"x", 0.1}, {"y", 0.3}}}},
+            {"Modules", {{{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", {}}}}}};
+        ofJson skipped = {{"port", c.port}, {"x", "left"}};
+        if (std::string(c.list) == "in")
+            set["in"].insert(set["in"].begin(), skipped);
+        else
+            set["out"] = {skipped};
+        std::ofstream(dir / "skip.vrk") << set.dump();
+        load(*h.app, dir / "skip.vrk");
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - skip.vrk");
+        EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
+        ASSERT_EQ(h.app->inputNodes.size(), 1u);
+        EXPECT_EQ(h.app->inputNodes[0].getName(), "osc:47641");
+        EXPECT_TRUE(h.app->outputNodes.empty());
+    }
+}
+
 TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
     const char* connection =
         R"({"fromId": "noise/1", "toId": "noise/1", "fromOutput": 0, "toInput": 0,
@@ -204,6 +245,8 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
          R"([{"fromId": 3, "toId": "noise/1", "fromOutput": 0,
              "toInput": 0, "fromInputNode": false, "toOutputNode": false, "isDump": false}])"},
         {"a list that is a string", "\"x\"", module, good},
+        {"an added endpoint without a numeric x", R"([{"port": "osc:47642", "x": "left", "y": 0}])",
+         module, good},
     };
     AppHarness h;
     REQUIRE_APP(h);
