@@ -5,6 +5,8 @@
 // boolean. A value that fails to read fails the whole load, which then ends
 // with an empty graph, never with half a set.
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "ofApp.h"
@@ -45,9 +47,13 @@ double readNumber(const ofJson& object, const char* key) {
     return v.get<double>();
 }
 
-// A node's position: a number, kept as a float.
+// A node's position: a number that a float holds. One beyond the float range
+// would become infinite, which no set file can hold again.
 float readPosition(const ofJson& object, const char* key) {
-    return float(readNumber(object, key));
+    double d = readNumber(object, key);
+    if (!(std::abs(d) <= double(std::numeric_limits<float>::max())))
+        throw ReadError(std::string("\"") + key + "\" does not fit a position");
+    return float(d);
 }
 
 int readInt(const ofJson& object, const char* key) {

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
 #include "AppHarness.h"
 #include "Edge.h"
 #include "FileText.h"
+#include "LogCapture.h"
 #include "OscTestSupport.h"
 #include "SetDialogs.h"
 #include "TempFolder.h"
@@ -264,6 +266,71 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << c.what;
         EXPECT_EQ(h.app->lastFolder, "/kept/") << c.what;
     }
+}
+
+TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
+    struct Case {
+        const char* what;
+        ofJson in, out, modules;
+    };
+    ofJson module = {{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", {}}};
+    auto with = [](ofJson object, const char* key, ofJson value) {
+        object[key] = value;
+        return object;
+    };
+    ofJson oscIn = {{"port", "osc:47661"}, {"x", 0.1}, {"y", 0.5}};
+    ofJson oscOut = {{"port", "osc:127.0.0.1:47662"}, {"x", 0.8}, {"y", 0.5}};
+    const Case cases[] = {
+        {"a module x beyond the float range", nullptr, nullptr,
+         ofJson::array({with(module, "x", 1e300)})},
+        {"a module y below the float range", nullptr, nullptr,
+         ofJson::array({with(module, "y", -1e39)})},
+        {"an input y below the float range", ofJson::array({with(oscIn, "y", -4e38)}), nullptr,
+         ofJson::array({module})},
+        {"an output x beyond the float range", nullptr, ofJson::array({with(oscOut, "x", 3.5e38)}),
+         ofJson::array({module})},
+        {"an id beyond the int range", nullptr, nullptr, ofJson::array({with(module, "id", 1e10)})},
+    };
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofJson set = {{"VRK_Version", 2}, {"in", c.in}, {"out", c.out}, {"Modules", c.modules}};
+        std::ofstream(dir / "big.vrk") << set.dump();
+        load(*h.app, dir / "big.vrk");
+        EXPECT_TRUE(h.app->modules.empty());
+        EXPECT_TRUE(h.app->inputNodes.empty());
+        EXPECT_TRUE(h.app->outputNodes.empty());
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+    }
+    // The largest float still fits, and saves as a file that loads again.
+    std::ofstream(dir / "edge.vrk")
+        << ofJson{{"VRK_Version", 2},
+                  {"Modules", ofJson::array({with(module, "x", 3.4028234663852886e38)})}}
+               .dump();
+    load(*h.app, dir / "edge.vrk");
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
+    save(*h.app, dir / "again.vrk");
+    load(*h.app, dir / "again.vrk");
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
+    EXPECT_EQ(h.app->modules[0]->node().getPosition().x, std::numeric_limits<float>::max());
+}
+
+TEST(SetFile, AGraphThatNoFileCouldHoldIsNotWrittenAndTheEarlierFileStays) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    buildGraph(h);
+    save(*h.app, dir / "live.vrk");
+    std::string before = readFile(dir / "live.vrk");
+    h.app->modules[0]->node().setPosition(std::numeric_limits<float>::infinity(), 0.5f);
+    LogCapture log;
+    save(*h.app, dir / "live.vrk");
+    EXPECT_EQ(readFile(dir / "live.vrk"), before);
+    EXPECT_TRUE(log.contains("Error saving json"));
+    load(*h.app, dir / "live.vrk");
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1", "trigger/1"}));
 }
 
 TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
