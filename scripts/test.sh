@@ -52,7 +52,14 @@ jack_lsp >/dev/null 2>&1 || echo "warning: JACK did not start; MIDI tests will f
 
 jobs=$(nproc)
 
-if scripts/build.sh build; then
+# CI trees carry line tables only (-g1): enough for the sanitizers' reports,
+# and a third less to compile and link than full debug information. The
+# sanitizer trees build at -O1, the optimisation the sanitizers are made for:
+# at -O2 their instrumentation doubles the compile time again.
+plain_flags="-O2 -g1 -DNDEBUG"
+sanitizer_flags="-O1 -g1 -DNDEBUG"
+
+if scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$plain_flags"; then
   (cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || fail "tests"
 else
   fail "build"
@@ -68,8 +75,13 @@ export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-if scripts/build.sh build-sanitize -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF; then
-  (cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900) || fail "tests under the sanitizers"
+# Left out here, having run in the plain tree: the analysis program's tests
+# (Python, nothing of ours instrumented) and the statistical accuracy test of
+# the Interpolate map, whose code paths the map's own tests run here too.
+if scripts/build.sh build-sanitize -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags"; then
+  (cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900 \
+    -LE analysis -E '^NNIAccuracy[.]') || fail "tests under the sanitizers"
 else
   fail "sanitizer build"
 fi
@@ -81,7 +93,8 @@ fi
 # built).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 tsan_targets=(toolkit_midi_tests toolkit_osc_tests app_routing_tests)
-if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF >/dev/null &&
+if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" >/dev/null &&
   cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"; then
   (cd build-tsan && ctest -L 'midi|osc' --output-on-failure -j "$jobs" --timeout 900) ||
     fail "MIDI and OSC tests under ThreadSanitizer"

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,6 +153,71 @@ class MapPage : public Page {
 
   protected:
     MapPage() = default;
+
+    // The axis pick of the sort panel's dropdowns "sort-x" and "sort-y":
+    //
+    //   state     pickAxisX / pickAxisY   entered by
+    //   disarmed  both false              choosing a feature, ending a pick
+    //   armed     one or both true        choosing selectCcOption
+    //
+    // Choosing selectCcOption flips the pick of that dropdown's axis. An
+    // armed pick ends at the next left release over the main panel
+    // (releaseAxisPick): on a parameter slider the axis is arranged by that
+    // parameter, anywhere else on the panel the pick is only disarmed. The
+    // release that chose the option lies over the sort panel and ends
+    // nothing, and neither does a release on the map or on the sort panel
+    // (opening a dropdown again), so the pick waits until the user goes to
+    // the sliders.
+
+    // For an event of "sort-x" or "sort-y": selectCcOption flips that axis's
+    // pick and gives true; any other option disarms both picks and gives
+    // false (the page then places the axes by the feature).
+    bool takeAxisOption(const ofxDatGuiDropdownEvent& e) {
+        const bool xAxis = e.target && e.target->getName() == "sort-x";
+        if (e.option == selectCcOption) {
+            bool& pick = xAxis ? pickAxisX : pickAxisY;
+            pick = !pick;
+            return true;
+        }
+        pickAxisX = false;
+        pickAxisY = false;
+        return false;
+    }
+
+    // A left release at (x, y). While a pick is armed and (x, y) lies over
+    // the main panel (overPanel): the panel is laid out, its slider bounds
+    // refreshed and hit-tested; a parameter slider hit that takes (any
+    // without takes) labels the picked axis's dropdown "x:" or "y:"
+    // followed by its name and arranges that axis by it (x when both are
+    // armed). Both picks end either way. True when the release ended a pick.
+    bool releaseAxisPick(int x, int y,
+                         const std::function<bool(const std::string&)>& takes = nullptr) {
+        if (!(pickAxisX || pickAxisY) || !overPanel(x, y)) return false;
+        panel->update();
+        panel->refreshRects();
+        const std::string name = panel->hitTest(x, y);
+        if (!name.empty() && (!takes || takes(name))) {
+            const bool xAxis = pickAxisX;
+            if (ofxDatGuiDropdown* d = sortPanel->getDropdown(xAxis ? "sort-x" : "sort-y"))
+                d->setLabel((xAxis ? "x:" : "y:") + name);
+            map.arrangeByParameter(xAxis ? 0 : 1, name);
+        }
+        pickAxisX = false;
+        pickAxisY = false;
+        return true;
+    }
+
+    // Whether (x, y) lies on the main panel: inside its bounds and not
+    // under the sort panel while that is shown over the map.
+    bool overPanel(int x, int y) const {
+        auto inside = [x, y](const PagePanel& p) {
+            return ofRectangle(float(p.getX()), float(p.getY()), float(p.getWidth()),
+                               float(p.getHeight()))
+                .inside(float(x), float(y));
+        };
+        if (sortPanel && showSortGui && sortPanel->getVisible() && inside(*sortPanel)) return false;
+        return inside(*panel);
+    }
 
     // The set-up every map page shares, after its map's own: the panel
     // column's width, the square, the queue bound, the common panels and a

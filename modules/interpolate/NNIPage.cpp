@@ -198,12 +198,6 @@ glm::vec2 NNIPage::unitPosition(int x, int y) const {
     return normalizeInRect({float(x), float(y)}, square);
 }
 
-bool NNIPage::overPanel(int x, int y) const {
-    ofRectangle r(float(panel->getX()), float(panel->getY()), float(panel->getWidth()),
-                  float(panel->getHeight()));
-    return r.inside(float(x), float(y));
-}
-
 void NNIPage::mouseMoved(int x, int y) {
     if (showSortGui || !shown) return;
     mouseInside = square.inside(float(x), float(y));
@@ -264,18 +258,10 @@ void NNIPage::mouseReleased(int x, int y, int button) {
             }
         }
         selectedPoint = -1;
-    } else if (button == 0 && (pickAxisX || pickAxisY)) {
-        panel->update();
-        panel->refreshRects();
-        const std::string name = panel->hitTest(x, y);
-        if (!name.empty() && map.parameterTable.count(name)) {
-            const bool xAxis = pickAxisX;
-            if (ofxDatGuiDropdown* d = sortPanel->getDropdown(xAxis ? "sort-x" : "sort-y"))
-                d->setLabel((xAxis ? "x:" : "y:") + name);
-            map.arrangeByParameter(xAxis ? 0 : 1, name);
-        }
-        pickAxisX = false;
-        pickAxisY = false;
+    } else if (button == 0) {
+        // Only sliders of the parameter table arrange an axis.
+        releaseAxisPick(
+            x, y, [this](const std::string& name) { return map.parameterTable.count(name) != 0; });
     }
 }
 
@@ -392,14 +378,9 @@ void NNIPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
     const std::string& name = e.target->getName();
     const bool xAxis = name == "sort-x";
     if (!xAxis && name != "sort-y") return;
-    if (e.option == selectCcOption) {
-        (xAxis ? pickAxisX : pickAxisY) = !(xAxis ? pickAxisX : pickAxisY);
-        return;
-    }
+    if (takeAxisOption(e)) return;
     (xAxis ? map.xFeature : map.yFeature) = e.option;
     e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
-    pickAxisX = false;
-    pickAxisY = false;
     map.setAxes(map.xFeature, map.yFeature);
 }
 

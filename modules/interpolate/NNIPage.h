@@ -86,7 +86,6 @@ class NNIPage : public MapPage<NNI> {
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
-    bool overPanel(int x, int y) const;
     void addLoadedParameterSlider(const std::string& name);
     void buildSortItems();
     void removeSortItems();

@@ -310,6 +310,10 @@ class SingleFileExport(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.corpus.name, name)
 
+    def single(self):
+        """The exported file, in the program's own export folder."""
+        return os.path.join(self.run.folder.name, "export", "orvane_single_file.wav")
+
     def export(self, names):
         return self.run({"--script": 2, "--unit_length": 500},
                         {"files": [self.path(n) for n in names]})
@@ -317,7 +321,7 @@ class SingleFileExport(unittest.TestCase):
     def test_the_single_file_holds_the_inputs_in_order_and_offsets_add_up(self):
         order = ["tone440.wav", "silence.wav", "broken.wav", "noise.wav"]
         result = self.export(order)
-        single = self.path("orvane_single_file.wav")
+        single = self.single()
         info = soundfile.info(single)
         self.assertEqual(info.frames, sum(int(RATE * s) for s in CORPUS.values()))
         offsets = result["files"]
@@ -338,13 +342,40 @@ class SingleFileExport(unittest.TestCase):
         stereo[:, 0] = 0.25
         soundfile.write(self.path("stereo22k.wav"), stereo, 22050)
         result = self.export(["silence.wav", "stereo22k.wav", "noise.wav"])
-        info = soundfile.info(self.path("orvane_single_file.wav"))
+        info = soundfile.info(self.single())
         self.assertEqual((info.samplerate, info.channels), (RATE, 1))
         self.assertEqual(info.frames, 3 * RATE)
         self.assertAlmostEqual(result["files"][self.path("noise.wav")], 2000, delta=0.05)
 
-    def test_the_single_file_is_no_part_of_a_later_corpus_analysis(self):
+    def test_an_export_never_replaces_a_file_of_the_users(self):
+        # A file of the user's named as the export, beside the first sound.
+        mine = self.path("orvane_single_file.wav")
+        with open(mine, "wb") as out:
+            out.write(b"the user's own take")
+        os.utime(mine, (1e9, 1e9))
+        first = self.export(["tone440.wav", "noise.wav"])
+        second = self.export(["silence.wav"])
+        with open(mine, "rb") as source:
+            self.assertEqual(source.read(), b"the user's own take")
+        self.assertEqual(os.stat(mine).st_mtime, 1e9)
+        self.assertEqual(sorted(os.listdir(self.corpus.name)),
+                         sorted(list(CORPUS) + ["broken.wav", "notes.txt",
+                                                "orvane_single_file.wav"]))
+        # The offsets are what the page reads; the second export replaced the
+        # first in the program's own folder, and nothing else lies there.
+        self.assertEqual(first["files"], {self.path("tone440.wav"): 0,
+                                          self.path("noise.wav"): 2200})
+        self.assertEqual(second["files"], {self.path("silence.wav"): 0})
+        self.assertIn(self.single(), second["log"])
+        self.assertEqual(soundfile.info(self.single()).frames, RATE)
+        self.assertEqual(os.listdir(os.path.dirname(self.single())),
+                         ["orvane_single_file.wav"])
+
+    def test_an_earlier_export_in_the_corpus_is_no_part_of_a_later_analysis(self):
         self.export(["tone440.wav", "noise.wav"])
+        with open(self.single(), "rb") as source, \
+                open(self.path("orvane_single_file.wav"), "wb") as out:
+            out.write(source.read())
         result = self.run({"--cbcs_mode": 1, "--script": 0},
                           env={"ORVANE_CORPUS": self.corpus.name})
         self.assertEqual(len(result["points"]), len(CORPUS))
@@ -357,6 +388,7 @@ class SingleFileExport(unittest.TestCase):
             with self.subTest(label):
                 result = self.run({"--script": 2, "--unit_length": 500}, request)
                 self.assertIsInstance(result.get("error"), str)
+        self.assertFalse(os.path.exists(self.single()))
         self.assertFalse(os.path.exists(self.path("orvane_single_file.wav")))
 
 
@@ -375,6 +407,71 @@ class CommandLine(unittest.TestCase):
                                 "--script", "1"], stdin=subprocess.DEVNULL, timeout=TIMEOUT)
                 with open(run.result) as source:
                     self.assertIn("error", json.load(source))
+
+
+class BrokenLibraries(unittest.TestCase):
+    """A library that cannot be imported, shadowed through PYTHONPATH by one
+    that fails, still ends every run with a result file holding "error"."""
+
+    FAILURES = {
+        "an ImportError": 'raise ImportError("not here")\n',
+        "another error": 'raise RuntimeError("broken build")\n',
+        "an exit": "raise SystemExit(3)\n",
+    }
+    # Each module with the modes that import it (math is built into Debian's
+    # interpreter and cannot be shadowed).
+    MODULES = {"numpy": (0, 1, 2), "json": (0, 1, 2), "sklearn": (0, 1), "soundfile": (0, 2)}
+
+    def setUp(self):
+        self.corpus = tempfile.TemporaryDirectory(prefix="orvane-corpus-")
+        make_corpus(self.corpus.name)
+        self.shadow = tempfile.TemporaryDirectory(prefix="orvane-shadow-")
+
+    def tearDown(self):
+        self.corpus.cleanup()
+        self.shadow.cleanup()
+
+    def request(self, mode):
+        if mode == 0:
+            return {"--cbcs_mode": 1, "--script": 0}, None
+        if mode == 1:
+            return MAP_OPTIONS, clustered_page()
+        return ({"--script": 2, "--unit_length": 500},
+                {"files": [os.path.join(self.corpus.name, "tone440.wav")]})
+
+    def test_a_module_that_fails_to_import_gives_an_error_result_in_every_mode(self):
+        for module, modes in self.MODULES.items():
+            for failure, code in self.FAILURES.items():
+                package = os.path.join(self.shadow.name, module)
+                os.mkdir(package)
+                with open(os.path.join(package, "__init__.py"), "w") as out:
+                    out.write(code)
+                for mode in modes:
+                    with self.subTest(module=module, failure=failure, mode=mode):
+                        run = Run()
+                        self.addCleanup(run.close)
+                        options, request = self.request(mode)
+                        result = run(options, request, env={"PYTHONPATH": self.shadow.name,
+                                                            "ORVANE_CORPUS": self.corpus.name})
+                        self.assertEqual(list(result), ["error"])
+                        self.assertIsInstance(result["error"], str)
+                        self.assertEqual(run.returncode, 0)
+                        # Nothing else is left behind (no partial file).
+                        expected = [run.result] + ([run.request] if request is not None else [])
+                        self.assertEqual(sorted(os.listdir(run.tmp)),
+                                         sorted(os.path.basename(p) for p in expected))
+                for name in os.listdir(package):
+                    os.unlink(os.path.join(package, name))
+                os.rmdir(package)
+
+    def test_an_error_message_that_json_cannot_take_as_it_stands_is_escaped(self):
+        # The json module itself broken: the message is written by hand.
+        with open(os.path.join(self.shadow.name, "json.py"), "w") as out:
+            out.write('raise RuntimeError("quote \\" backslash \\\\ tab \\t end")\n')
+        run = Run()
+        self.addCleanup(run.close)
+        result = run(MAP_OPTIONS, None, raw="{}", env={"PYTHONPATH": self.shadow.name})
+        self.assertEqual(result, {"error": 'RuntimeError: quote " backslash \\ tab \t end'})
 
 
 if __name__ == "__main__":

@@ -544,9 +544,13 @@ TEST(NNIPage, SelectCcArmsAnAxisThatTheNextReleaseOnAParameterSliderArranges) {
     EXPECT_FLOAT_EQ(page->map.points[0].position.x, 1);
     EXPECT_FLOAT_EQ(page->map.points[2].position.x, 0);
 
-    // A release elsewhere only disarms.
+    // A release on the map leaves the pick armed; one on the panel off the
+    // sliders only disarms.
     page->pickAxisY = true;
     page->mouseReleased(5, 200, 0);
+    EXPECT_TRUE(page->pickAxisY);
+    ofxDatGuiLabel* label = page->getPanel()->getLabel("Parameters");
+    page->mouseReleased(label->getX() + 5, label->getY() + 5, 0);
     EXPECT_FALSE(page->pickAxisY);
     EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:f");
 }

@@ -17,27 +17,42 @@ Modes ("--script"):
   1  lays the points of a page's data out by t-SNE of their parameter values;
      result: the same page data with the layout as each point's features.
   2  concatenates the requested sound files into one file; result: each
-     file's offset in it, in milliseconds.
+     file's offset in it, in milliseconds. The file is orvane_single_file.wav
+     in the folder "export" beside the request's folder (ML/dr/export/ beside
+     ML/dr/tmp/), which is the program's own: an export replaces only the
+     one before it there, never a file of the user's.
 
 The corpus of mode 0 is the folder named by the environment variable
 ORVANE_CORPUS; without it, a folder chooser opens when a display is there,
 starting at the folder chosen last time.
 """
 
-import json
-import math
+# Only os and sys come in here: the interpreter has loaded both before the
+# program starts, so nothing on the path can shadow or break them. Every other
+# module is imported by load_libraries() inside the guarded run, so that a
+# missing or broken library still ends in a result file holding "error".
 import os
 import sys
 
-# One thread for the numeric libraries, so that sums are taken in the same
-# order on every run and a layout is the same for the same input.
-for _name in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
-    os.environ[_name] = "1"
+json = None
+math = None
+np = None
 
-import numpy as np  # noqa: E402
+
+def load_libraries():
+    global json, math, np
+    # One thread for the numeric libraries, so that sums are taken in the
+    # same order on every run and a layout is the same for the same input.
+    for name in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
+        os.environ[name] = "1"
+    import json
+    import math
+    import numpy as np
+
 
 CORPUS_VARIABLE = "ORVANE_CORPUS"
 SINGLE_FILE_NAME = "orvane_single_file.wav"
+EXPORT_FOLDER = "export"
 SOUND_EXTENSIONS = {
     ".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga",
     ".mp3", ".caf", ".w64", ".au", ".snd",
@@ -110,12 +125,77 @@ def result_path(request):
     return root + "_o" + (extension or ".tmp")
 
 
-def write_json_atomically(path, value):
+def request_argument(argv):
+    """The value of "-f" (the last one, as parse_command_line takes it), read
+    without any library: the result goes beside it."""
+    request = None
+    for i in range(0, len(argv) - 1, 2):
+        if argv[i] == "-f":
+            request = argv[i + 1]
+    return request
+
+
+def write_text_atomically(path, write):
     folder = os.path.dirname(os.path.abspath(path))
     partial = os.path.join(folder, "." + os.path.basename(path) + ".partial")
-    with open(partial, "w", encoding="utf-8") as out:
-        json.dump(value, out, indent=4, sort_keys=True, allow_nan=False)
-    os.replace(partial, path)
+    try:
+        with open(partial, "w", encoding="utf-8") as out:
+            write(out)
+        os.replace(partial, path)
+    except BaseException:
+        try:
+            os.unlink(partial)
+        except OSError:
+            pass
+        raise
+
+
+def write_json_atomically(path, value):
+    write_text_atomically(
+        path, lambda out: json.dump(value, out, indent=4, sort_keys=True, allow_nan=False))
+
+
+def error_document(message):
+    """{"error": message} as JSON text, made without the json module, which may
+    be what failed to load."""
+    text = []
+    for character in message:
+        code = ord(character)
+        if character in "\\\"":
+            text.append("\\" + character)
+        elif code < 0x20:
+            text.append("\\u%04x" % code)
+        elif 0xD800 <= code <= 0xDFFF:  # half a pair (an undecodable file name)
+            text.append("?")
+        else:
+            text.append(character)
+    return '{\n    "error": "%s"\n}' % "".join(text)
+
+
+def write_result(path, result):
+    """Writes the result, or failing that an error; True when a file was written."""
+    try:
+        write_json_atomically(path, result)
+        return True
+    except BaseException as exc:
+        if isinstance(result.get("error"), str):  # as when the json module failed
+            message = result["error"]
+        elif isinstance(exc, ValueError):  # a value JSON cannot hold (not finite)
+            message = "the result holds a value that is not a finite number"
+        else:
+            message = "the result cannot be written: %s" % describe(exc)
+    try:
+        write_text_atomically(path, lambda out: out.write(error_document(message)))
+        return True
+    except BaseException as exc:
+        sys.stderr.write("vrk_analysis: cannot write %s: %s\n" % (path, describe(exc)))
+        return False
+
+
+def describe(exc):
+    if isinstance(exc, AnalysisError):
+        return str(exc)
+    return "%s: %s" % (type(exc).__name__, exc)
 
 
 def read_request(path):
@@ -455,7 +535,18 @@ def resample(samples, rate, target):
                     axis=1).astype(np.float32)
 
 
-def export_single_file(request, log):
+def export_folder(request_path):
+    """The program's own folder for exports, beside the request's tmp/ folder."""
+    tool_folder = os.path.dirname(os.path.dirname(os.path.abspath(request_path)))
+    folder = os.path.join(tool_folder, EXPORT_FOLDER)
+    try:
+        os.makedirs(folder, exist_ok=True)
+    except OSError as exc:
+        raise AnalysisError("no export folder %s: %s" % (folder, exc)) from None
+    return folder
+
+
+def export_single_file(request, log, folder):
     import soundfile
 
     if not isinstance(request, dict) or not isinstance(request.get("files"), list):
@@ -483,9 +574,8 @@ def export_single_file(request, log):
                 continue
             if out is None:
                 target = (rate, samples.shape[1])
-                destination = os.path.join(os.path.dirname(os.path.abspath(name)),
-                                           SINGLE_FILE_NAME)
-                partial = destination + ".partial"
+                destination = os.path.join(folder, SINGLE_FILE_NAME)
+                partial = os.path.join(folder, "." + SINGLE_FILE_NAME + ".partial")
                 out = soundfile.SoundFile(partial, "w", samplerate=rate,
                                           channels=samples.shape[1], format="WAV",
                                           subtype="FLOAT")
@@ -517,7 +607,8 @@ def run(request_path, options):
     elif script == 1:
         result = layout_page(read_request(request_path), options)
     elif script == 2:
-        result = export_single_file(read_request(request_path), log)
+        request = read_request(request_path)
+        result = export_single_file(request, log, export_folder(request_path))
     else:
         raise AnalysisError("unknown mode %s" % format_number(script))
     if log:
@@ -525,28 +616,28 @@ def run(request_path, options):
     return result
 
 
-def main(argv):
+def guarded_run(argv):
+    load_libraries()
     request, options, problems = parse_command_line(argv)
+    if problems:
+        raise AnalysisError("; ".join(problems))
+    return run(request, options)
+
+
+def main(argv):
+    request = request_argument(argv)
     if request is None:
         sys.stderr.write("vrk_analysis: no -f request path, so no result can be written\n")
         return 2
     output = result_path(request)
+    # Whatever fails (a library that cannot be imported, a library's own
+    # error, even an interruption), the page waiting for the result file
+    # gets one.
     try:
-        if problems:
-            raise AnalysisError("; ".join(problems))
-        result = run(request, options)
-    except AnalysisError as exc:
-        result = {"error": str(exc)}
-    except Exception as exc:  # a failure of a library still gives a result
-        result = {"error": "%s: %s" % (type(exc).__name__, exc)}
-    try:
-        try:
-            write_json_atomically(output, result)
-        except ValueError:  # a value JSON cannot hold (not finite)
-            result = {"error": "the result holds a value that is not a finite number"}
-            write_json_atomically(output, result)
-    except (OSError, ValueError) as exc:
-        sys.stderr.write("vrk_analysis: cannot write %s: %s\n" % (output, exc))
+        result = guarded_run(argv)
+    except BaseException as exc:
+        result = {"error": describe(exc)}
+    if not write_result(output, result):
         return 1
     if "error" in result:
         sys.stderr.write("vrk_analysis: %s\n" % result["error"])
