@@ -166,6 +166,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
 
   private:
     void endIntro();
+    // Makes, numbers, names and places a module of the kind (an index of
+    // moduleKinds) with that id; its index in modules.
+    int appendModule(int kind, int id, float x, float y);
     // The module whose page the index names opens in the single-page view.
     void openPage(int index);
     void deselectAll();

@@ -22,7 +22,12 @@ VRKNode ofApp::makeEndpointNode(const std::string& name, bool input, float x, fl
 std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
     std::string name = "in:" + device;
     auto& input = midiIns[name];
-    if (input) input->removeListener(this);
+    // A device listed twice: the held port is closed before the new one
+    // opens, so the new one never finds the device taken by the old.
+    if (input) {
+        input->removeListener(this);
+        input.reset();
+    }
     input = std::make_unique<ofxMidiIn>("ofxMidiIn Client");
     auto port = midiInPorts.find(device);
     // A device missing from the port list is logged by the failed open.
@@ -34,26 +39,32 @@ std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
 
 std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
     std::string name = "out:" + device;
-    auto output = std::make_unique<ofxMidiOut>("ofxMidiOut Client");
+    auto& output = midiOuts[name];
+    output.reset();  // the held port closes before the new one opens
+    output = std::make_unique<ofxMidiOut>("ofxMidiOut Client");
     auto port = midiOutPorts.find(device);
     output->openPort(port != midiOutPorts.end() ? port->second : std::string());
-    midiOuts[name] = std::move(output);
     outputNodes.push_back(makeEndpointNode(name, false, x, y));
     return name;
 }
 
 void ofApp::addOscIn(const std::string& port, float x, float y) {
-    auto receiver = std::make_unique<ofxOscReceiver>();
+    // An input listed twice: the held receiver lets the port go before the
+    // new one binds it; bound the other way round, the bind fails and the
+    // working receiver is dropped, leaving no one listening.
+    auto& receiver = oscReceivers[port];
+    receiver.reset();
+    receiver = std::make_unique<ofxOscReceiver>();
     receiver->setup(ofToInt(port));
-    oscReceivers[port] = std::move(receiver);
     inputNodes.push_back(makeEndpointNode("osc:" + port, true, x, y));
 }
 
 void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y) {
     std::string key = host + ":" + port;
-    auto sender = std::make_unique<ofxOscSender>();
+    auto& sender = oscSenders[key];
+    sender.reset();  // the held socket closes before the new one opens
+    sender = std::make_unique<ofxOscSender>();
     sender->setup(host, ofToInt(port));
-    oscSenders[key] = std::move(sender);
     outputNodes.push_back(makeEndpointNode("osc:" + key, false, x, y));
 }
 

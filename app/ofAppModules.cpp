@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "CBCSPage.h"
 #include "GesturePage.h"
@@ -12,6 +13,7 @@
 #include "TriggerPage.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
+#include "ofLog.h"
 
 namespace {
 
@@ -25,6 +27,14 @@ std::unique_ptr<ModuleInterface> makeModule(const std::string& key) {
     return nullptr;
 }
 
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+constexpr int kLastId = std::numeric_limits<int>::max();
+
 int kindIndex(const std::string& key) {
     for (std::size_t i = 0; i < ofApp::moduleKinds.size(); ++i)
         if (key == ofApp::moduleKinds[i]) return int(i);
@@ -34,14 +44,24 @@ int kindIndex(const std::string& key) {
 }  // namespace
 
 int ofApp::createModule(const std::string& type, float x, float y) {
-    std::string key = type;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    int kind = kindIndex(key);
+    int kind = kindIndex(lowerCase(type));
     if (kind < 0) return -1;
+    // A counter at the largest id has no next one: creation is refused rather
+    // than the count running over into negative ids.
+    int& counter = moduleIdCounters[std::size_t(kind)];
+    if (counter == kLastId) {
+        ofLogWarning("ofApp") << "no id is left for another " << moduleKinds[std::size_t(kind)]
+                              << " module; the set needs clearing first";
+        return -1;
+    }
+    return appendModule(kind, ++counter, x, y);
+}
+
+int ofApp::appendModule(int kind, int id, float x, float y) {
+    std::string key = moduleKinds[std::size_t(kind)];
     std::unique_ptr<ModuleInterface> module = makeModule(key);
     VRKNode& node = module->node();
-    node.setId(++moduleIdCounters[std::size_t(kind)]);
+    node.setId(id);
     modules.push_back(std::move(module));
 
     node.setup(x, y, float(nodeHeight), 1, 1, font, moduleColor);
@@ -69,16 +89,21 @@ int ofApp::addModule(const std::string& type, float x, float y) {
 }
 
 int ofApp::addModuleWithId(const std::string& type, float x, float y, int id) {
-    int index = createModule(type, x, y);
-    if (index < 0) return -1;
+    int kind = kindIndex(lowerCase(type));
+    if (kind < 0) return -1;
+    // The stored id stands in for the one creation gives, so a module loads
+    // even when its kind's counter is full; the counter then stays there.
+    int& counter = moduleIdCounters[std::size_t(kind)];
+    if (counter < kLastId) ++counter;
+    int given = counter;
+    int index = appendModule(kind, given, x, y);
     VRKNode& node = modules[std::size_t(index)]->node();
-    int given = node.getId();
     node.setId(id);
     node.setName(type, true);
     // Only the exact type key raises its counter: a stored "Trigger" makes a
     // trigger module without moving the trigger count.
-    int kind = kindIndex(type);
-    if (id >= given && kind >= 0) moduleIdCounters[std::size_t(kind)] = id;
+    int exactKind = kindIndex(type);
+    if (id >= given && exactKind >= 0) moduleIdCounters[std::size_t(exactKind)] = id;
     setupModulePage(index);
     return index;
 }

@@ -125,16 +125,22 @@ void ofApp::routeValues() {
                 for (const auto& [key, value] : b.singleValues) {
                     std::vector<std::string> k = ofSplitString(key, "/");
                     int channel, control;
-                    if (k.size() >= 4) {
-                        channel = ofToInt(k[2]);
-                        control = ofToInt(k[3]);
-                    } else if (k.size() == 3 && isNumber(k[1]) && isNumber(k[2])) {
-                        // A value from a MIDI input keeps its own channel and
-                        // controller, so an input can feed an output directly.
+                    if (c.fromInputNode && k.size() == 3) {
+                        // A value from a MIDI input (port, channel, control)
+                        // keeps its own channel and controller, so an input
+                        // can feed an output directly.
                         channel = ofToInt(k[1]);
                         control = ofToInt(k[2]);
+                    } else if (!c.fromInputNode && k.size() == 4 && isNumber(k[2]) &&
+                               isNumber(k[3])) {
+                        // A module's value leaves as MIDI only when it is a
+                        // parameter learned from MIDI, named by its channel
+                        // and controller ("interpolate/1/3/7"). Its own value
+                        // names never do, digits or not ("trigger/2/5").
+                        channel = ofToInt(k[2]);
+                        control = ofToInt(k[3]);
                     } else {
-                        continue;  // a short key names no channel and controller
+                        continue;
                     }
                     output->second->sendControlChange(channel, control, int(value * 127.0f));
                 }

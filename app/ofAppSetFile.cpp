@@ -5,6 +5,8 @@
 // boolean. A value that fails to read fails the whole load, which then ends
 // with an empty graph, never with half a set.
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "ofApp.h"
@@ -43,6 +45,15 @@ double readNumber(const ofJson& object, const char* key) {
     if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
     if (!v.is_number()) throw ReadError(std::string("\"") + key + "\" is not a number");
     return v.get<double>();
+}
+
+// A node's position: a number that a float holds. One beyond the float range
+// would become infinite, which no set file can hold again.
+float readPosition(const ofJson& object, const char* key) {
+    double d = readNumber(object, key);
+    if (!(std::abs(d) <= double(std::numeric_limits<float>::max())))
+        throw ReadError(std::string("\"") + key + "\" does not fit a position");
+    return float(d);
 }
 
 int readInt(const ofJson& object, const char* key) {
@@ -155,29 +166,31 @@ void ofApp::loadSet() {
 
 void ofApp::readSet(const ofJson& document) {
     for (const ofJson* e : elements(document, "in")) {
+        // The position is read only for an element that is added: a skipped
+        // one (a device not connected now, a malformed port) may lack it.
         std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        float x = float(readNumber(*e, "x")), y = float(readNumber(*e, "y"));
         if (port[0] == "osc") {
-            if (port.size() > 1 && digitsOnly(port[1])) addOscIn(port[1], x, y);
+            if (port.size() > 1 && digitsOnly(port[1]))
+                addOscIn(port[1], readPosition(*e, "x"), readPosition(*e, "y"));
         } else {
             std::string name = readString(*e, "port");
             std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
             if (port.size() > 1 && midiInPorts.count(device)) {
-                addMidiIn(device, x, y);
+                addMidiIn(device, readPosition(*e, "x"), readPosition(*e, "y"));
                 setMidiToggle("Midi In", device, true);
             }
         }
     }
     for (const ofJson* e : elements(document, "out")) {
         std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        float x = float(readNumber(*e, "x")), y = float(readNumber(*e, "y"));
         if (port[0] == "osc") {
-            if (port.size() > 2 && digitsOnly(port[2])) addOscOut(port[1], port[2], x, y);
+            if (port.size() > 2 && digitsOnly(port[2]))
+                addOscOut(port[1], port[2], readPosition(*e, "x"), readPosition(*e, "y"));
         } else {
             std::string name = readString(*e, "port");
             std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
             if (port.size() > 1 && midiOutPorts.count(device)) {
-                addMidiOut(device, x, y);
+                addMidiOut(device, readPosition(*e, "x"), readPosition(*e, "y"));
                 setMidiToggle("Midi Out", device, true);
             }
         }
@@ -185,7 +198,7 @@ void ofApp::readSet(const ofJson& document) {
     for (const ofJson* e : elements(document, "Modules")) {
         std::string type = readString(*e, "type");
         int id = readInt(*e, "id");
-        float y = float(readNumber(*e, "y")), x = float(readNumber(*e, "x"));
+        float y = readPosition(*e, "y"), x = readPosition(*e, "x");
         int index = addModuleWithId(type, x, y, id);
         if (index < 0) continue;
         ModuleInterface& module = *modules[std::size_t(index)];

@@ -14,7 +14,9 @@ class ofApp;
 
 // The bytes as a set file, loaded through the load dialog (answered with
 // file, which the entry writes), the graph drawn for one frame, saved as
-// text and cleared. The application must be set up in a window.
+// text and cleared. A set that loaded is also saved through the save dialog
+// beside file, and that file must load again to the same graph. The
+// application must be set up in a window.
 void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8_t* data,
                  std::size_t size);
 

@@ -26,18 +26,34 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    ofFileDialogHook previous = ofSetFileDialogHook([&file](const ofFileDialogRequest&) {
-        ofFileDialogResult result;
-        result.bSuccess = true;
-        result.filePath = file.string();
-        result.fileName = file.filename().string();
-        return result;
-    });
+    auto answer = [](const std::filesystem::path& path) {
+        return ofSetFileDialogHook([path](const ofFileDialogRequest&) {
+            ofFileDialogResult result;
+            result.bSuccess = true;
+            result.filePath = path.string();
+            result.fileName = path.filename().string();
+            return result;
+        });
+    };
+    ofFileDialogHook previous = answer(file);
     app.loadSet();
-    ofSetFileDialogHook(previous);
+    // The file name is taken only by a load that succeeded.
+    bool loaded = app.fileName == file.filename().string();
     // What was loaded is updated and drawn, then must save again.
     if (ofMainLoop* loop = ofGetMainLoop()) loop->step();
     std::string text = ofJsonToPrettyText(app.setDocument());
     if (text.empty()) __builtin_trap();
+    if (loaded) {
+        // Saved through the dialog, the set must load again, to the same
+        // graph: a saved file that its own reader refuses loses the set.
+        std::filesystem::path saved = file.parent_path() / "saved.vrk";
+        answer(saved);
+        app.saveSet();
+        app.loadSet();
+        if (app.fileName != saved.filename().string()) __builtin_trap();
+        if (ofMainLoop* loop = ofGetMainLoop()) loop->step();
+        if (ofJsonToPrettyText(app.setDocument()) != text) __builtin_trap();
+    }
+    ofSetFileDialogHook(previous);
     app.clearSet();
 }

@@ -13,6 +13,8 @@ packages=(
   libutfcpp-dev libgtk-3-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   liblo-tools xdotool imagemagick fonts-dejavu-core
+  # libxtst-dev: pointer input made by the X server in the window tests.
+  libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # python3-tk: the analysis program's folder chooser.
   python3 python3-sklearn python3-numpy python3-soundfile python3-tk

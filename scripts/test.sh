@@ -65,6 +65,25 @@ else
   fail "build"
 fi
 
+# Every benchmark program once, with as few iterations as each allows, so
+# that a crash on the way out (after the results are written) fails the run.
+# Left out as too slow for this: the analysis of ten minutes of sound
+# (analysis_bench), the Interpolate map above 5 points (nni_bench) and the
+# timed loading of the 30-module set (setfile_bench, whose saving benchmark
+# still loads that set once).
+for bench in build/bin/*_bench; do
+  [ -x "$bench" ] || continue
+  name=$(basename "$bench")
+  case "$name" in
+    analysis_bench) filter=LayOut ;;
+    nni_bench) filter=/5/ ;;
+    setfile_bench) filter=Save ;;
+    *) filter=. ;;
+  esac
+  (cd build/bin && "./$name" --benchmark_min_time=0.01 --benchmark_filter="$filter" >/dev/null) ||
+    fail "$name (exit status $?)"
+done
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker stops every thread of a process at its exit to read their
 # stacks, and once in a while its tracer crashes there. The software GL

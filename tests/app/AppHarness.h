@@ -16,8 +16,9 @@
 
 class AppHarness {
   public:
-    // scale: the content scale the display reports to the application.
-    explicit AppHarness(float scale = 1.0f, bool skipIntro = true) {
+    // scale: the content scale the display reports to the application;
+    // visible: a mapped window, which the X server's pointer reaches.
+    explicit AppHarness(float scale = 1.0f, bool skipIntro = true, bool visible = false) {
         // The GL driver stays loaded so that the leak checker can place its
         // allocations (see scripts/lsan.supp).
         dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
@@ -30,7 +31,7 @@ class AppHarness {
         ofGLWindowSettings settings;
         settings.setGLVersion(3, 2);
         settings.setSize(900, 600);
-        settings.visible = false;
+        settings.visible = visible;
         window = ofCreateWindow(settings);
         app = std::make_shared<ofApp>();
         if (!window) return;

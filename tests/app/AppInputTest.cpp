@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
+#include "Edge.h"
+#include "RecordingModule.h"
 #include "ofKeys.h"
 
 namespace {
@@ -149,11 +151,22 @@ TEST(GraphInput, RightReleaseOnAnEndpointRemovesItWithItsConnections) {
     AppHarness h;
     REQUIRE_APP(h);
     threeModules(h);
-    VRKNode& out = h.addEndpoint("osc:127.0.0.1:9000", false, 0.8f, 0.8f);
+    h.app->addOscOut("127.0.0.1", "47671", 0.3f, 0.8f);
+    const std::string out = "osc:127.0.0.1:47671";
+    h.app->connections = {edge("interpolate/1", out, false, true), edge("noise/1", "trigger/1"),
+                          edge("trigger/1", out, false, true)};
     h.frame();
-    ofRectangle r = out.pixelBox();
-    h.release(int(r.x + 5), int(r.y + 5), 2);
+    ofRectangle r = h.app->outputNodes.at(0).pixelBox();
+    h.release(int(r.x + 5), int(r.y + 5), 2);  // its connections first
+    ASSERT_EQ(h.app->connections.size(), 1u);
+    EXPECT_EQ(h.app->connections[0].fromId, "noise/1");
+    EXPECT_EQ(h.app->outputNodes.size(), 1u);
+    h.release(int(r.x + 5), int(r.y + 5), 2);  // then the node, with its sender
     EXPECT_TRUE(h.app->outputNodes.empty());
+    EXPECT_TRUE(h.app->oscSenders.empty());
+    ASSERT_EQ(h.app->connections.size(), 1u) << "other nodes keep theirs";
+    EXPECT_EQ(h.app->connections[0].toId, "trigger/1");
+    EXPECT_EQ(h.moduleNames().size(), 3u);
 }
 
 TEST(GraphInput, MiddleReleaseDuplicatesAModuleWithTheNextIdCentred) {
@@ -284,19 +297,35 @@ TEST(Views, NoBandsWhenThePageLeavesEightyPixelsOrLess) {
 }
 
 TEST(PageInput, PagesGetPressesWithTheDoubleFlagAndScrollsTimesFive) {
+    using Presses = std::vector<RecordingModule::PressCall>;
     AppHarness h;
     REQUIRE_APP(h);
     threeModules(h);
-    // Only the clock and flags matter here: the page-view handlers forward.
+    auto shown = std::make_unique<RecordingModule>("trigger", 9, true, false, false);
+    auto hidden = std::make_unique<RecordingModule>("trigger", 8, true, false, false);
+    RecordingModule& page = *shown;
+    RecordingModule& other = *hidden;
+    h.app->modules.push_back(std::move(hidden));
+    h.app->modules.push_back(std::move(shown));
     h.app->viewMode = 1;
-    h.app->selectModule(0);
-    h.press(100, 100, 2);
-    int32_t before = h.app->lastPressTime;
-    h.advance(250);
-    h.press(100, 100, 2);
-    EXPECT_EQ(h.app->lastPressTime, before) << "a right press leaves the time alone";
+    h.app->selectModule(4);
     h.press(100, 100, 0);
-    EXPECT_EQ(h.app->lastPressTime, int32_t(ofGetElapsedTimeMillis()));
+    h.advance(250);
+    h.press(110, 120, 2);  // a right press: never double, and leaves the time alone
+    h.advance(49);
+    h.press(100, 100, 0);  // 299 ms after the first left press
+    h.advance(300);
+    h.press(100, 100, 0);  // 300 ms: too late
+    EXPECT_EQ(page.presses, (Presses{{100, 100, 0, false},
+                                     {110, 120, 2, false},
+                                     {100, 100, 0, true},
+                                     {100, 100, 0, false}}));
+
+    for (float dy : {1.0f, 1.5f, -0.3f, 0.1f})
+        h.loop().notifyMouseScrolled(100, 100, 0, dy);
+    EXPECT_EQ(page.scrolls, (std::vector<int>{5, 7, -1, 0})) << "times five, cut toward zero";
+    EXPECT_TRUE(other.presses.empty());
+    EXPECT_TRUE(other.scrolls.empty());
 }
 
 TEST(AppRobustness, EventsInEveryViewAndZeroSizedWindowsDoNotCrash) {

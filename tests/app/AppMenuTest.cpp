@@ -6,6 +6,7 @@
 
 #include "AppHarness.h"
 #include "GuiInput.h"
+#include "SetDialogs.h"
 #include "TempFolder.h"
 #include "ofxDatGuiFolder.h"
 
@@ -116,6 +117,36 @@ TEST(Menu, ModuleButtonsCreateCentredModulesAndNewClearsTheSet) {
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
     click(modules->getButton("Draw"));
     EXPECT_EQ(h.app->modules[0]->node().getName(), "draw/1");
+}
+
+TEST(Menu, AKindWhoseCounterReachedTheLargestIdRefusesMoreModules) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    // Loaded in this order, the second module raises the counter past the
+    // first module's id, which is the largest an id can be.
+    std::ofstream(dir / "edge.vrk")
+        << R"({"VRK_Version":2,"Modules":[)"
+        << R"({"type":"noise","id":2147483647,"x":0.5,"y":0.5,"data":{}},)"
+        << R"({"type":"noise","id":1,"x":0.25,"y":0.5,"data":{}}]})";
+    load(*h.app, dir / "edge.vrk");
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/2147483647", "noise/1"}));
+    ofxDatGuiFolder* modules = openFolder(h, "Modules");
+    click(modules->getButton("Noise"));
+    click(modules->getButton("Noise"));
+    h.frame();
+    glm::vec2 box = h.boxCentre(1);
+    h.release(int(box.x), int(box.y), 1);  // a duplicate is refused alike
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/2147483647", "noise/1"}));
+    click(modules->getButton("Draw"));
+    EXPECT_EQ(h.app->modules.back()->node().getName(), "draw/1") << "other kinds go on";
+
+    save(*h.app, dir / "saved.vrk");
+    load(*h.app, dir / "saved.vrk");
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/2147483647", "noise/1", "draw/1"}));
+    click(h.app->menu->getButton("New"));
+    click(modules->getButton("Noise"));
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"})) << "New frees the ids";
 }
 
 TEST(Menu, TheOscInFieldOpensReceiversOnlyForNewPortNumbers) {

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <thread>
 
 #include "AppHarness.h"
 #include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
+#include "LogCapture.h"
+#include "OscTestSupport.h"
+#include "SetDialogs.h"
 #include "TempFolder.h"
 #include "ofKeys.h"
 #include "ofSystemUtils.h"
@@ -27,6 +33,17 @@ void buildGraph(AppHarness& h) {
     app.connections.push_back(edge("osc:47611", "noise/1", true, false, false));
     app.connections.push_back(edge("noise/1", "trigger/1", false, false, false));
     app.connections.push_back(edge("trigger/1", "osc:127.0.0.1:47612", false, true, true));
+}
+
+// A connection as the set file holds it.
+ofJson connectionJson(const Connection& c) {
+    return {{"fromId", c.fromId},
+            {"toId", c.toId},
+            {"fromOutput", 0},
+            {"toInput", 0},
+            {"fromInputNode", c.fromInputNode},
+            {"toOutputNode", c.toOutputNode},
+            {"isDump", c.isDump}};
 }
 
 }  // namespace
@@ -169,6 +186,47 @@ TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections)
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - mixed.vrk");
 }
 
+TEST(SetFile, ASkippedEndpointNeedsNoPosition) {
+    // One case per rule that skips an endpoint; each lacks a numeric
+    // position, which only an endpoint that is added needs.
+    struct Case {
+        const char* list;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"in", "in:Not Connected"},  // a MIDI device not connected now
+        {"in", "Keyboard"},          // a MIDI input without a device part
+        {"in", "osc:90a0"},          // an OSC port that is not all digits
+        {"in", "osc"},               // an OSC input without a port part
+        {"out", "out:Nowhere"},      // a MIDI device not connected now
+        {"out", "Synth"},            // a MIDI output without a device part
+        {"out", "osc:127.0.0.1:x"},  // an OSC port that is not all digits
+        {"out", "osc:127.0.0.1"},    // an OSC output without a port part
+    };
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.port);
+        ofJson set = {
+            {"VRK_Version", 2},
+            {"in", {{{"port", "osc:47641"}, {"x", 0.1}, {"y", 0.3}}}},
+            {"Modules", {{{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", {}}}}}};
+        ofJson skipped = {{"port", c.port}, {"x", "left"}};
+        if (std::string(c.list) == "in")
+            set["in"].insert(set["in"].begin(), skipped);
+        else
+            set["out"] = {skipped};
+        std::ofstream(dir / "skip.vrk") << set.dump();
+        load(*h.app, dir / "skip.vrk");
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - skip.vrk");
+        EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
+        ASSERT_EQ(h.app->inputNodes.size(), 1u);
+        EXPECT_EQ(h.app->inputNodes[0].getName(), "osc:47641");
+        EXPECT_TRUE(h.app->outputNodes.empty());
+    }
+}
+
 TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
     const char* connection =
         R"({"fromId": "noise/1", "toId": "noise/1", "fromOutput": 0, "toInput": 0,
@@ -195,6 +253,8 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
          R"([{"fromId": 3, "toId": "noise/1", "fromOutput": 0,
              "toInput": 0, "fromInputNode": false, "toOutputNode": false, "isDump": false}])"},
         {"a list that is a string", "\"x\"", module, good},
+        {"an added endpoint without a numeric x", R"([{"port": "osc:47642", "x": "left", "y": 0}])",
+         module, good},
     };
     AppHarness h;
     REQUIRE_APP(h);
@@ -212,6 +272,71 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << c.what;
         EXPECT_EQ(h.app->lastFolder, "/kept/") << c.what;
     }
+}
+
+TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
+    struct Case {
+        const char* what;
+        ofJson in, out, modules;
+    };
+    ofJson module = {{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", {}}};
+    auto with = [](ofJson object, const char* key, ofJson value) {
+        object[key] = value;
+        return object;
+    };
+    ofJson oscIn = {{"port", "osc:47661"}, {"x", 0.1}, {"y", 0.5}};
+    ofJson oscOut = {{"port", "osc:127.0.0.1:47662"}, {"x", 0.8}, {"y", 0.5}};
+    const Case cases[] = {
+        {"a module x beyond the float range", nullptr, nullptr,
+         ofJson::array({with(module, "x", 1e300)})},
+        {"a module y below the float range", nullptr, nullptr,
+         ofJson::array({with(module, "y", -1e39)})},
+        {"an input y below the float range", ofJson::array({with(oscIn, "y", -4e38)}), nullptr,
+         ofJson::array({module})},
+        {"an output x beyond the float range", nullptr, ofJson::array({with(oscOut, "x", 3.5e38)}),
+         ofJson::array({module})},
+        {"an id beyond the int range", nullptr, nullptr, ofJson::array({with(module, "id", 1e10)})},
+    };
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofJson set = {{"VRK_Version", 2}, {"in", c.in}, {"out", c.out}, {"Modules", c.modules}};
+        std::ofstream(dir / "big.vrk") << set.dump();
+        load(*h.app, dir / "big.vrk");
+        EXPECT_TRUE(h.app->modules.empty());
+        EXPECT_TRUE(h.app->inputNodes.empty());
+        EXPECT_TRUE(h.app->outputNodes.empty());
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+    }
+    // The largest float still fits, and saves as a file that loads again.
+    std::ofstream(dir / "edge.vrk")
+        << ofJson{{"VRK_Version", 2},
+                  {"Modules", ofJson::array({with(module, "x", 3.4028234663852886e38)})}}
+               .dump();
+    load(*h.app, dir / "edge.vrk");
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
+    save(*h.app, dir / "again.vrk");
+    load(*h.app, dir / "again.vrk");
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
+    EXPECT_EQ(h.app->modules[0]->node().getPosition().x, std::numeric_limits<float>::max());
+}
+
+TEST(SetFile, AGraphThatNoFileCouldHoldIsNotWrittenAndTheEarlierFileStays) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    buildGraph(h);
+    save(*h.app, dir / "live.vrk");
+    std::string before = readFile(dir / "live.vrk");
+    h.app->modules[0]->node().setPosition(std::numeric_limits<float>::infinity(), 0.5f);
+    LogCapture log;
+    save(*h.app, dir / "live.vrk");
+    EXPECT_EQ(readFile(dir / "live.vrk"), before);
+    EXPECT_TRUE(log.contains("Error saving json"));
+    load(*h.app, dir / "live.vrk");
+    EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1", "trigger/1"}));
 }
 
 TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
@@ -289,4 +414,35 @@ TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToThe
     EXPECT_EQ(app.connections.size(), 3u);
     save(app, dir / "again.vrk");
     EXPECT_EQ(readFile(dir / "again.vrk"), written);
+}
+
+TEST(SetFile, AnOscInputListedTwiceStillReceives) {
+    int in = osctest::freeUdpPort();
+    ofxOscReceiver peer;
+    int out = osctest::listenOnFreePort(peer);
+    ASSERT_NE(out, 0);
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    std::string inNode = "osc:" + std::to_string(in);
+    std::string outNode = "osc:127.0.0.1:" + std::to_string(out);
+    ofJson inEntry = {{"port", inNode}, {"x", 0.1}, {"y", 0.2}};
+    ofJson set = {{"VRK_Version", 2},
+                  {"in", {inEntry, inEntry}},
+                  {"out", {{{"port", outNode}, {"x", 0.8}, {"y", 0.5}}}},
+                  {"Connections", {connectionJson(edge(inNode, outNode, true, true))}}};
+    std::ofstream(dir / "twice.vrk") << set.dump();
+    load(*h.app, dir / "twice.vrk");
+    ASSERT_EQ(h.app->inputNodes.size(), 2u);
+    ASSERT_EQ(h.app->connections.size(), 1u);
+    ASSERT_EQ(osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/fader", "f", "0.5"}), 0);
+    std::vector<ofxOscMessage> got;
+    for (int i = 0; i < 500 && got.empty(); ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        got = osctest::drain(peer);
+    }
+    ASSERT_EQ(got.size(), 1u) << "nobody listens on the port listed twice";
+    EXPECT_EQ(got[0].getAddress(), "/fader");
+    EXPECT_FLOAT_EQ(got[0].getArgAsFloat(0), 0.5f);
 }

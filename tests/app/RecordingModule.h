@@ -23,6 +23,11 @@ class RecordingModule : public ModuleInterface {
         float value;
         bool operator==(const MidiCall&) const = default;
     };
+    struct PressCall {
+        int x, y, button;
+        bool doublePress;
+        bool operator==(const PressCall&) const = default;
+    };
     struct ControlCall {
         std::string address;
         float value;
@@ -34,6 +39,8 @@ class RecordingModule : public ModuleInterface {
     std::string address;
     std::vector<MidiCall> midiCalls;
     std::vector<ControlCall> controlCalls;
+    std::vector<PressCall> presses;
+    std::vector<int> scrolls;
     bool queueOnMidi = false;
     int clears = 0;
 
@@ -49,9 +56,11 @@ class RecordingModule : public ModuleInterface {
     bool receivesMouse() const override { return false; }
     void mouseMoved(int, int) override {}
     void mouseDragged(int, int, int) override {}
-    void mousePressed(int, int, int, bool) override {}
+    void mousePressed(int x, int y, int button, bool doublePress) override {
+        presses.push_back({x, y, button, doublePress});
+    }
     void mouseReleased(int, int, int) override {}
-    void mouseScrolled(int) override {}
+    void mouseScrolled(int amount) override { scrolls.push_back(amount); }
     bool sendsValues() const override { return values_; }
     bool sendsMultiValues() const override { return multi_; }
     bool sendsStrings() const override { return strings_; }
@@ -74,8 +83,8 @@ class RecordingModule : public ModuleInterface {
         multiValueQueue.clear();
         stringOutputs.clear();
     }
-    void setSelected(bool) override {}
-    bool isSelected() const override { return false; }
+    void setSelected(bool selected) override { selected_ = selected; }
+    bool isSelected() const override { return selected_; }
     bool loadJson(const ofJson&) override { return true; }
     ofJson saveJson() override { return ofJson::object(); }
     VRKNode& node() override { return node_; }
@@ -83,4 +92,5 @@ class RecordingModule : public ModuleInterface {
   private:
     VRKNode node_;
     bool values_, multi_, strings_;
+    bool selected_ = false;
 };

@@ -97,9 +97,18 @@ void onChar(GLFWwindow* window, unsigned int codepoint) {
     if (ofMainLoop* loop = loopOf(window)) loop->notifyCharTyped(codepoint);
 }
 
+// Where the pointer was at the event being handled: the last motion event's
+// position (the window system sends one on entering the window too), or the
+// pointer's position now when no motion has come yet.
+void eventCursor(GLFWwindow* window, ofMainLoop* loop, double& x, double& y) {
+    if (loop->getWindow() && loop->getWindow()->lastCursor(x, y)) return;
+    glfwGetCursorPos(window, &x, &y);
+}
+
 void onCursor(GLFWwindow* window, double x, double y) {
     ofMainLoop* loop = loopOf(window);
     if (!loop) return;
+    if (loop->getWindow()) loop->getWindow()->noteCursor(x, y);
     int button = -1;
     if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS)
         button = 0;
@@ -116,8 +125,10 @@ void onCursor(GLFWwindow* window, double x, double y) {
 void onButton(GLFWwindow* window, int button, int action, int /*mods*/) {
     ofMainLoop* loop = loopOf(window);
     if (!loop) return;
+    // Not the pointer's position now: after a quick press and move, the
+    // motion events of the same poll have already taken it further.
     double x, y;
-    glfwGetCursorPos(window, &x, &y);
+    eventCursor(window, loop, x, y);
     // GLFW numbers left, right, middle; the toolkit left, middle, right.
     int ofButton = button == GLFW_MOUSE_BUTTON_RIGHT    ? 2
                    : button == GLFW_MOUSE_BUTTON_MIDDLE ? 1
@@ -132,7 +143,7 @@ void onScroll(GLFWwindow* window, double sx, double sy) {
     ofMainLoop* loop = loopOf(window);
     if (!loop) return;
     double x, y;
-    glfwGetCursorPos(window, &x, &y);
+    eventCursor(window, loop, x, y);
     loop->notifyMouseScrolled(int(x), int(y), float(sx), float(sy));
 }
 
@@ -233,6 +244,19 @@ void ofAppGLFWWindow::noteSize(int w, int h) {
 void ofAppGLFWWindow::noteFramebufferSize(int w, int h) {
     framebufferWidth_ = w;
     framebufferHeight_ = h;
+}
+
+void ofAppGLFWWindow::noteCursor(double x, double y) {
+    cursorKnown_ = true;
+    cursorX_ = x;
+    cursorY_ = y;
+}
+
+bool ofAppGLFWWindow::lastCursor(double& x, double& y) const {
+    if (!cursorKnown_) return false;
+    x = cursorX_;
+    y = cursorY_;
+    return true;
 }
 
 void ofAppGLFWWindow::setWindowShape(int w, int h) {

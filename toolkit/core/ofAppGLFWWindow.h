@@ -60,6 +60,13 @@ class ofAppGLFWWindow {
     // From the window system's size events (main loop).
     void noteSize(int w, int h);
     void noteFramebufferSize(int w, int h);
+    // From the window system's pointer motion events (main loop). Button and
+    // scroll events take the position of the last motion before them: the
+    // events of one poll arrive in order, while asking for the pointer's
+    // position gives where it is after all of them.
+    void noteCursor(double x, double y);
+    // The position of the last motion event; false before the first.
+    bool lastCursor(double& x, double& y) const;
 
   private:
     GLFWwindow* window_ = nullptr;
@@ -68,4 +75,7 @@ class ofAppGLFWWindow {
     int height_ = 0;
     int framebufferWidth_ = 0;
     int framebufferHeight_ = 0;
+    bool cursorKnown_ = false;
+    double cursorX_ = 0;
+    double cursorY_ = 0;
 };

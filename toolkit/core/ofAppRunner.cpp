@@ -3,6 +3,12 @@
 namespace {
 
 std::unique_ptr<ofMainLoop>& mainLoop() {
+    // The events are made before the loop so that they are destroyed after
+    // it: a program may return from main with its application still held
+    // by the loop, and the application's panels take their handlers out of
+    // the events as they go.
+    static ofCoreEvents& events = ofEvents();
+    (void)events;
     static std::unique_ptr<ofMainLoop> loop;
     return loop;
 }

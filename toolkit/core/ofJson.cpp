@@ -1,5 +1,6 @@
 #include "ofJson.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -35,8 +36,27 @@ std::string ofJsonToPrettyText(const ofJson& json) {
     return json.dump(4, ' ', false, ofJson::error_handler_t::replace);
 }
 
+namespace {
+
+// JSON text has no form for NaN or infinity: the text would hold null there,
+// which a reader expecting a number refuses.
+bool holdsOnlyFiniteNumbers(const ofJson& json) {
+    if (json.is_number_float()) return std::isfinite(json.get<double>());
+    if (json.is_structured())
+        for (const ofJson& member : json)
+            if (!holdsOnlyFiniteNumbers(member)) return false;
+    return true;
+}
+
+}  // namespace
+
 bool ofSavePrettyJson(const fs::path& path, const ofJson& json) {
     std::string full = ofToDataPath(path);
+    if (!holdsOnlyFiniteNumbers(json)) {
+        ofLogError("ofSavePrettyJson")
+            << "Error saving json to " << full << ": a number is not finite";
+        return false;
+    }
     std::string text = ofJsonToPrettyText(json);
     // Written beside the target and moved over it, so that a failed write
     // leaves the previous file whole.

@@ -14,5 +14,7 @@ using ofJson = nlohmann::json;
 ofJson ofLoadJson(const std::filesystem::path& path);
 // The pretty text of a value.
 std::string ofJsonToPrettyText(const ofJson& json);
-// Writes the pretty text; false (logged) when the file could not be written.
+// Writes the pretty text; false (logged) when the file could not be written
+// or the value holds a number that is not finite (NaN or infinite: the text
+// would hold null in its place). A failed write leaves an earlier file whole.
 bool ofSavePrettyJson(const std::filesystem::path& path, const ofJson& json);

@@ -1,0 +1,190 @@
+// MIDI endpoints of the application through real ports of the MIDI system
+// (JACK under the test run): what leaves a MIDI output, and the menu's MIDI
+// toggles following the endpoints.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "AppHarness.h"
+#include "Edge.h"
+#include "GuiInput.h"
+#include "MidiTestSupport.h"
+#include "RecordingModule.h"
+#include "SetDialogs.h"
+#include "TempFolder.h"
+#include "ofxDatGuiFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A source and a destination port of another client, made before the
+// application lists the ports, and the display names the menu gives them.
+struct Peer {
+    ofxMidiOut keys{"orvanekeys"};
+    ofxMidiIn synth{"orvanesynth"};
+    miditest::Recorder recorder;
+    std::string source, target;
+    bool ok = false;
+
+    Peer() {
+        std::string src = miditest::uniqueName("src"), dst = miditest::uniqueName("dst");
+        ok = keys.openVirtualPort(src) && synth.openVirtualPort(dst);
+        if (!ok) return;
+        synth.addListener(&recorder);
+        source = ofApp::midiDisplayName(miditest::findListed(ofxMidiIn::getInPortList(), src));
+        target = ofApp::midiDisplayName(miditest::findListed(ofxMidiOut::getOutPortList(), dst));
+    }
+    ~Peer() { synth.removeListener(&recorder); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // Control changes that came, as (channel, control, value).
+    std::vector<std::array<int, 3>> controlChanges() const {
+        std::vector<std::array<int, 3>> out;
+        for (const auto& m : recorder.messages())
+            if (m.status == MIDI_CONTROL_CHANGE) out.push_back({m.channel, m.control, m.value});
+        return out;
+    }
+};
+
+#define REQUIRE_PORTS(peer)                                      \
+    if (!(peer).ok) {                                            \
+        if (miditest::portsRequired()) FAIL() << "no JACK port"; \
+        GTEST_SKIP() << "no MIDI system";                        \
+    }
+
+ofxDatGuiFolder* openFolder(AppHarness& h, const std::string& name) {
+    ofxDatGui& menu = *h.app->menu;
+    if (!menu.getIsExpanded()) click(menu.getFooter());
+    h.frame();
+    ofxDatGuiFolder* folder = menu.getFolder(name);
+    if (!folder->getIsExpanded()) click(folder);
+    h.frame();
+    return folder;
+}
+
+bool ticked(AppHarness& h, const std::string& folder, const std::string& device) {
+    ofxDatGuiToggle* toggle = h.app->menu->getFolder(folder)->getToggle(device);
+    return toggle && toggle->getChecked();
+}
+
+// Steps frames (doing before each) until the condition holds: a port's
+// connection takes a period or two of the MIDI system.
+bool framesUntil(AppHarness& h, const std::function<void()>& before,
+                 const std::function<bool()>& condition) {
+    for (int i = 0; i < 500; ++i) {
+        before();
+        h.frame();
+        std::this_thread::sleep_for(10ms);
+        if (condition()) return true;
+    }
+    return false;
+}
+
+std::string setText(const std::vector<ofJson>& in, const std::vector<ofJson>& out,
+                    const std::vector<Connection>& connections) {
+    ofJson set = {{"VRK_Version", 2}, {"in", in}, {"out", out}};
+    set["Connections"] = ofJson::array();
+    for (const Connection& c : connections)
+        set["Connections"].push_back({{"fromId", c.fromId},
+                                      {"toId", c.toId},
+                                      {"fromOutput", 0},
+                                      {"toInput", 0},
+                                      {"fromInputNode", c.fromInputNode},
+                                      {"toOutputNode", c.toOutputNode},
+                                      {"isDump", c.isDump}});
+    return set.dump();
+}
+
+ofJson endpoint(const std::string& port, float x, float y) {
+    return {{"port", port}, {"x", x}, {"y", y}};
+}
+
+}  // namespace
+
+TEST(MidiOutput, ALearnedParameterLeavesAsItsControlChangeAndAModulesOwnNamesNever) {
+    Peer peer;
+    REQUIRE_PORTS(peer);
+    AppHarness h;
+    REQUIRE_APP(h);
+    click(openFolder(h, "Midi Out")->getToggle(peer.target));
+    ASSERT_EQ(h.app->midiOuts.count("out:" + peer.target), 1u);
+    auto module = std::make_unique<RecordingModule>("interpolate", 1, true, false, false);
+    RecordingModule& source = *module;
+    h.app->modules.push_back(std::move(module));
+    h.app->connections.push_back(edge("interpolate/1", "out:" + peer.target, false, true));
+    // A learned parameter (channel 3, controller 7) beside value names of the
+    // module's own: all digits, digits and a word, a word.
+    auto queue = [&] {
+        source.valueQueue = {{"3/7", 0.999f}, {"5", 0.25f}, {"12/x", 0.5f}, {"x", 0.75f}};
+    };
+    ASSERT_TRUE(framesUntil(h, queue, [&] { return !peer.controlChanges().empty(); }));
+    h.frame(3);
+    std::this_thread::sleep_for(200ms);
+    for (const auto& cc : peer.controlChanges())
+        EXPECT_EQ(cc, (std::array<int, 3>{3, 7, 126})) << "int(0.999 x 127) on channel 3, cc 7";
+}
+
+TEST(MidiOutput, MidiInAndOutListedTwiceInASetStillCarryAControlChangeThrough) {
+    Peer peer;
+    REQUIRE_PORTS(peer);
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    std::string in = "in:" + peer.source, out = "out:" + peer.target;
+    std::ofstream(dir / "twice.vrk") << setText(
+        {endpoint(in, 0.1f, 0.2f), endpoint(in, 0.1f, 0.6f)},
+        {endpoint(out, 0.8f, 0.2f), endpoint(out, 0.8f, 0.6f)}, {edge(in, out, true, true)});
+    load(*h.app, dir / "twice.vrk");
+    ASSERT_EQ(h.app->inputNodes.size(), 2u);
+    ASSERT_EQ(h.app->outputNodes.size(), 2u);
+    ASSERT_EQ(h.app->connections.size(), 1u);
+    EXPECT_TRUE(framesUntil(
+        h, [&] { peer.keys.sendControlChange(3, 21, 100); },
+        [&] {
+            for (const auto& cc : peer.controlChanges())
+                if (cc == std::array<int, 3>{3, 21, 100}) return true;
+            return false;
+        }));
+}
+
+TEST(MidiToggles, AreTickedByLoadingAndUntickedByNewAndByRemoval) {
+    Peer peer;
+    REQUIRE_PORTS(peer);
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    std::string in = "in:" + peer.source, out = "out:" + peer.target;
+    std::ofstream(dir / "ports.vrk")
+        << setText({endpoint(in, 0.1f, 0.5f)}, {endpoint(out, 0.3f, 0.8f)}, {});
+    openFolder(h, "Midi In");
+    openFolder(h, "Midi Out");
+
+    load(*h.app, dir / "ports.vrk");
+    EXPECT_TRUE(ticked(h, "Midi In", peer.source));
+    EXPECT_TRUE(ticked(h, "Midi Out", peer.target));
+    click(h.app->menu->getButton("New"));
+    EXPECT_FALSE(ticked(h, "Midi In", peer.source));
+    EXPECT_FALSE(ticked(h, "Midi Out", peer.target));
+    EXPECT_TRUE(h.app->midiIns.empty());
+
+    load(*h.app, dir / "ports.vrk");
+    ASSERT_TRUE(ticked(h, "Midi In", peer.source));
+    h.frame();  // the nodes are drawn, their boxes placed
+    for (VRKNode* node : {&h.app->inputNodes.at(0), &h.app->outputNodes.at(0)}) {
+        ofRectangle r = node->pixelBox();
+        h.release(int(r.x + r.width / 2), int(r.y + r.height / 2), 2);
+    }
+    EXPECT_TRUE(h.app->inputNodes.empty());
+    EXPECT_TRUE(h.app->outputNodes.empty());
+    EXPECT_TRUE(h.app->midiIns.empty());
+    EXPECT_TRUE(h.app->midiOuts.empty());
+    EXPECT_FALSE(ticked(h, "Midi In", peer.source));
+    EXPECT_FALSE(ticked(h, "Midi Out", peer.target));
+}
