@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "PageDataRead.h"
 #include "ToolSetup.h"
 #include "ofMath.h"
 #include "ofSystemUtils.h"
@@ -15,20 +16,9 @@
 
 namespace {
 
-const ofJson* member(const ofJson& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// A JSON number that a float holds; a larger one is refused rather than
-// turned into an infinity.
-bool readFloat(const ofJson* value, float& out) {
-    if (!value || !value->is_number()) return false;
-    const double d = value->get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
-    out = float(d);
-    return true;
-}
+using pagedata::member;
+using pagedata::readFloat;
+using pagedata::readStrings;
 
 // A whole number of pixels from 0 up to the largest side an image may have.
 bool readSize(const ofJson* value, int& out) {
@@ -36,16 +26,6 @@ bool readSize(const ofJson* value, int& out) {
     const auto n = value->get<long long>();
     if (n < 0 || n > ofImage::maxSide) return false;
     out = int(n);
-    return true;
-}
-
-bool readStrings(const ofJson& value, std::vector<std::string>& out) {
-    if (!value.is_array()) return false;
-    out.clear();
-    for (const ofJson& element : value) {
-        if (!element.is_string()) return false;
-        out.push_back(element.get<std::string>());
-    }
     return true;
 }
 
