@@ -6,33 +6,13 @@
 #include <set>
 
 #include "Page.h"
+#include "PageDataRead.h"
 
 namespace {
 
-const ofJson* member(const ofJson& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// A JSON number that a float holds; a larger one would become an infinity
-// travelling on to OSC.
-bool readFloat(const ofJson* value, float& out) {
-    if (!value || !value->is_number()) return false;
-    const double d = value->get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
-    out = float(d);
-    return true;
-}
-
-bool readStrings(const ofJson& value, std::vector<std::string>& out) {
-    if (!value.is_array()) return false;
-    out.clear();
-    for (const ofJson& element : value) {
-        if (!element.is_string()) return false;
-        out.push_back(element.get<std::string>());
-    }
-    return true;
-}
+using pagedata::member;
+using pagedata::readFloat;
+using pagedata::readStrings;
 
 bool readUnit(const ofJson& element, const std::vector<std::string>& features, Point& unit,
               bool& placed) {

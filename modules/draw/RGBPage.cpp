@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <set>
 
+#include "PageDataRead.h"
 #include "ToolSetup.h"
 #include "ofMath.h"
 #include "ofSystemUtils.h"
@@ -15,20 +14,9 @@
 
 namespace {
 
-const ofJson* member(const ofJson& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// A JSON number that a float holds; a larger one is refused rather than
-// turned into an infinity.
-bool readFloat(const ofJson* value, float& out) {
-    if (!value || !value->is_number()) return false;
-    const double d = value->get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
-    out = float(d);
-    return true;
-}
+using pagedata::member;
+using pagedata::readFloat;
+using pagedata::readStrings;
 
 // A whole number of pixels from 0 up to the largest side an image may have.
 bool readSize(const ofJson* value, int& out) {
@@ -36,16 +24,6 @@ bool readSize(const ofJson* value, int& out) {
     const auto n = value->get<long long>();
     if (n < 0 || n > ofImage::maxSide) return false;
     out = int(n);
-    return true;
-}
-
-bool readStrings(const ofJson& value, std::vector<std::string>& out) {
-    if (!value.is_array()) return false;
-    out.clear();
-    for (const ofJson& element : value) {
-        if (!element.is_string()) return false;
-        out.push_back(element.get<std::string>());
-    }
     return true;
 }
 
@@ -89,30 +67,6 @@ bool readPoint(const ofJson& element, const RgbPageData& data, RgbPointData& poi
             }
     }
     return true;
-}
-
-std::vector<std::string> splitAtSlash(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = text.find('/', start);
-        parts.push_back(text.substr(start, slash - start));
-        if (slash == std::string::npos) return parts;
-        start = slash + 1;
-    }
-}
-
-bool digitsOnly(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A part of digits as a number; an empty part is 0, one too long for an int
-// the largest int (which no channel or control accepts).
-int partNumber(const std::string& part) {
-    int n = 0;
-    if (part.empty()) return 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
-    return error == std::errc() ? n : std::numeric_limits<int>::max();
 }
 
 // What stands in for an image that does not load.
@@ -374,32 +328,10 @@ void RGBPage::onButtonEvent(ofxDatGuiButtonEvent e) {
 }
 
 void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    if (takeLearnToggle(e)) return;
     const std::string& name = e.target->getName();
     const bool v = e.checked;
-    // Unticks the other learn toggle (no event) when it is ticked.
-    auto untick = [&](const char* toggleName, bool& mode) {
-        ofxDatGuiToggle* t = panel->getToggle(toggleName);
-        if (!t || !t->getChecked()) return;
-        t->setChecked(false, false);
-        mode = false;
-    };
-    if (name == "controlLearn") {
-        controlLearn = v;
-        untick("parameterLearn", parameterLearn);
-    } else if (name == "parameterLearn") {
-        parameterLearn = v;
-        untick("controlLearn", controlLearn);
-    } else if (name == "active") {
-        if (controlLearn) {
-            selectedControl = "toggle/active";
-            e.target->setChecked(false, false);
-        } else {
-            if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
-                t->setChecked(false, false);
-            parameterLearn = false;
-        }
-        map.active = v;
-    } else if (name == "Mouse Control") {
+    if (name == "Mouse Control") {
         mouseControl = v;
     } else if (name == "Trigger") {
         if (validImage(map.selected)) map.setTriggerMode(map.selected, v);
@@ -448,16 +380,7 @@ void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 }
 
 void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    const bool learning = parameterLearn;
-    parameterLearn = true;
-    const std::vector<std::string> parts = splitAtSlash(e.text);
-    const bool digits = std::all_of(parts.begin(), parts.end(), digitsOnly);
-    if (digits && parts.size() == 1)
-        midiInput("text_input", 1, partNumber(parts[0]), 0);
-    else if (digits && parts.size() == 2)
-        midiInput("text_input", partNumber(parts[0]), partNumber(parts[1]), 0);
-    e.target->setText("");
-    parameterLearn = learning;
+    takeLearnText(e);
 }
 
 void RGBPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
@@ -485,7 +408,7 @@ void RGBPage::buildSortItems() {
     for (const std::string& feature : map.featureNames) {
         // Names in the form of a parameter ("1/20") are picked with
         // "select cc" from their sliders instead.
-        const std::vector<std::string> parts = splitAtSlash(feature);
+        const std::vector<std::string> parts = splitControlAddress(feature);
         if (parts.size() != 2) options.push_back(feature);
     }
     options.push_back(selectCcOption);

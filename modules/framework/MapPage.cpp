@@ -118,3 +118,20 @@ void addParameterSlider(PagePanel& panel, const std::string& key, const std::str
     panel.setOpacity(0.5f);
     panel.layout();
 }
+
+bool typedMidiSource(const std::string& text, int& channel, int& control) {
+    const std::vector<std::string> parts = splitControlAddress(text);
+    if (parts.size() > 2) return false;
+    for (const std::string& part : parts)
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
+    auto number = [](const std::string& part) {
+        int n = 0;
+        if (part.empty()) return 0;
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
+        return error == std::errc() ? n : std::numeric_limits<int>::max();
+    };
+    channel = parts.size() == 1 ? 1 : number(parts[0]);
+    control = number(parts.back());
+    return true;
+}

@@ -41,6 +41,11 @@ std::vector<std::string> splitControlAddress(const std::string& address);
 // digits, 0 when it starts with none, -1 for a negative number or one
 // that does not fit an int.
 int leadingPointNumber(const std::string& part);
+// A MIDI source typed into a page's learn box: "control" (channel 1) or
+// "channel/control", in digits only, an empty part being 0 and a number too
+// long for an int the largest int (which no channel or control accepts).
+// False, leaving channel and control as they were, for any other text.
+bool typedMidiSource(const std::string& text, int& channel, int& control);
 // The output list as string outputs: name, ";" and the value as a default
 // text stream writes a float.
 std::vector<std::string> outputStrings(const std::vector<ValueMessage>& out);
@@ -153,6 +158,56 @@ class MapPage : public Page {
 
   protected:
     MapPage() = default;
+
+    // The learn toggles and "active" as the map pages take them; false for
+    // any other toggle. Ticking "controlLearn" or "parameterLearn" unticks
+    // the other (no event) and ends its mode. "active" during control learn
+    // selects "toggle/active" to be learnt and unticks again; otherwise it
+    // ends parameter learn. Either way the map takes the ticked state.
+    bool takeLearnToggle(const ofxDatGuiToggleEvent& e) {
+        const std::string& name = e.target->getName();
+        const bool v = e.checked;
+        // Unticks the other learn toggle (no event) when it is ticked.
+        auto untick = [this](const char* toggleName, bool& mode) {
+            ofxDatGuiToggle* t = panel->getToggle(toggleName);
+            if (!t || !t->getChecked()) return;
+            t->setChecked(false, false);
+            mode = false;
+        };
+        if (name == "controlLearn") {
+            controlLearn = v;
+            untick("parameterLearn", parameterLearn);
+        } else if (name == "parameterLearn") {
+            parameterLearn = v;
+            untick("controlLearn", controlLearn);
+        } else if (name == "active") {
+            if (controlLearn) {
+                selectedControl = "toggle/active";
+                e.target->setChecked(false, false);
+            } else {
+                if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
+                    t->setChecked(false, false);
+                parameterLearn = false;
+            }
+            map.active = v;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Text typed into the learn box: a MIDI source (typedMidiSource) is
+    // learnt for what parameter learn would take, as if it had been moved;
+    // the box is emptied either way.
+    void takeLearnText(const ofxDatGuiTextInputEvent& e) {
+        const bool learning = parameterLearn;
+        parameterLearn = true;
+        int channel = 0;
+        int control = 0;
+        if (typedMidiSource(e.text, channel, control)) midiInput("text_input", channel, control, 0);
+        e.target->setText("");
+        parameterLearn = learning;
+    }
 
     // The axis pick of the sort panel's dropdowns "sort-x" and "sort-y":
     //

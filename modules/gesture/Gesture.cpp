@@ -5,20 +5,9 @@
 #include <limits>
 #include <numeric>
 
-namespace {
+#include "PageDataRead.h"
 
-// A JSON number that a float holds; a larger one is refused rather than
-// turned into an infinity that would travel on to OSC.
-bool readFloat(const ofJson& object, const char* key, float& out) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return false;
-    double d = it->get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
-    out = float(d);
-    return true;
-}
-
-}  // namespace
+using pagedata::readFloat;
 
 void Gesture::addPoint(float time, Point point) {
     point.setParameter("t", time);

@@ -1,40 +1,18 @@
 #include "NNIPage.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <limits>
 
+#include "PageDataRead.h"
 #include "ToolSetup.h"
 #include "ofMath.h"
 #include "ofTime.h"
 
 namespace {
 
-const ofJson* member(const ofJson& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// A JSON number that a float holds; a larger one is refused rather than
-// turned into an infinity that would travel on to OSC and MIDI.
-bool readFloat(const ofJson* value, float& out) {
-    if (!value || !value->is_number()) return false;
-    double d = value->get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
-    out = float(d);
-    return true;
-}
-
-bool readStrings(const ofJson& value, std::vector<std::string>& out) {
-    if (!value.is_array()) return false;
-    out.clear();
-    for (const ofJson& element : value) {
-        if (!element.is_string()) return false;
-        out.push_back(element.get<std::string>());
-    }
-    return true;
-}
+using pagedata::member;
+using pagedata::readFloat;
+using pagedata::readStrings;
 
 // Each listed name must have a number in the object.
 bool readValues(const ofJson* object, const std::vector<std::string>& names,
@@ -60,30 +38,6 @@ bool readPoint(const ofJson& element, const NniPageData& data, Point& point) {
     if (data.hasFeatures && !readValues(member(element, "features"), data.features, point.features))
         return false;
     return true;
-}
-
-std::vector<std::string> splitAtSlash(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = text.find('/', start);
-        parts.push_back(text.substr(start, slash - start));
-        if (slash == std::string::npos) return parts;
-        start = slash + 1;
-    }
-}
-
-bool digitsOnly(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A part of digits as a number; an empty part is 0, one too long for an int
-// the largest int (which no channel or control accepts).
-int partNumber(const std::string& part) {
-    int n = 0;
-    if (part.empty()) return 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
-    return error == std::errc() ? n : std::numeric_limits<int>::max();
 }
 
 ofJson pointJson(int index, const Point& point) {
@@ -310,32 +264,10 @@ void NNIPage::onButtonEvent(ofxDatGuiButtonEvent e) {
 }
 
 void NNIPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    if (takeLearnToggle(e)) return;
     const std::string& name = e.target->getName();
     const bool v = e.checked;
-    // Unticks the other learn toggle (no event) when it is ticked.
-    auto untick = [&](const char* toggleName, bool& mode) {
-        ofxDatGuiToggle* t = panel->getToggle(toggleName);
-        if (!t || !t->getChecked()) return;
-        t->setChecked(false, false);
-        mode = false;
-    };
-    if (name == "controlLearn") {
-        controlLearn = v;
-        untick("parameterLearn", parameterLearn);
-    } else if (name == "parameterLearn") {
-        parameterLearn = v;
-        untick("controlLearn", controlLearn);
-    } else if (name == "active") {
-        if (controlLearn) {
-            selectedControl = "toggle/active";
-            e.target->setChecked(false, false);
-        } else {
-            if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
-                t->setChecked(false, false);
-            parameterLearn = false;
-        }
-        map.active = v;
-    } else if (name == "randomize") {
+    if (name == "randomize") {
         map.driftSpeed = v ? 1.0f : 0.0f;
     } else if (name == "Mouse Control") {
         mouseControl = v;
@@ -362,16 +294,7 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 }
 
 void NNIPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    const bool learning = parameterLearn;
-    parameterLearn = true;
-    const std::vector<std::string> parts = splitAtSlash(e.text);
-    const bool digits = std::all_of(parts.begin(), parts.end(), digitsOnly);
-    if (digits && parts.size() == 1)
-        midiInput("text_input", 1, partNumber(parts[0]), 0);
-    else if (digits && parts.size() == 2)
-        midiInput("text_input", partNumber(parts[0]), partNumber(parts[1]), 0);
-    e.target->setText("");
-    parameterLearn = learning;
+    takeLearnText(e);
 }
 
 void NNIPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
@@ -385,7 +308,7 @@ void NNIPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
 }
 
 void NNIPage::addLoadedParameterSlider(const std::string& name) {
-    const std::vector<std::string> parts = splitAtSlash(name);
+    const std::vector<std::string> parts = splitControlAddress(name);
     // A name without "/" has no control part: "ch<name>/cc".
     const std::string label = "ch" + parts[0] + "/cc" + (parts.size() > 1 ? parts[1] : "");
     // The middle of the range until a point is shown.

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "PageDataRead.h"
 #include "PageTheme.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 
 namespace {
+
+using pagedata::readFloat;
 
 // The six numbers of the page data: JSON key, slider name.
 struct NumberKey {
@@ -27,17 +30,6 @@ constexpr std::array<NumberKey, 6> kNumbers = {{
     {"xSpeed", "x speed", &NoisePageData::xSpeed},
     {"ySpeed", "y speed", &NoisePageData::ySpeed},
 }};
-
-// A JSON number that a float holds; a larger one is refused rather than
-// turned into an infinity that would travel on to the connected modules.
-bool readFloat(const ofJson& object, const char* key, float& out) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return false;
-    const double d = it->get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
-    out = float(d);
-    return true;
-}
 
 // A float as the shortest decimal that reads back to it: a slider's 0.3
 // is written 0.3 rather than the 0.30000001192092896 that the float holds.

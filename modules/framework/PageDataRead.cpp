@@ -1,0 +1,35 @@
+#include "PageDataRead.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pagedata {
+
+const ofJson* member(const ofJson& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool readFloat(const ofJson* value, float& out) {
+    if (!value || !value->is_number()) return false;
+    const double d = value->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
+bool readFloat(const ofJson& object, const char* key, float& out) {
+    return readFloat(member(object, key), out);
+}
+
+bool readStrings(const ofJson& value, std::vector<std::string>& out) {
+    if (!value.is_array()) return false;
+    out.clear();
+    for (const ofJson& element : value) {
+        if (!element.is_string()) return false;
+        out.push_back(element.get<std::string>());
+    }
+    return true;
+}
+
+}  // namespace pagedata

@@ -1,0 +1,28 @@
+#pragma once
+// Checked reads of the page data a set file holds for a page. Each read
+// answers false for a value of the wrong kind, or out of range, and leaves
+// its output as it was; a page's reader refuses its whole data on the first
+// false, so that a malformed file loads nothing half-way.
+
+#include <string>
+#include <vector>
+
+#include "ofJson.h"
+
+namespace pagedata {
+
+// The value of an object's key, or null where the object has no such key.
+const ofJson* member(const ofJson& object, const char* key);
+
+// A JSON number that a float holds; a larger one is refused rather than
+// turned into an infinity that would travel on to OSC and MIDI. A missing
+// value (no pointer) is refused as well.
+bool readFloat(const ofJson* value, float& out);
+
+// The number at an object's key, read as above.
+bool readFloat(const ofJson& object, const char* key, float& out);
+
+// An array of strings; anything else in it refuses the whole array.
+bool readStrings(const ofJson& value, std::vector<std::string>& out);
+
+}  // namespace pagedata
