@@ -18,9 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using program::findWindow;
 using program::loadSet;
-using program::xdo;
+using program::untitledWindow;
 
 // The box the point wanders in.
 constexpr float kCenterX = 0.4f, kCenterY = 0.6f, kRadiusX = 0.2f, kRadiusY = 0.1f;
@@ -88,10 +87,8 @@ TEST(ProgramNoise, ALoadedActiveNoiseModuleSendsItsWanderingPointUntilOscsendSwi
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
     ASSERT_TRUE(loadSet(window, dir / "noise.vrk")) << "the set did not load";
 
     // Three seconds of output once the first values came.

@@ -15,10 +15,11 @@ namespace program {
 
 using namespace std::chrono_literals;
 
-// What a program prints, waiting at most two seconds.
-inline std::string output(const std::vector<std::string>& argv) {
+// What a program prints, waiting at most wait.
+inline std::string output(const std::vector<std::string>& argv,
+                          std::chrono::milliseconds wait = 2s) {
     osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
+    std::string text = p.readOutput(wait);
     p.wait();
     return text;
 }
@@ -40,6 +41,16 @@ inline void xdo(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"timeout", "5", "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     osctest::run(argv);
+}
+
+// The started program's untitled window once it shows, a key pressed in it
+// to end the start animation; "" when it did not show.
+inline std::string untitledWindow() {
+    std::string window = findWindow("^Orvane - untitled$");
+    if (window.empty()) return window;
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});  // past the start animation
+    return window;
 }
 
 // Loads the set at path into the program's window through Control+L and the

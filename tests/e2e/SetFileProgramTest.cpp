@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using program::findWindow;
 using program::loadSet;
+using program::untitledWindow;
 using program::xdo;
 
 // OSC In, an Interpolate module with three points and two parameters, OSC Out.
@@ -65,10 +65,8 @@ TEST(ProgramSet, ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCursor) {
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
 
     const bool loaded = loadSet(window, dir / "live.vrk");
     ASSERT_TRUE(loaded) << "the set did not load";
