@@ -11,6 +11,7 @@
 
 #include "OscTestSupport.h"
 #include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -39,30 +40,7 @@ ofJson setDocument(int in, int out) {
                    {"points",
                     {unit("near.wav", 0.5, 100, 11), unit("mid.wav", 0.52, 200, 22),
                      unit("far.wav", 0.56, 300, 33), unit("out.wav", 0.9, 400, 44)}}};
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
-    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "concatenate"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection("osc:" + std::to_string(in), "concatenate/1", true, false),
-              connection("concatenate/1", outName, false, true)}}};
+    return setdoc::throughOneModule("concatenate", data, in, out);
 }
 
 }  // namespace

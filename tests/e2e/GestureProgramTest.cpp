@@ -12,6 +12,7 @@
 
 #include "OscTestSupport.h"
 #include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -22,6 +23,8 @@ using namespace std::chrono_literals;
 using program::loadSet;
 using program::untitledWindow;
 using program::xdo;
+using setdoc::connection;
+using setdoc::module;
 using Clock = std::chrono::steady_clock;
 
 // The lines oscdump prints, each with the time the test saw it.
@@ -76,21 +79,6 @@ std::vector<std::pair<float, Clock::time_point>> xs(const DumpWatch& w, std::siz
             found.push_back({std::stof(w.lines[i].text.substr(at + key.size())), w.lines[i].at});
     }
     return found;
-}
-
-ofJson connection(const std::string& from, const std::string& to, bool fromInput, bool toOutput) {
-    return {{"fromId", from},
-            {"toId", to},
-            {"fromOutput", 0},
-            {"toInput", 0},
-            {"fromInputNode", fromInput},
-            {"toOutputNode", toOutput},
-            {"isDump", false}};
-}
-
-ofJson module(const std::string& type, double x, double y, const ofJson& data) {
-    return {{"type", type}, {"id", 1},      {"x", x},      {"y", y},
-            {"inputs", 1},  {"outputs", 1}, {"data", data}};
 }
 
 // OSC In to the Gesture module; the Gesture module to the Interpolate

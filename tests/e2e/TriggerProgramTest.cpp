@@ -10,6 +10,7 @@
 
 #include "OscTestSupport.h"
 #include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -37,30 +38,7 @@ ofJson setDocument(int in, int out) {
                               {"threshold", 0.5},
                               {"switch", true},
                               {"parameters", {{"3/1", 1}, {"4/1", 0.875}}}});
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
-    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "trigger"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection("osc:" + std::to_string(in), "trigger/1", true, false),
-              connection("trigger/1", outName, false, true)}}};
+    return setdoc::throughOneModule("trigger", data, in, out);
 }
 
 // The "channel1/control..." messages oscdump printed, as "address value".
