@@ -21,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using program::loadSet;
 using program::untitledWindow;
+using program::valuesOf;
 
 // OSC In, a Draw module and OSC Out. Both images cover the map from its
 // corner: the bands (white, grey 128, black, each 320 map pixels wide) in
@@ -43,18 +44,6 @@ ofJson setDocument(int in, int out) {
                       {"image_path", images + "/draw-halves.png"},
                       {"parameters", {{"2/20", 0.75}}}}}}};
     return setdoc::throughOneModule("draw", data, in, out);
-}
-
-// The values oscdump printed for the address, in order.
-std::vector<float> printedValues(const std::string& printed, const std::string& address) {
-    std::vector<float> values;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t at = line.find(address + " f ");
-        if (at == std::string::npos) continue;
-        values.push_back(std::stof(line.substr(at + address.size() + 3)));
-    }
-    return values;
 }
 
 bool endsNear(const std::vector<float>& values, float expected) {
@@ -93,8 +82,8 @@ TEST(ProgramDraw, ALoadedDrawSetScalesItsValuesByTheDarknessUnderTheControl) {
                           std::to_string(step.x)});
             std::this_thread::sleep_for(100ms);
             const std::string& printed = dump.readOutput(50ms);
-            seen = endsNear(printedValues(printed, "channel1/control1"), step.bands) &&
-                   endsNear(printedValues(printed, "channel1/control3"), 0.5f * step.bands);
+            seen = endsNear(valuesOf(printed, "channel1/control1"), step.bands) &&
+                   endsNear(valuesOf(printed, "channel1/control3"), 0.5f * step.bands);
         }
         EXPECT_TRUE(seen) << dump.readOutput(10ms);
     }
@@ -103,7 +92,7 @@ TEST(ProgramDraw, ALoadedDrawSetScalesItsValuesByTheDarknessUnderTheControl) {
     dump.readOutput(100ms);
     // The trigger image: its value once on the rise over black, zero once on
     // the fall over white.
-    const std::vector<float> trigger = printedValues(dump.readOutput(10ms), "channel1/control2");
+    const std::vector<float> trigger = valuesOf(dump.readOutput(10ms), "channel1/control2");
     ASSERT_EQ(trigger.size(), 2u) << dump.readOutput(10ms);
     EXPECT_NEAR(trigger[0], 0.75f, 0.01f);
     EXPECT_NEAR(trigger[1], 0, 0.01f);

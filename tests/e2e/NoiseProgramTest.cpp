@@ -21,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using program::loadSet;
 using program::untitledWindow;
+using program::valuesOf;
 
 // The box the point wanders in.
 constexpr float kCenterX = 0.4f, kCenterY = 0.6f, kRadiusX = 0.2f, kRadiusY = 0.1f;
@@ -41,18 +42,6 @@ const std::string& drain(osctest::Subprocess& dump) {
         dump.readOutput(20ms);
     } while (dump.readOutput(0ms).size() != size);
     return dump.readOutput(0ms);
-}
-
-// The values printed for address, in order.
-std::vector<float> valuesOf(const std::string& printed, const std::string& address) {
-    std::vector<float> values;
-    std::istringstream lines(printed);
-    const std::string key = address + " f ";
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t at = line.find(key);
-        if (at != std::string::npos) values.push_back(std::stof(line.substr(at + key.size())));
-    }
-    return values;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,18 @@ inline void xdo(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"timeout", "5", "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     osctest::run(argv);
+}
+
+// The float values oscdump printed for address, in order.
+inline std::vector<float> valuesOf(const std::string& printed, const std::string& address) {
+    std::vector<float> values;
+    std::istringstream lines(printed);
+    const std::string key = address + " f ";
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(key);
+        if (at != std::string::npos) values.push_back(std::stof(line.substr(at + key.size())));
+    }
+    return values;
 }
 
 // The started program's untitled window once it shows, a key pressed in it
