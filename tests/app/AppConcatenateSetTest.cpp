@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
 #include "TempFolder.h"
@@ -15,33 +15,6 @@
 #include "ofSystemUtils.h"
 
 namespace {
-
-class DialogAnswer {
-  public:
-    explicit DialogAnswer(const std::filesystem::path& path) {
-        previous_ = ofSetFileDialogHook([path](const ofFileDialogRequest&) {
-            ofFileDialogResult result;
-            result.bSuccess = true;
-            result.filePath = path.string();
-            result.fileName = path.filename().string();
-            return result;
-        });
-    }
-    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
-
-  private:
-    ofFileDialogHook previous_;
-};
-
-void save(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.saveSet();
-}
-
-void load(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.loadSet();
-}
 
 // Four units of two files with two features, a MIDI mapping, a radius.
 ofJson corpusData() {
@@ -82,11 +55,7 @@ TEST(ConcatenateSet, ASetWithAConcatenateModuleSavesAsTheGoldenFileAndLoadsBackT
     const std::filesystem::path golden =
         std::filesystem::path(ORVANE_TEST_DATA) / "sets/concatenate.vrk";
     // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
-    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(golden.parent_path());
-        std::filesystem::copy_file(dir / "corpus.vrk", golden,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    writeGoldenWhenAsked(dir / "corpus.vrk", golden);
     const std::string written = readFile(dir / "corpus.vrk");
     ASSERT_EQ(written, readFile(golden));
 

@@ -8,29 +8,13 @@
 #include <string>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
 #include "TempFolder.h"
 #include "ofSystemUtils.h"
 
 namespace {
-
-class DialogAnswer {
-  public:
-    explicit DialogAnswer(const std::filesystem::path& path) {
-        previous_ = ofSetFileDialogHook([path](const ofFileDialogRequest&) {
-            ofFileDialogResult result;
-            result.bSuccess = true;
-            result.filePath = path.string();
-            result.fileName = path.filename().string();
-            return result;
-        });
-    }
-    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
-
-  private:
-    ofFileDialogHook previous_;
-};
 
 // The golden file names its images under this placeholder for the test
 // data's image folder.

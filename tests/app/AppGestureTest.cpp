@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
 #include "GesturePage.h"
@@ -17,34 +18,6 @@
 #include "ofSystemUtils.h"
 
 namespace {
-
-// Answers every dialog with the path for as long as it lives.
-class DialogAnswer {
-  public:
-    explicit DialogAnswer(const std::filesystem::path& path) {
-        previous_ = ofSetFileDialogHook([path](const ofFileDialogRequest&) {
-            ofFileDialogResult result;
-            result.bSuccess = true;
-            result.filePath = path.string();
-            result.fileName = path.filename().string();
-            return result;
-        });
-    }
-    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
-
-  private:
-    ofFileDialogHook previous_;
-};
-
-void save(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.saveSet();
-}
-
-void load(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.loadSet();
-}
 
 GesturePage& gesturePage(ofApp& app, int index) {
     return dynamic_cast<ModuleNode<GesturePage>&>(*app.modules.at(std::size_t(index))).getPage();
@@ -181,9 +154,7 @@ TEST(GestureInGraph, ASetWithAGestureModuleSavesAsTheGoldenFileAndLoadsBackToThe
     const std::filesystem::path golden =
         std::filesystem::path(ORVANE_TEST_DATA) / "sets/gesture-interpolate.vrk";
     // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
-    if (std::getenv("ORVANE_WRITE_GOLDEN"))
-        std::filesystem::copy_file(dir / "gesture.vrk", golden,
-                                   std::filesystem::copy_options::overwrite_existing);
+    writeGoldenWhenAsked(dir / "gesture.vrk", golden);
     const std::string written = readFile(dir / "gesture.vrk");
     ASSERT_EQ(written, readFile(golden));
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "AppHarness.h"
@@ -177,11 +176,7 @@ TEST(NoiseModule, ASetOfNoiseModulesSavesAsTheGoldenFileAndLoadsBackToTheSameByt
 
     const std::filesystem::path golden = std::filesystem::path(ORVANE_TEST_DATA) / "sets/noise.vrk";
     // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
-    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(golden.parent_path());
-        std::filesystem::copy_file(dir / "noise.vrk", golden,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    writeGoldenWhenAsked(dir / "noise.vrk", golden);
     const std::string written = readFile(dir / "noise.vrk");
     ASSERT_EQ(written, readFile(golden));
 

@@ -401,11 +401,7 @@ TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToThe
     const std::filesystem::path golden =
         std::filesystem::path(ORVANE_TEST_DATA) / "sets/two-interpolate.vrk";
     // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
-    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(golden.parent_path());
-        std::filesystem::copy_file(dir / "two.vrk", golden,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    writeGoldenWhenAsked(dir / "two.vrk", golden);
     std::string written = readFile(dir / "two.vrk");
     ASSERT_EQ(written, readFile(golden));
 

@@ -7,40 +7,13 @@
 #include <fstream>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
 #include "TempFolder.h"
 #include "ofSystemUtils.h"
 
 namespace {
-
-// Answers every dialog with the path for as long as it lives.
-class DialogAnswer {
-  public:
-    explicit DialogAnswer(const std::filesystem::path& path) {
-        previous_ = ofSetFileDialogHook([path](const ofFileDialogRequest&) {
-            ofFileDialogResult result;
-            result.bSuccess = true;
-            result.filePath = path.string();
-            result.fileName = path.filename().string();
-            return result;
-        });
-    }
-    ~DialogAnswer() { ofSetFileDialogHook(previous_); }
-
-  private:
-    ofFileDialogHook previous_;
-};
-
-void save(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.saveSet();
-}
-
-void load(ofApp& app, const std::filesystem::path& path) {
-    DialogAnswer answer(path);
-    app.loadSet();
-}
 
 // Two triggers with two parameters each, the second in switch mode, and a
 // MIDI mapping on the cursor's x.
@@ -81,11 +54,7 @@ TEST(TriggerSetFile, ASetWithATriggerModuleSavesAsTheGoldenFileAndLoadsBackToThe
     const std::filesystem::path golden =
         std::filesystem::path(ORVANE_TEST_DATA) / "sets/trigger.vrk";
     // Set ORVANE_WRITE_GOLDEN=1 to write the golden file anew, on purpose.
-    if (std::getenv("ORVANE_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(golden.parent_path());
-        std::filesystem::copy_file(dir / "trigger.vrk", golden,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    writeGoldenWhenAsked(dir / "trigger.vrk", golden);
     const std::string written = readFile(dir / "trigger.vrk");
     ASSERT_EQ(written, readFile(golden));
 

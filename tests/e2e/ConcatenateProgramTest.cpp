@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "OscTestSupport.h"
+#include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -17,30 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string output(const std::vector<std::string>& argv) {
-    osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
-    p.wait();
-    return text;
-}
-
-// A mapped window whose title matches name, looked for tries times.
-std::string findWindow(const std::string& name, int tries = 100) {
-    for (int i = 0; i < tries; ++i) {
-        std::string id =
-            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
-
-void xdo(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    osctest::run(argv);
-}
+using program::loadSet;
+using program::untitledWindow;
 
 ofJson unit(const std::string& name, double x, double position, double singleFile) {
     return {{"name", name},
@@ -60,30 +40,7 @@ ofJson setDocument(int in, int out) {
                    {"points",
                     {unit("near.wav", 0.5, 100, 11), unit("mid.wav", 0.52, 200, 22),
                      unit("far.wav", 0.56, 300, 33), unit("out.wav", 0.9, 400, 44)}}};
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
-    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "concatenate"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection("osc:" + std::to_string(in), "concatenate/1", true, false),
-              connection("concatenate/1", outName, false, true)}}};
+    return setdoc::throughOneModule("concatenate", data, in, out);
 }
 
 }  // namespace
@@ -95,35 +52,10 @@ TEST(ProgramConcatenate, ALoadedCorpusSendsTheUnitsAroundTheCursorNearestFirst) 
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
 
-    // As in the Interpolate set's test: the path typed into the chooser's
-    // location field, tried again when the chooser was not ready for it.
-    bool loaded = false;
-    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        std::string dialog = findWindow("Load VRK set", 1);
-        if (dialog.empty()) {
-            xdo({"windowfocus", "--sync", window});
-            xdo({"keydown", "--window", window, "ctrl"});
-            xdo({"key", "--window", window, "l"});
-            xdo({"keyup", "--window", window, "ctrl"});
-            dialog = findWindow("Load VRK set");
-        }
-        ASSERT_FALSE(dialog.empty()) << "no file chooser";
-        std::this_thread::sleep_for(1s);
-        xdo({"windowfocus", "--sync", dialog});
-        xdo({"key", "ctrl+l"});
-        std::this_thread::sleep_for(500ms);
-        xdo({"key", "ctrl+a"});
-        xdo({"type", "--delay", "20", (dir / "corpus.vrk").string()});
-        std::this_thread::sleep_for(700ms);
-        xdo({"key", "--window", dialog, "Return"});
-        loaded = !findWindow("^Orvane - corpus.vrk$", 30).empty();
-    }
-    ASSERT_TRUE(loaded) << "the set did not load";
+    ASSERT_TRUE(loadSet(window, dir / "corpus.vrk")) << "the set did not load";
 
     // The cursor goes back and forth between the two places, so that the
     // selection changes and is sent again until both have been seen.

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "OscTestSupport.h"
+#include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -17,29 +19,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string output(const std::vector<std::string>& argv) {
-    osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
-    p.wait();
-    return text;
-}
-
-std::string findWindow(const std::string& name, int tries = 100) {
-    for (int i = 0; i < tries; ++i) {
-        std::string id =
-            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
-
-void xdo(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    osctest::run(argv);
-}
+using program::loadSet;
+using program::untitledWindow;
+using program::valuesOf;
 
 // OSC In, a Draw module and OSC Out. Both images cover the map from its
 // corner: the bands (white, grey 128, black, each 320 map pixels wide) in
@@ -61,42 +43,7 @@ ofJson setDocument(int in, int out) {
                       {"trigger", true},
                       {"image_path", images + "/draw-halves.png"},
                       {"parameters", {{"2/20", 0.75}}}}}}};
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
-    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "draw"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection("osc:" + std::to_string(in), "draw/1", true, false),
-              connection("draw/1", outName, false, true)}}};
-}
-
-// The values oscdump printed for the address, in order.
-std::vector<float> printedValues(const std::string& printed, const std::string& address) {
-    std::vector<float> values;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t at = line.find(address + " f ");
-        if (at == std::string::npos) continue;
-        values.push_back(std::stof(line.substr(at + address.size() + 3)));
-    }
-    return values;
+    return setdoc::throughOneModule("draw", data, in, out);
 }
 
 bool endsNear(const std::vector<float>& values, float expected) {
@@ -112,33 +59,10 @@ TEST(ProgramDraw, ALoadedDrawSetScalesItsValuesByTheDarknessUnderTheControl) {
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
 
-    bool loaded = false;
-    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        std::string dialog = findWindow("Load VRK set", 1);
-        if (dialog.empty()) {
-            xdo({"windowfocus", "--sync", window});
-            xdo({"keydown", "--window", window, "ctrl"});
-            xdo({"key", "--window", window, "l"});
-            xdo({"keyup", "--window", window, "ctrl"});
-            dialog = findWindow("Load VRK set");
-        }
-        ASSERT_FALSE(dialog.empty()) << "no file chooser";
-        std::this_thread::sleep_for(1s);
-        xdo({"windowfocus", "--sync", dialog});
-        xdo({"key", "ctrl+l"});
-        std::this_thread::sleep_for(500ms);
-        xdo({"key", "ctrl+a"});
-        xdo({"type", "--delay", "20", (dir / "draw.vrk").string()});
-        std::this_thread::sleep_for(700ms);
-        xdo({"key", "--window", dialog, "Return"});
-        loaded = !findWindow("^Orvane - draw.vrk$", 30).empty();
-    }
-    ASSERT_TRUE(loaded) << "the set did not load";
+    ASSERT_TRUE(loadSet(window, dir / "draw.vrk")) << "the set did not load";
 
     // Module keys "draw/1/<parameter>" leave as "channel1/control" and the
     // parameter's channel: 1/10 as control1, 2/20 as control2, 3/30 as
@@ -158,8 +82,8 @@ TEST(ProgramDraw, ALoadedDrawSetScalesItsValuesByTheDarknessUnderTheControl) {
                           std::to_string(step.x)});
             std::this_thread::sleep_for(100ms);
             const std::string& printed = dump.readOutput(50ms);
-            seen = endsNear(printedValues(printed, "channel1/control1"), step.bands) &&
-                   endsNear(printedValues(printed, "channel1/control3"), 0.5f * step.bands);
+            seen = endsNear(valuesOf(printed, "channel1/control1"), step.bands) &&
+                   endsNear(valuesOf(printed, "channel1/control3"), 0.5f * step.bands);
         }
         EXPECT_TRUE(seen) << dump.readOutput(10ms);
     }
@@ -168,7 +92,7 @@ TEST(ProgramDraw, ALoadedDrawSetScalesItsValuesByTheDarknessUnderTheControl) {
     dump.readOutput(100ms);
     // The trigger image: its value once on the rise over black, zero once on
     // the fall over white.
-    const std::vector<float> trigger = printedValues(dump.readOutput(10ms), "channel1/control2");
+    const std::vector<float> trigger = valuesOf(dump.readOutput(10ms), "channel1/control2");
     ASSERT_EQ(trigger.size(), 2u) << dump.readOutput(10ms);
     EXPECT_NEAR(trigger[0], 0.75f, 0.01f);
     EXPECT_NEAR(trigger[1], 0, 0.01f);

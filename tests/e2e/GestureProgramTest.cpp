@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "OscTestSupport.h"
+#include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -18,31 +20,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using program::loadSet;
+using program::untitledWindow;
+using program::xdo;
+using setdoc::connection;
+using setdoc::module;
 using Clock = std::chrono::steady_clock;
-
-std::string output(const std::vector<std::string>& argv) {
-    osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
-    p.wait();
-    return text;
-}
-
-// A mapped window whose title matches name, looked for tries times.
-std::string findWindow(const std::string& name, int tries = 100) {
-    for (int i = 0; i < tries; ++i) {
-        std::string id =
-            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
-
-void xdo(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    osctest::run(argv);
-}
 
 // The lines oscdump prints, each with the time the test saw it.
 class DumpWatch {
@@ -98,21 +81,6 @@ std::vector<std::pair<float, Clock::time_point>> xs(const DumpWatch& w, std::siz
     return found;
 }
 
-ofJson connection(const std::string& from, const std::string& to, bool fromInput, bool toOutput) {
-    return {{"fromId", from},
-            {"toId", to},
-            {"fromOutput", 0},
-            {"toInput", 0},
-            {"fromInputNode", fromInput},
-            {"toOutputNode", toOutput},
-            {"isDump", false}};
-}
-
-ofJson module(const std::string& type, double x, double y, const ofJson& data) {
-    return {{"type", type}, {"id", 1},      {"x", x},      {"y", y},
-            {"inputs", 1},  {"outputs", 1}, {"data", data}};
-}
-
 // OSC In to the Gesture module; the Gesture module to the Interpolate
 // module (two points, one parameter) and to OSC Out; the Interpolate module
 // to OSC Out.
@@ -145,35 +113,10 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
     DumpWatch dump(out);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
 
-    // The path goes into the chooser's location field, opened with
-    // Control+L; a first attempt may come before the chooser takes typing.
-    bool loaded = false;
-    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        std::string dialog = findWindow("Load VRK set", 1);
-        if (dialog.empty()) {
-            xdo({"windowfocus", "--sync", window});
-            xdo({"keydown", "--window", window, "ctrl"});
-            xdo({"key", "--window", window, "l"});
-            xdo({"keyup", "--window", window, "ctrl"});
-            dialog = findWindow("Load VRK set");
-        }
-        ASSERT_FALSE(dialog.empty()) << "no file chooser";
-        std::this_thread::sleep_for(1s);
-        xdo({"windowfocus", "--sync", dialog});
-        xdo({"key", "ctrl+l"});
-        std::this_thread::sleep_for(500ms);
-        xdo({"key", "ctrl+a"});
-        xdo({"type", "--delay", "20", (dir / "gesture.vrk").string()});
-        std::this_thread::sleep_for(700ms);
-        xdo({"key", "--window", dialog, "Return"});
-        loaded = !findWindow("^Orvane - gesture.vrk$", 30).empty();
-    }
-    ASSERT_TRUE(loaded) << "the set did not load";
+    ASSERT_TRUE(loadSet(window, dir / "gesture.vrk")) << "the set did not load";
 
     // The Interpolate cursor starts in the map's corner, from where one
     // coordinate at a time cannot move it: its page is opened (two presses

@@ -11,6 +11,7 @@
 
 #include "OscTestSupport.h"
 #include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -18,43 +19,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-using program::findWindow;
 using program::loadSet;
-using program::xdo;
+using program::untitledWindow;
+using program::valuesOf;
 
 // The box the point wanders in.
 constexpr float kCenterX = 0.4f, kCenterY = 0.6f, kRadiusX = 0.2f, kRadiusY = 0.1f;
 
 // OSC In to an active Noise module, the module to OSC Out.
 ofJson setDocument(int in, int out) {
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
     const ofJson data = {{"active", true},       {"center x", kCenterX}, {"center y", kCenterY},
                          {"radius x", kRadiusX}, {"radius y", kRadiusY}, {"xSpeed", 1},
                          {"ySpeed", 1}};
-    const std::string inName = "osc:" + std::to_string(in);
-    const std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", inName}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "noise"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection(inName, "noise/1", true, false),
-              connection("noise/1", outName, false, true)}}};
+    return setdoc::throughOneModule("noise", data, in, out);
 }
 
 // Everything oscdump has printed, read until it has been quiet for a while.
@@ -67,18 +44,6 @@ const std::string& drain(osctest::Subprocess& dump) {
     return dump.readOutput(0ms);
 }
 
-// The values printed for address, in order.
-std::vector<float> valuesOf(const std::string& printed, const std::string& address) {
-    std::vector<float> values;
-    std::istringstream lines(printed);
-    const std::string key = address + " f ";
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t at = line.find(key);
-        if (at != std::string::npos) values.push_back(std::stof(line.substr(at + key.size())));
-    }
-    return values;
-}
-
 }  // namespace
 
 TEST(ProgramNoise, ALoadedActiveNoiseModuleSendsItsWanderingPointUntilOscsendSwitchesItOff) {
@@ -88,10 +53,8 @@ TEST(ProgramNoise, ALoadedActiveNoiseModuleSendsItsWanderingPointUntilOscsendSwi
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
     ASSERT_TRUE(loadSet(window, dir / "noise.vrk")) << "the set did not load";
 
     // Three seconds of output once the first values came.

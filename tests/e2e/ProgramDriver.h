@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,10 +16,11 @@ namespace program {
 
 using namespace std::chrono_literals;
 
-// What a program prints, waiting at most two seconds.
-inline std::string output(const std::vector<std::string>& argv) {
+// What a program prints, waiting at most wait.
+inline std::string output(const std::vector<std::string>& argv,
+                          std::chrono::milliseconds wait = 2s) {
     osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
+    std::string text = p.readOutput(wait);
     p.wait();
     return text;
 }
@@ -40,6 +42,28 @@ inline void xdo(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"timeout", "5", "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     osctest::run(argv);
+}
+
+// The float values oscdump printed for address, in order.
+inline std::vector<float> valuesOf(const std::string& printed, const std::string& address) {
+    std::vector<float> values;
+    std::istringstream lines(printed);
+    const std::string key = address + " f ";
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(key);
+        if (at != std::string::npos) values.push_back(std::stof(line.substr(at + key.size())));
+    }
+    return values;
+}
+
+// The started program's untitled window once it shows, a key pressed in it
+// to end the start animation; "" when it did not show.
+inline std::string untitledWindow() {
+    std::string window = findWindow("^Orvane - untitled$");
+    if (window.empty()) return window;
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});  // past the start animation
+    return window;
 }
 
 // Loads the set at path into the program's window through Control+L and the

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "OscTestSupport.h"
+#include "ProgramDriver.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofImage.h"
@@ -14,26 +15,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string output(const std::vector<std::string>& argv, std::chrono::milliseconds wait = 5s) {
-    osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(wait);
-    p.wait();
-    return text;
-}
-
-// The program's window, found by its title among the mapped windows (the
-// tests' own hidden windows carry the same title); "" when it did not show.
-std::string findWindow(const std::string& title) {
-    for (int i = 0; i < 100; ++i) {
-        std::string id = output(
-            {"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-            2s);
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
+using program::findWindow;
+using program::xdo;
 
 ofPixels screenshot(const std::string& window, const TempFolder& dir) {
     std::string file = (dir / "shot.png").string();
@@ -83,7 +66,7 @@ TEST(Program, OpensUntitledAndShowsTheWhiteGraphViewWithTheTileIconAfterTheAnima
     TempFolder dir;
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("Orvane - untitled");
+    std::string window = findWindow("^Orvane - untitled$");
     ASSERT_FALSE(window.empty()) << "no window titled \"Orvane - untitled\"";
     // About 100 frames of animation, slower on a loaded machine, then the
     // graph view with the 30 x 30 icon 20 pixels from the right and bottom
@@ -108,14 +91,14 @@ TEST(Program, AKeyReleaseDuringTheAnimationEndsItAtOnce) {
     TempFolder dir;
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("Orvane - untitled");
+    std::string window = findWindow("^Orvane - untitled$");
     ASSERT_FALSE(window.empty());
     // The window shows before the program has set up and drawn; the key is
     // pressed once the animation is seen running.
     ASSERT_TRUE(waitForShot(window, dir, logoShowing, 20s).isAllocated())
         << "the logo did not show at the centre";
-    osctest::run({"timeout", "5", "xdotool", "windowfocus", "--sync", window});
-    osctest::run({"timeout", "5", "xdotool", "key", "--window", window, "x"});
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--window", window, "x"});
     // The animation has 100 frames at no more than 60 a second, so it lasts
     // at least 1.6 s from its first frame, which came before the logo was
     // seen. A loaded machine draws (and screenshots) slower, so the white

@@ -11,6 +11,7 @@
 
 #include "OscTestSupport.h"
 #include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -18,8 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using program::findWindow;
 using program::loadSet;
+using program::untitledWindow;
 using program::xdo;
 
 // OSC In, an Interpolate module with three points and two parameters, OSC Out.
@@ -30,30 +31,7 @@ ofJson setDocument(int in, int out) {
             {{"id", i},
              {"pos", {{"x", 0.2 + 0.3 * i}, {"y", 0.5}}},
              {"parameters", {{"1/7", 0.1 + 0.4 * i}, {"2/8", 0.9 - 0.4 * i}}}});
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
-    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "interpolate"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection("osc:" + std::to_string(in), "interpolate/1", true, false),
-              connection("interpolate/1", outName, false, true)}}};
+    return setdoc::throughOneModule("interpolate", data, in, out);
 }
 
 }  // namespace
@@ -65,10 +43,8 @@ TEST(ProgramSet, ALoadedInterpolateSetSendsItsValuesWhenOscMovesTheCursor) {
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
 
     const bool loaded = loadSet(window, dir / "live.vrk");
     ASSERT_TRUE(loaded) << "the set did not load";

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "OscTestSupport.h"
+#include "ProgramDriver.h"
+#include "SetDocument.h"
 #include "TempFolder.h"
 #include "ofFileUtils.h"
 #include "ofJson.h"
@@ -16,30 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string output(const std::vector<std::string>& argv) {
-    osctest::Subprocess p(argv, true);
-    std::string text = p.readOutput(2s);
-    p.wait();
-    return text;
-}
-
-// A mapped window whose title matches name, looked for tries times.
-std::string findWindow(const std::string& name, int tries = 100) {
-    for (int i = 0; i < tries; ++i) {
-        std::string id =
-            output({"timeout", "5", "xdotool", "search", "--onlyvisible", "--name", name});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
-
-void xdo(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"timeout", "5", "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    osctest::run(argv);
-}
+using program::loadSet;
+using program::untitledWindow;
 
 // OSC In, an active Trigger module and OSC Out. Trigger 0 at x 0.25 (exit
 // radius 0.125, entry 0.09375) sends "1/7" and "2/7"; trigger 1 at x 0.75
@@ -58,30 +38,7 @@ ofJson setDocument(int in, int out) {
                               {"threshold", 0.5},
                               {"switch", true},
                               {"parameters", {{"3/1", 1}, {"4/1", 0.875}}}});
-    auto connection = [](std::string from, std::string to, bool fromInput, bool toOutput) {
-        return ofJson{{"fromId", from},
-                      {"toId", to},
-                      {"fromOutput", 0},
-                      {"toInput", 0},
-                      {"fromInputNode", fromInput},
-                      {"toOutputNode", toOutput},
-                      {"isDump", false}};
-    };
-    std::string outName = "osc:127.0.0.1:" + std::to_string(out);
-    return {{"VRK_Version", 2},
-            {"in", {{{"port", "osc:" + std::to_string(in)}, {"x", 0.1}, {"y", 0.5}}}},
-            {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
-            {"Modules",
-             {{{"type", "trigger"},
-               {"id", 1},
-               {"x", 0.4},
-               {"y", 0.3},
-               {"inputs", 1},
-               {"outputs", 1},
-               {"data", data}}}},
-            {"Connections",
-             {connection("osc:" + std::to_string(in), "trigger/1", true, false),
-              connection("trigger/1", outName, false, true)}}};
+    return setdoc::throughOneModule("trigger", data, in, out);
 }
 
 // The "channel1/control..." messages oscdump printed, as "address value".
@@ -108,35 +65,10 @@ TEST(ProgramTrigger, TheControlMovedByOscSendsEachEntryOnceAndZerosOnExitExceptI
     osctest::Subprocess dump({"oscdump", "-L", std::to_string(out)}, true);
     osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string()});
     ASSERT_TRUE(program.started());
-    std::string window = findWindow("^Orvane - untitled$");
+    std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--window", window, "x"});  // past the start animation
 
-    // As a user loads a set: Control+L, the path typed into the chooser's
-    // location field. A first attempt may come before the chooser is ready.
-    bool loaded = false;
-    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        std::string dialog = findWindow("Load VRK set", 1);
-        if (dialog.empty()) {
-            xdo({"windowfocus", "--sync", window});
-            xdo({"keydown", "--window", window, "ctrl"});
-            xdo({"key", "--window", window, "l"});
-            xdo({"keyup", "--window", window, "ctrl"});
-            dialog = findWindow("Load VRK set");
-        }
-        ASSERT_FALSE(dialog.empty()) << "no file chooser";
-        std::this_thread::sleep_for(1s);
-        xdo({"windowfocus", "--sync", dialog});
-        xdo({"key", "ctrl+l"});
-        std::this_thread::sleep_for(500ms);
-        xdo({"key", "ctrl+a"});
-        xdo({"type", "--delay", "20", (dir / "zones.vrk").string()});
-        std::this_thread::sleep_for(700ms);
-        xdo({"key", "--window", dialog, "Return"});
-        loaded = !findWindow("^Orvane - zones.vrk$", 30).empty();
-    }
-    ASSERT_TRUE(loaded) << "the set did not load";
+    ASSERT_TRUE(loadSet(window, dir / "zones.vrk")) << "the set did not load";
 
     auto send = [&](const char* axis, float v) {
         osctest::run({"oscsend", "127.0.0.1", std::to_string(in),
