@@ -46,13 +46,17 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
     if (loaded) {
         // Saved through the dialog, the set must load again, to the same
         // graph: a saved file that its own reader refuses loses the set.
+        // Compared before any frame runs: a running set moves on (a Noise
+        // module moves the box of the one it drives, zones drift), so two
+        // frames of it need not save alike.
         std::filesystem::path saved = file.parent_path() / "saved.vrk";
         answer(saved);
         app.saveSet();
+        std::string savedText = ofJsonToPrettyText(app.setDocument());
         app.loadSet();
         if (app.fileName != saved.filename().string()) __builtin_trap();
+        if (ofJsonToPrettyText(app.setDocument()) != savedText) __builtin_trap();
         if (ofMainLoop* loop = ofGetMainLoop()) loop->step();
-        if (ofJsonToPrettyText(app.setDocument()) != text) __builtin_trap();
     }
     ofSetFileDialogHook(previous);
     app.clearSet();
