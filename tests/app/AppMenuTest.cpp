@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "GuiInput.h"
-#include "SetDialogs.h"
 #include "TempFolder.h"
 #include "ofxDatGuiFolder.h"
 

@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
 #include "Edge.h"
 #include "GuiInput.h"
 #include "MidiTestSupport.h"
 #include "RecordingModule.h"
-#include "SetDialogs.h"
 #include "TempFolder.h"
 #include "ofxDatGuiFolder.h"
 

@@ -14,7 +14,6 @@
 #include "FileText.h"
 #include "LogCapture.h"
 #include "OscTestSupport.h"
-#include "SetDialogs.h"
 #include "TempFolder.h"
 #include "ofKeys.h"
 #include "ofSystemUtils.h"
