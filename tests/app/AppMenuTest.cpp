@@ -127,8 +127,10 @@ TEST(Menu, AKindWhoseCounterReachedTheLargestIdRefusesMoreModules) {
     // first module's id, which is the largest an id can be.
     std::ofstream(dir / "edge.vrk")
         << R"({"VRK_Version":2,"Modules":[)"
-        << R"({"type":"noise","id":2147483647,"x":0.5,"y":0.5,"data":{}},)"
-        << R"({"type":"noise","id":1,"x":0.25,"y":0.5,"data":{}}]})";
+        << R"({"type":"noise","id":2147483647,"x":0.5,"y":0.5,)"
+        << R"("data":{"active":false,"center x":0.5,"center y":0.5,"radius x":0.5,"radius y":0.5,"xSpeed":1,"ySpeed":1}},)"
+        << R"({"type":"noise","id":1,"x":0.25,"y":0.5,)"
+        << R"("data":{"active":false,"center x":0.5,"center y":0.5,"radius x":0.5,"radius y":0.5,"xSpeed":1,"ySpeed":1}}]})";
     load(*h.app, dir / "edge.vrk");
     ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/2147483647", "noise/1"}));
     ofxDatGuiFolder* modules = openFolder(h, "Modules");

@@ -207,10 +207,21 @@ TEST(SetFile, ASkippedEndpointNeedsNoPosition) {
     TempFolder dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.port);
-        ofJson set = {
-            {"VRK_Version", 2},
-            {"in", {{{"port", "osc:47641"}, {"x", 0.1}, {"y", 0.3}}}},
-            {"Modules", {{{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", {}}}}}};
+        ofJson set = {{"VRK_Version", 2},
+                      {"in", {{{"port", "osc:47641"}, {"x", 0.1}, {"y", 0.3}}}},
+                      {"Modules",
+                       {{{"type", "noise"},
+                         {"id", 1},
+                         {"x", 0.5},
+                         {"y", 0.5},
+                         {"data",
+                          {{"active", false},
+                           {"center x", 0.5},
+                           {"center y", 0.5},
+                           {"radius x", 0.5},
+                           {"radius y", 0.5},
+                           {"xSpeed", 1},
+                           {"ySpeed", 1}}}}}}};
         ofJson skipped = {{"port", c.port}, {"x", "left"}};
         if (std::string(c.list) == "in")
             set["in"].insert(set["in"].begin(), skipped);
@@ -278,7 +289,18 @@ TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
         const char* what;
         ofJson in, out, modules;
     };
-    ofJson module = {{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", {}}};
+    ofJson module = {{"type", "noise"},
+                     {"id", 1},
+                     {"x", 0.5},
+                     {"y", 0.5},
+                     {"data",
+                      {{"active", false},
+                       {"center x", 0.5},
+                       {"center y", 0.5},
+                       {"radius x", 0.5},
+                       {"radius y", 0.5},
+                       {"xSpeed", 1},
+                       {"ySpeed", 1}}}};
     auto with = [](ofJson object, const char* key, ofJson value) {
         object[key] = value;
         return object;
