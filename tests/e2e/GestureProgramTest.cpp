@@ -120,12 +120,26 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
 
     // The Interpolate cursor starts in the map's corner, from where one
     // coordinate at a time cannot move it: its page is opened (two presses
-    // on its box at (0.4, 0.3)) and the pointer rests in its square.
-    xdo({"mousemove", "--window", window, "370", "190"});
-    xdo({"click", "--repeat", "2", "--delay", "100", "1"});
-    std::this_thread::sleep_for(300ms);
-    xdo({"mousemove", "--window", window, "300", "300"});
-    dump.watch(300ms);
+    // on its box at (0.4, 0.3)) and the pointer rests in its square, until
+    // the module sends a value. A slow program (a sanitizer build on a busy
+    // machine) can take the two presses for single ones: then they are made
+    // again from the graph view.
+    dump.watch(300ms);  // what the loaded set sent counts for nothing here
+    bool placed = false;
+    for (int attempt = 1; attempt <= 4 && !placed; ++attempt) {
+        const std::size_t from = dump.lines.size();
+        xdo({"mousemove", "--window", window, "370", "190"});
+        xdo({"click", "--repeat", "2", "--delay", "100", "1"});
+        dump.watch(300ms * attempt);
+        xdo({"mousemove", "--window", window, "300", "300"});
+        xdo({"mousemove", "--window", window, "310", "305"});
+        placed = dump.until("channel1/control1 f", from, 3s);
+        if (!placed) {
+            xdo({"key", "--window", window, "Escape"});
+            dump.watch(500ms);
+        }
+    }
+    ASSERT_TRUE(placed) << "the Interpolate page never took the pointer";
     // Back to the graph view, which draws in a fraction of a frame: the
     // frames keep an even pace while recording and playing.
     xdo({"key", "--window", window, "Escape"});
