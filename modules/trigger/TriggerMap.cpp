@@ -184,7 +184,7 @@ void TriggerMap::addRing(glm::vec2 centre, float inner, float outer, const ofFlo
 }
 
 void TriggerMap::addZone(const Zone& zone) {
-    // The four discs of the Part's order: black R + 2, grey R, black r + 2,
+    // The four discs, in the order they are laid down: black R + 2, grey R, black r + 2,
     // and the tinted r unless a control is inside. A disc of negative
     // radius is drawn as large as its size.
     struct Disc {
