@@ -11,7 +11,9 @@
 namespace {
 
 using pagedata::member;
+using pagedata::readAxes;
 using pagedata::readFloat;
+using pagedata::readOptionalBool;
 using pagedata::readStrings;
 
 bool readUnit(const ofJson& element, const std::vector<std::string>& features, Point& unit,
@@ -44,11 +46,7 @@ bool readUnit(const ofJson& element, const std::vector<std::string>& features, P
 bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) {
     if (!json.is_object()) return false;
     CbcsPageData data;
-    if (const ofJson* active = member(json, "active")) {
-        if (!active->is_boolean()) return false;
-        data.hasActive = true;
-        data.active = active->get<bool>();
-    }
+    if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
     if (kind == CbcsDataKind::PageData) {
         if (!readFloat(member(json, "radius"), data.radius)) return false;
         data.hasRadius = true;
@@ -60,11 +58,8 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) 
             if (f == "name" || f == "x" || f == "y") return false;
     }
     if (const ofJson* selected = member(json, "selected")) {
-        std::vector<std::string> axes;
-        if (!readStrings(*selected, axes) || axes.size() != 2) return false;
+        if (!readAxes(*selected, data.xFeature, data.yFeature)) return false;
         data.hasSelected = true;
-        data.xFeature = axes[0];
-        data.yFeature = axes[1];
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;

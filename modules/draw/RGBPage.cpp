@@ -15,7 +15,9 @@
 namespace {
 
 using pagedata::member;
+using pagedata::readAxes;
 using pagedata::readFloat;
+using pagedata::readOptionalBool;
 using pagedata::readStrings;
 
 // A whole number of pixels from 0 up to the largest side an image may have.
@@ -95,22 +97,15 @@ ofJson pointJson(int index, const RGBPoint& point) {
 bool readRgbPageData(const ofJson& json, RgbPageData& out) {
     if (!json.is_object()) return false;
     RgbPageData data;
-    if (const ofJson* active = member(json, "active")) {
-        if (!active->is_boolean()) return false;
-        data.hasActive = true;
-        data.active = active->get<bool>();
-    }
+    if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
     if (!readFloat(member(json, "radius"), data.radius)) return false;
     if (const ofJson* features = member(json, "features")) {
         if (!readStrings(*features, data.features)) return false;
         data.hasFeatures = true;
     }
     if (const ofJson* selected = member(json, "selected")) {
-        std::vector<std::string> axes;
-        if (!readStrings(*selected, axes) || axes.size() != 2) return false;
+        if (!readAxes(*selected, data.xFeature, data.yFeature)) return false;
         data.hasSelected = true;
-        data.xFeature = axes[0];
-        data.yFeature = axes[1];
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;

@@ -32,4 +32,21 @@ bool readStrings(const ofJson& value, std::vector<std::string>& out) {
     return true;
 }
 
+bool readOptionalBool(const ofJson& object, const char* key, bool& present, bool& out) {
+    const ofJson* value = member(object, key);
+    if (!value) return true;
+    if (!value->is_boolean()) return false;
+    present = true;
+    out = value->get<bool>();
+    return true;
+}
+
+bool readAxes(const ofJson& value, std::string& xFeature, std::string& yFeature) {
+    std::vector<std::string> axes;
+    if (!readStrings(value, axes) || axes.size() != 2) return false;
+    xFeature = axes[0];
+    yFeature = axes[1];
+    return true;
+}
+
 }  // namespace pagedata

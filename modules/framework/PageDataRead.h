@@ -25,4 +25,12 @@ bool readFloat(const ofJson& object, const char* key, float& out);
 // An array of strings; anything else in it refuses the whole array.
 bool readStrings(const ofJson& value, std::vector<std::string>& out);
 
+// A flag the data may leave out: absent, it leaves both outputs as they
+// were; present, it must be a boolean, and `present` becomes true.
+bool readOptionalBool(const ofJson& object, const char* key, bool& present, bool& out);
+
+// The two feature names a map's axes show, as a page saves them under
+// "selected": exactly two strings.
+bool readAxes(const ofJson& value, std::string& xFeature, std::string& yFeature);
+
 }  // namespace pagedata

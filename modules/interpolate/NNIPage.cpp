@@ -11,7 +11,9 @@
 namespace {
 
 using pagedata::member;
+using pagedata::readAxes;
 using pagedata::readFloat;
+using pagedata::readOptionalBool;
 using pagedata::readStrings;
 
 // Each listed name must have a number in the object.
@@ -52,11 +54,7 @@ ofJson pointJson(int index, const Point& point) {
 bool readNniPageData(const ofJson& json, NniPageData& out) {
     if (!json.is_object()) return false;
     NniPageData data;
-    if (const ofJson* active = member(json, "active")) {
-        if (!active->is_boolean()) return false;
-        data.hasActive = true;
-        data.active = active->get<bool>();
-    }
+    if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
     if (const ofJson* parameters = member(json, "parameters")) {
         std::vector<std::string> names;
         if (!readStrings(*parameters, names)) return false;
@@ -70,10 +68,7 @@ bool readNniPageData(const ofJson& json, NniPageData& out) {
         if (!readStrings(*features, data.features)) return false;
         data.hasFeatures = true;
         const ofJson* selected = member(json, "selected");
-        std::vector<std::string> axes;
-        if (!selected || !readStrings(*selected, axes) || axes.size() != 2) return false;
-        data.xFeature = axes[0];
-        data.yFeature = axes[1];
+        if (!selected || !readAxes(*selected, data.xFeature, data.yFeature)) return false;
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;

@@ -11,7 +11,9 @@
 namespace {
 
 using pagedata::member;
+using pagedata::readAxes;
 using pagedata::readFloat;
+using pagedata::readOptionalBool;
 using pagedata::readStrings;
 
 bool readTrigger(const ofJson& element, const TriggerPageData& data, Trigger& trigger) {
@@ -64,19 +66,12 @@ bool readTriggerPageData(const ofJson& input, TriggerPageData& out) {
     const ofJson json = input.is_null() ? ofJson::object() : input;
     if (!json.is_object()) return false;
     TriggerPageData data;
-    if (const ofJson* active = member(json, "active")) {
-        if (!active->is_boolean()) return false;
-        data.hasActive = true;
-        data.active = active->get<bool>();
-    }
+    if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
     if (const ofJson* features = member(json, "features")) {
         if (!readStrings(*features, data.features)) return false;
         data.hasFeatures = true;
         const ofJson* selected = member(json, "selected");
-        std::vector<std::string> axes;
-        if (!selected || !readStrings(*selected, axes) || axes.size() != 2) return false;
-        data.xFeature = axes[0];
-        data.yFeature = axes[1];
+        if (!selected || !readAxes(*selected, data.xFeature, data.yFeature)) return false;
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
