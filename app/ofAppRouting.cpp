@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "Digits.h"
 #include "ofApp.h"
 #include "ofUtils.h"
 
@@ -24,7 +25,7 @@ std::string midiKey(const ofxMidiMessage& m) {
 }
 
 bool isNumber(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return !text.empty() && digitsOnly(text);
 }
 
 }  // namespace

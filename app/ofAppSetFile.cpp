@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "NodeKey.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
@@ -75,10 +76,6 @@ std::vector<const ofJson*> elements(const ofJson& document, const char* key) {
     for (const ofJson& e : list)
         out.push_back(&e);
     return out;
-}
-
-bool digitsOnly(const std::string& text) {
-    return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -165,34 +162,27 @@ void ofApp::loadSet() {
 }
 
 void ofApp::readSet(const ofJson& document) {
+    // An endpoint of the wrong list, of no known form or of a MIDI device
+    // not connected now is skipped. The position is read only for an element
+    // that is added: a skipped one may lack it.
     for (const ofJson* e : elements(document, "in")) {
-        // The position is read only for an element that is added: a skipped
-        // one (a device not connected now, a malformed port) may lack it.
-        std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        if (port[0] == "osc") {
-            if (port.size() > 1 && digitsOnly(port[1]))
-                addOscIn(port[1], readPosition(*e, "x"), readPosition(*e, "y"));
-        } else {
-            std::string name = readString(*e, "port");
-            std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
-            if (port.size() > 1 && midiInPorts.count(device)) {
-                addMidiIn(device, readPosition(*e, "x"), readPosition(*e, "y"));
-                setMidiToggle("Midi In", device, true);
-            }
+        std::optional<NodeKey> key = parseNodeKey(readString(*e, "port"));
+        if (!key) continue;
+        if (key->kind == NodeKey::Kind::oscIn) {
+            addOscIn(key->port, readPosition(*e, "x"), readPosition(*e, "y"));
+        } else if (key->kind == NodeKey::Kind::midiIn && midiInPorts.count(key->device)) {
+            addMidiIn(key->device, readPosition(*e, "x"), readPosition(*e, "y"));
+            setMidiToggle("Midi In", key->device, true);
         }
     }
     for (const ofJson* e : elements(document, "out")) {
-        std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        if (port[0] == "osc") {
-            if (port.size() > 2 && digitsOnly(port[2]))
-                addOscOut(port[1], port[2], readPosition(*e, "x"), readPosition(*e, "y"));
-        } else {
-            std::string name = readString(*e, "port");
-            std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
-            if (port.size() > 1 && midiOutPorts.count(device)) {
-                addMidiOut(device, readPosition(*e, "x"), readPosition(*e, "y"));
-                setMidiToggle("Midi Out", device, true);
-            }
+        std::optional<NodeKey> key = parseNodeKey(readString(*e, "port"));
+        if (!key) continue;
+        if (key->kind == NodeKey::Kind::oscOut) {
+            addOscOut(key->host, key->port, readPosition(*e, "x"), readPosition(*e, "y"));
+        } else if (key->kind == NodeKey::Kind::midiOut && midiOutPorts.count(key->device)) {
+            addMidiOut(key->device, readPosition(*e, "x"), readPosition(*e, "y"));
+            setMidiToggle("Midi Out", key->device, true);
         }
     }
     for (const ofJson* e : elements(document, "Modules")) {
@@ -207,13 +197,18 @@ void ofApp::readSet(const ofJson& document) {
             throw ReadError("a module's page data was refused");
         module.node().draw();
     }
+    // An endpoint of a connection is an OSC one or a MIDI device connected
+    // now; between modules anything goes (a missing one carries nothing).
+    auto validEndpoint = [](const std::string& name, NodeKey::Kind midi,
+                            const std::map<std::string, std::string>& devices) {
+        std::optional<NodeKey> key = parseNodeKey(name);
+        return key && (key->isOsc() || (key->kind == midi && devices.count(key->device)));
+    };
     auto validSource = [&](const Connection& c) {
-        return !c.fromInputNode || ofSplitString(c.fromId, ":")[0] == "osc" ||
-               (c.fromId.rfind("in:", 0) == 0 && midiInPorts.count(c.fromId.substr(3)));
+        return !c.fromInputNode || validEndpoint(c.fromId, NodeKey::Kind::midiIn, midiInPorts);
     };
     auto validTarget = [&](const Connection& c) {
-        return !c.toOutputNode || ofSplitString(c.toId, ":")[0] == "osc" ||
-               (c.toId.rfind("out:", 0) == 0 && midiOutPorts.count(c.toId.substr(4)));
+        return !c.toOutputNode || validEndpoint(c.toId, NodeKey::Kind::midiOut, midiOutPorts);
     };
     for (const ofJson* e : elements(document, "Connections")) {
         Connection c;
