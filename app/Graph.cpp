@@ -56,9 +56,8 @@ bool Graph::removeOutputNode(std::string_view name) {
 }
 
 bool Graph::isConnected(std::string_view fromId, std::string_view toId) const {
-    return std::any_of(connections_.begin(), connections_.end(), [&](const Connection& c) {
-        return c.fromId == fromId && c.toId == toId;
-    });
+    return std::any_of(connections_.begin(), connections_.end(),
+                       [&](const Connection& c) { return c.fromId == fromId && c.toId == toId; });
 }
 
 void Graph::connect(Connection connection) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,17 @@
 #include "Connection.h"
 #include "ModuleInterface.h"
 #include "VRKNode.h"
+
+// A list of endpoint nodes: its nodes can be changed, the list cannot.
+template <class Node>
+class NodeView : public std::span<Node> {
+  public:
+    using std::span<Node>::span;
+    Node& at(std::size_t index) const {
+        if (index >= this->size()) throw std::out_of_range("no endpoint node of that index");
+        return (*this)[index];
+    }
+};
 
 class Graph {
   public:
@@ -51,10 +63,10 @@ class Graph {
     // outputs). The nodes can be moved and drawn; the lists change only here.
     VRKNode& addInputNode(VRKNode node);
     VRKNode& addOutputNode(VRKNode node);
-    std::span<VRKNode> inputNodes() { return inputNodes_; }
-    std::span<VRKNode> outputNodes() { return outputNodes_; }
-    std::span<const VRKNode> inputNodes() const { return inputNodes_; }
-    std::span<const VRKNode> outputNodes() const { return outputNodes_; }
+    NodeView<VRKNode> inputNodes() { return inputNodes_; }
+    NodeView<VRKNode> outputNodes() { return outputNodes_; }
+    NodeView<const VRKNode> inputNodes() const { return inputNodes_; }
+    NodeView<const VRKNode> outputNodes() const { return outputNodes_; }
     // Removes the first input node of the name and then every connection
     // leaving it; false, touching nothing, when there is none.
     bool removeInputNode(std::string_view name);

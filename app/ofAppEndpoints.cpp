@@ -34,7 +34,7 @@ std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
     // A device missing from the port list is logged by the failed open.
     input->openPort(port != midiInPorts.end() ? port->second : std::string());
     input->addListener(this);
-    inputNodes.push_back(makeEndpointNode(name, true, x, y));
+    graph.addInputNode(makeEndpointNode(name, true, x, y));
     return name;
 }
 
@@ -45,7 +45,7 @@ std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
     output = std::make_unique<ofxMidiOut>("ofxMidiOut Client");
     auto port = midiOutPorts.find(device);
     output->openPort(port != midiOutPorts.end() ? port->second : std::string());
-    outputNodes.push_back(makeEndpointNode(name, false, x, y));
+    graph.addOutputNode(makeEndpointNode(name, false, x, y));
     return name;
 }
 
@@ -57,7 +57,7 @@ void ofApp::addOscIn(const std::string& port, float x, float y) {
     receiver.reset();
     receiver = std::make_unique<ofxOscReceiver>();
     receiver->setup(ofToInt(port));
-    inputNodes.push_back(makeEndpointNode(formatNodeKey(NodeKey::oscIn(port)), true, x, y));
+    graph.addInputNode(makeEndpointNode(formatNodeKey(NodeKey::oscIn(port)), true, x, y));
 }
 
 void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y) {
@@ -66,17 +66,7 @@ void ofApp::addOscOut(const std::string& host, const std::string& port, float x,
     sender.reset();  // the held socket closes before the new one opens
     sender = std::make_unique<ofxOscSender>();
     sender->setup(host, ofToInt(port));
-    outputNodes.push_back(makeEndpointNode(formatNodeKey(key), false, x, y));
-}
-
-bool ofApp::removeEndpointNode(std::vector<VRKNode>& list, const std::string& name, bool bySource) {
-    auto node = std::find_if(list.begin(), list.end(),
-                             [&](const VRKNode& n) { return n.getName() == name; });
-    if (node == list.end()) return false;
-    list.erase(node);
-    std::erase_if(connections,
-                  [&](const Connection& c) { return (bySource ? c.fromId : c.toId) == name; });
-    return true;
+    graph.addOutputNode(makeEndpointNode(formatNodeKey(key), false, x, y));
 }
 
 void ofApp::setMidiToggle(const std::string& folder, const std::string& device, bool checked) {
@@ -97,7 +87,7 @@ void ofApp::removeMidiIn(const std::string& device) {
         input->second->closePort();
         midiIns.erase(input);
     }
-    removeEndpointNode(inputNodes, name, true);
+    graph.removeInputNode(name);
     setMidiToggle("Midi In", device, false);
 }
 
@@ -108,19 +98,19 @@ void ofApp::removeMidiOut(const std::string& device) {
         output->second->closePort();
         midiOuts.erase(output);
     }
-    removeEndpointNode(outputNodes, name, false);
+    graph.removeOutputNode(name);
     setMidiToggle("Midi Out", device, false);
 }
 
 void ofApp::removeOscIn(const std::string& port) {
     oscReceivers.erase(port);
-    removeEndpointNode(inputNodes, formatNodeKey(NodeKey::oscIn(port)), true);
+    graph.removeInputNode(formatNodeKey(NodeKey::oscIn(port)));
 }
 
 void ofApp::removeOscOut(const std::string& host, const std::string& port) {
     NodeKey key = NodeKey::oscOut(host, port);
     oscSenders.erase(key.hostAndPort());
-    removeEndpointNode(outputNodes, formatNodeKey(key), false);
+    graph.removeOutputNode(formatNodeKey(key));
 }
 
 void ofApp::removeEndpoint(const std::string& name, bool input, bool output) {
@@ -158,10 +148,7 @@ void ofApp::closeMidiPorts() {
 }
 
 void ofApp::clearSet() {
-    connections.clear();
-    modules.clear();
-    outputNodes.clear();
-    inputNodes.clear();
+    graph.clear();
     moduleIdCounters.fill(0);
     closeMidiPorts();
     oscReceivers.clear();

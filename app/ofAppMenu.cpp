@@ -98,7 +98,7 @@ void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
     bool open = midiIns.count(key) > 0;
     if (e.checked && !open) {
         addMidiIn(label, 0.15f, 0.5f);
-        VRKNode& node = inputNodes.back();
+        VRKNode& node = graph.inputNodes().back();
         float h = float(ofGetHeight());
         node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
     } else if (!e.checked && open) {
@@ -112,7 +112,7 @@ void ofApp::onMidiOutToggle(ofxDatGuiToggleEvent e) {
     bool open = midiOuts.count(key) > 0;
     if (e.checked && !open) {
         addMidiOut(label, 0.85f, 0.5f);
-        VRKNode& node = outputNodes.back();
+        VRKNode& node = graph.outputNodes().back();
         float w = float(ofGetWidth()), h = float(ofGetHeight());
         node.setPosition(0.85f - float(node.getWidth()) / w,
                          (h - float(node.getHeight())) * 0.5f / h);
@@ -127,7 +127,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
     if (e.target->getName() == "oscIn") {
         if (isPortText(text) && oscReceivers.count(text) == 0) {
             addOscIn(text, 0.15f, 0.5f);
-            VRKNode& node = inputNodes.back();
+            VRKNode& node = graph.inputNodes().back();
             node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
         }
     } else if (e.target->getName() == "oscOut") {
@@ -142,7 +142,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
         }
         if (!port.empty()) {
             addOscOut(host, port, 0.85f, 0.5f);
-            VRKNode& node = outputNodes.back();
+            VRKNode& node = graph.outputNodes().back();
             node.setPosition(0.85f - float(node.getWidth()) / w,
                              (h - float(node.getHeight())) * 0.5f / h);
         }

@@ -96,11 +96,11 @@ ofJson endpointJson(const VRKNode& node) {
 ofJson ofApp::setDocument() {
     ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
            conns = ofJson::array();
-    for (const VRKNode& node : inputNodes)
+    for (const VRKNode& node : graph.inputNodes())
         in.push_back(endpointJson(node));
-    for (const VRKNode& node : outputNodes)
+    for (const VRKNode& node : graph.outputNodes())
         out.push_back(endpointJson(node));
-    for (auto& module : modules) {
+    for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
         const std::string& name = node.getName();
         mods.push_back({{"type", name.substr(0, name.find('/'))},
@@ -111,7 +111,7 @@ ofJson ofApp::setDocument() {
                         {"outputs", node.getNumOutputs()},
                         {"data", module->saveJson()}});
     }
-    for (const Connection& c : connections)
+    for (const Connection& c : graph.connections())
         conns.push_back({{"fromId", c.fromId},
                          {"toId", c.toId},
                          {"fromOutput", c.fromOutput},
@@ -191,7 +191,7 @@ void ofApp::readSet(const ofJson& document) {
         float y = readPosition(*e, "y"), x = readPosition(*e, "x");
         int index = addModuleWithId(type, x, y, id);
         if (index < 0) continue;
-        ModuleInterface& module = *modules[std::size_t(index)];
+        ModuleInterface& module = *graph.modules()[std::size_t(index)];
         module.node().setPosition(x, y);
         if (!module.loadJson(member(*e, "data")))
             throw ReadError("a module's page data was refused");
@@ -219,6 +219,6 @@ void ofApp::readSet(const ofJson& document) {
         c.fromInputNode = readBool(*e, "fromInputNode");
         c.toOutputNode = readBool(*e, "toOutputNode");
         c.isDump = readBool(*e, "isDump");
-        if (validSource(c) && validTarget(c)) connections.push_back(c);
+        if (validSource(c) && validTarget(c)) graph.connect(c);
     }
 }
