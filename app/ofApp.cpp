@@ -59,7 +59,7 @@ void ofApp::setup() {
 
 void ofApp::update() {
     if (introPlaying) return;
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         module->update();
     routeValues();
     if (!menu) return;
@@ -94,7 +94,7 @@ void ofApp::draw() {
             drawPageView();
             break;
         case 2:
-            if (modules.empty()) {
+            if (graph.modules().empty()) {
                 viewMode = 0;
                 break;
             }
@@ -121,24 +121,23 @@ void ofApp::endIntro() {
 }
 
 void ofApp::addConnection(const PortHit& from, const PortHit& to, bool ctrl) {
-    for (const auto& c : connections)
-        if (c.fromId == from.nodeName && c.toId == to.nodeName) return;
+    if (graph.isConnected(from.nodeName, to.nodeName)) return;
     Connection c;
     c.fromId = from.nodeName;
     c.toId = to.nodeName;
     c.toOutputNode = to.nOutputs == 0;
     c.fromInputNode = from.nInputs == 0;
     c.isDump = c.toOutputNode && ctrl;
-    connections.push_back(c);
+    graph.connect(c);
 }
 
 void ofApp::windowResized(int w, int h) {
     if (w == 0 || h == 0) return;
     if (menu) menu->setPosition(ofGetWidth() - panelWidth, 20);
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         module->windowResized(w, h);
-    if (!modules.empty()) {
-        pageLeft = int(modules.front()->getPagePosition().x);
-        pageRight = pageLeft + modules.front()->getPageWidth();
+    if (!graph.modules().empty()) {
+        pageLeft = int(graph.modules().front()->getPagePosition().x);
+        pageRight = pageLeft + graph.modules().front()->getPageWidth();
     }
 }

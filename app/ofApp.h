@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Connection.h"
+#include "Graph.h"
 #include "ModuleInterface.h"
 #include "PortHit.h"
 #include "VRKNode.h"
@@ -100,11 +101,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void drawPageView();
     void drawGrid();
 
-    // The graph.
-    std::vector<std::unique_ptr<ModuleInterface>> modules;
-    std::vector<VRKNode> inputNodes;
-    std::vector<VRKNode> outputNodes;
-    std::vector<Connection> connections;
+    // The modules, endpoint nodes and connections.
+    Graph graph;
 
     // Interaction.
     std::string pressedNode;
@@ -185,8 +183,5 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void removeNodeOrConnections(int x, int y);
     // The endpoint of that node name, in the list it lives in.
     void removeEndpoint(const std::string& nodeName, bool input, bool output);
-    // Removes the first node of the list with the name and then the
-    // connections whose source (or target) it is; false when none was there.
-    bool removeEndpointNode(std::vector<VRKNode>& list, const std::string& name, bool bySource);
     void duplicateModule(int x, int y);
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "NodeKey.h"
 #include "ofApp.h"
 #include "ofUtils.h"
 
@@ -20,7 +21,7 @@ VRKNode ofApp::makeEndpointNode(const std::string& name, bool input, float x, fl
 }
 
 std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
-    std::string name = "in:" + device;
+    std::string name = formatNodeKey(NodeKey::midiIn(device));
     auto& input = midiIns[name];
     // A device listed twice: the held port is closed before the new one
     // opens, so the new one never finds the device taken by the old.
@@ -33,18 +34,18 @@ std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
     // A device missing from the port list is logged by the failed open.
     input->openPort(port != midiInPorts.end() ? port->second : std::string());
     input->addListener(this);
-    inputNodes.push_back(makeEndpointNode(name, true, x, y));
+    graph.addInputNode(makeEndpointNode(name, true, x, y));
     return name;
 }
 
 std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
-    std::string name = "out:" + device;
+    std::string name = formatNodeKey(NodeKey::midiOut(device));
     auto& output = midiOuts[name];
     output.reset();  // the held port closes before the new one opens
     output = std::make_unique<ofxMidiOut>("ofxMidiOut Client");
     auto port = midiOutPorts.find(device);
     output->openPort(port != midiOutPorts.end() ? port->second : std::string());
-    outputNodes.push_back(makeEndpointNode(name, false, x, y));
+    graph.addOutputNode(makeEndpointNode(name, false, x, y));
     return name;
 }
 
@@ -56,26 +57,16 @@ void ofApp::addOscIn(const std::string& port, float x, float y) {
     receiver.reset();
     receiver = std::make_unique<ofxOscReceiver>();
     receiver->setup(ofToInt(port));
-    inputNodes.push_back(makeEndpointNode("osc:" + port, true, x, y));
+    graph.addInputNode(makeEndpointNode(formatNodeKey(NodeKey::oscIn(port)), true, x, y));
 }
 
 void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y) {
-    std::string key = host + ":" + port;
-    auto& sender = oscSenders[key];
+    NodeKey key = NodeKey::oscOut(host, port);
+    auto& sender = oscSenders[key.hostAndPort()];
     sender.reset();  // the held socket closes before the new one opens
     sender = std::make_unique<ofxOscSender>();
     sender->setup(host, ofToInt(port));
-    outputNodes.push_back(makeEndpointNode("osc:" + key, false, x, y));
-}
-
-bool ofApp::removeEndpointNode(std::vector<VRKNode>& list, const std::string& name, bool bySource) {
-    auto node = std::find_if(list.begin(), list.end(),
-                             [&](const VRKNode& n) { return n.getName() == name; });
-    if (node == list.end()) return false;
-    list.erase(node);
-    std::erase_if(connections,
-                  [&](const Connection& c) { return (bySource ? c.fromId : c.toId) == name; });
-    return true;
+    graph.addOutputNode(makeEndpointNode(formatNodeKey(key), false, x, y));
 }
 
 void ofApp::setMidiToggle(const std::string& folder, const std::string& device, bool checked) {
@@ -88,7 +79,7 @@ void ofApp::setMidiToggle(const std::string& folder, const std::string& device, 
 }
 
 void ofApp::removeMidiIn(const std::string& device) {
-    std::string name = "in:" + device;
+    std::string name = formatNodeKey(NodeKey::midiIn(device));
     auto input = midiIns.find(name);
     if (input != midiIns.end()) {
         // The listener goes first, so no callback runs into a closing port.
@@ -96,47 +87,47 @@ void ofApp::removeMidiIn(const std::string& device) {
         input->second->closePort();
         midiIns.erase(input);
     }
-    removeEndpointNode(inputNodes, name, true);
+    graph.removeInputNode(name);
     setMidiToggle("Midi In", device, false);
 }
 
 void ofApp::removeMidiOut(const std::string& device) {
-    std::string name = "out:" + device;
+    std::string name = formatNodeKey(NodeKey::midiOut(device));
     auto output = midiOuts.find(name);
     if (output != midiOuts.end()) {
         output->second->closePort();
         midiOuts.erase(output);
     }
-    removeEndpointNode(outputNodes, name, false);
+    graph.removeOutputNode(name);
     setMidiToggle("Midi Out", device, false);
 }
 
 void ofApp::removeOscIn(const std::string& port) {
     oscReceivers.erase(port);
-    removeEndpointNode(inputNodes, "osc:" + port, true);
+    graph.removeInputNode(formatNodeKey(NodeKey::oscIn(port)));
 }
 
 void ofApp::removeOscOut(const std::string& host, const std::string& port) {
-    oscSenders.erase(host + ":" + port);
-    removeEndpointNode(outputNodes, "osc:" + host + ":" + port, false);
+    NodeKey key = NodeKey::oscOut(host, port);
+    oscSenders.erase(key.hostAndPort());
+    graph.removeOutputNode(formatNodeKey(key));
 }
 
 void ofApp::removeEndpoint(const std::string& name, bool input, bool output) {
-    std::vector<std::string> parts = ofSplitString(name, ":");
-    if (parts.size() < 2) return;
-    bool osc = parts[0] == "osc";
-    // A MIDI device is all that follows the prefix: port names hold ":".
-    std::string device = name.substr(name.find(':') + 1);
+    std::optional<NodeKey> key = parseNodeKey(name);
+    if (!key) return;
+    // The list the node lives in decides; a MIDI node removes its device
+    // whichever prefix its name carries.
     if (input) {
-        if (osc)
-            removeOscIn(parts[1]);
-        else
-            removeMidiIn(device);
+        if (key->kind == NodeKey::Kind::oscIn)
+            removeOscIn(key->port);
+        else if (key->isMidi())
+            removeMidiIn(key->device);
     } else if (output) {
-        if (osc)
-            removeOscOut(parts[1], parts.size() > 2 ? parts[2] : "");
-        else
-            removeMidiOut(device);
+        if (key->kind == NodeKey::Kind::oscOut)
+            removeOscOut(key->host, key->port);
+        else if (key->isMidi())
+            removeMidiOut(key->device);
     }
 }
 
@@ -144,22 +135,20 @@ void ofApp::closeMidiPorts() {
     for (auto& [name, input] : midiIns) {
         input->removeListener(this);
         if (input->isOpen()) input->closePort();
-        // The display name: the node name's text after "in:".
-        setMidiToggle("Midi In", name.substr(name.find(':') + 1), false);
+        if (std::optional<NodeKey> key = parseNodeKey(name))
+            setMidiToggle("Midi In", key->device, false);
     }
     for (auto& [name, output] : midiOuts) {
         if (output->isOpen()) output->closePort();
-        setMidiToggle("Midi Out", name.substr(name.find(':') + 1), false);
+        if (std::optional<NodeKey> key = parseNodeKey(name))
+            setMidiToggle("Midi Out", key->device, false);
     }
     midiIns.clear();
     midiOuts.clear();
 }
 
 void ofApp::clearSet() {
-    connections.clear();
-    modules.clear();
-    outputNodes.clear();
-    inputNodes.clear();
+    graph.clear();
     moduleIdCounters.fill(0);
     closeMidiPorts();
     oscReceivers.clear();

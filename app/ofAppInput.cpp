@@ -28,13 +28,13 @@ constexpr int kEdgeZone = 40;
 }  // namespace
 
 void ofApp::deselectAll() {
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         module->setSelected(false);
 }
 
 void ofApp::openPage(int index) {
     deselectAll();
-    ModuleInterface& module = *modules[std::size_t(index)];
+    ModuleInterface& module = *graph.modules()[std::size_t(index)];
     module.setSelected(true);
     selectedModule = index;
     pageLeft = int(module.getPagePosition().x);
@@ -52,8 +52,9 @@ void ofApp::keyReleased(int key) {
             ctrlHeld = false;
             break;
         case OF_KEY_TAB:
-            if (viewMode == 1 && !modules.empty()) {
-                selectedModule = selectedModule + 1 < int(modules.size()) ? selectedModule + 1 : 0;
+            if (viewMode == 1 && !graph.modules().empty()) {
+                selectedModule =
+                    selectedModule + 1 < int(graph.modules().size()) ? selectedModule + 1 : 0;
                 selectModule(selectedModule);
             }
             break;
@@ -81,7 +82,7 @@ void ofApp::keyReleased(int key) {
 void ofApp::mousePressed(int x, int y, int button) {
     if (viewMode == 1) {
         bool doublePress = button == 0 && now() - lastPressTime < kPageDoublePressMs;
-        for (auto& module : modules)
+        for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse())
                 module->mousePressed(x, y, button, doublePress);
         if (button == 0) lastPressTime = now();
@@ -107,8 +108,8 @@ void ofApp::mousePressed(int x, int y, int button) {
         if (!pressedNode.empty() && pressedNode == previous &&
             now() - lastPressTime < kNodeDoublePressMs) {
             int found = -1;
-            for (std::size_t i = 0; i < modules.size(); ++i)
-                if (modules[i]->node().getName() == pressedNode) found = int(i);
+            for (std::size_t i = 0; i < graph.modules().size(); ++i)
+                if (graph.modules()[i]->node().getName() == pressedNode) found = int(i);
             if (found >= 0) {
                 previousViewMode = viewMode;
                 viewMode = 1;
@@ -131,7 +132,7 @@ void ofApp::mousePressed(int x, int y, int button) {
 
 void ofApp::mouseDragged(int x, int y, int button) {
     if (viewMode == 1) {
-        for (auto& module : modules)
+        for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse()) module->mouseDragged(x, y, button);
         return;
     }
@@ -139,20 +140,14 @@ void ofApp::mouseDragged(int x, int y, int button) {
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     float nx = float(x) - grabOffset.x, ny = float(y) - grabOffset.y;
     if (!(nx < w - float(nodeHeight) && ny < h - float(nodeHeight) && nx > 0 && ny > 0)) return;
-    auto move = [&](VRKNode& node) {
+    graph.forEachNode([&](VRKNode& node) {
         if (node.getName() == pressedNode) node.setPosition(nx / w, ny / h);
-    };
-    for (auto& module : modules)
-        move(module->node());
-    for (auto& node : inputNodes)
-        move(node);
-    for (auto& node : outputNodes)
-        move(node);
+    });
 }
 
 void ofApp::mouseMoved(int x, int y) {
     if (viewMode == 1) {
-        for (auto& module : modules)
+        for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse()) module->mouseMoved(x, y);
         return;
     }
@@ -168,12 +163,12 @@ void ofApp::mouseReleased(int x, int y, int button) {
     if (introPlaying) endIntro();
     int w = ofGetWidth(), h = ofGetHeight();
     if (viewMode == 1) {
-        for (auto& module : modules)
+        for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse())
                 module->mouseReleased(x, y, button);
-        if (!edgeArrowsActive || modules.empty()) return;
+        if (!edgeArrowsActive || graph.modules().empty()) return;
         bool switched = false;
-        int count = int(modules.size());
+        int count = int(graph.modules().size());
         if (x < kEdgeZone) {
             selectedModule = selectedModule - 1 < 0 ? count - 1 : selectedModule - 1;
             switched = true;
@@ -191,7 +186,7 @@ void ofApp::mouseReleased(int x, int y, int button) {
         if (cellW <= 0 || cellH <= 0) return;
         int col = x / cellW, row = y / cellH;
         int i = row * gridColumns + col;
-        if (i >= 0 && i < int(modules.size())) {
+        if (i >= 0 && i < int(graph.modules().size())) {
             previousViewMode = viewMode;
             viewMode = 1;
             openPage(i);
@@ -202,7 +197,7 @@ void ofApp::mouseReleased(int x, int y, int button) {
         removeNodeOrConnections(x, y);
     } else if (button == 1) {
         duplicateModule(x, y);
-    } else if (button == 0 && tileHovered && !modules.empty()) {
+    } else if (button == 0 && tileHovered && !graph.modules().empty()) {
         viewMode = 2;
         previousViewMode = 0;
         deselectAll();
@@ -213,20 +208,16 @@ void ofApp::removeNodeOrConnections(int x, int y) {
     PortHit hit = hitTest(x, y);
     const std::string& name = hit.nodeName;
     if (hit.part != -1) {
-        auto matches = [&](const Connection& c) {
-            return c.fromId == name || (hit.part == 0 && c.toId == name);
-        };
-        std::size_t before = connections.size();
-        std::erase_if(connections, matches);
-        if (connections.size() == before) {
-            auto module = std::find_if(modules.begin(), modules.end(),
-                                       [&](const auto& m) { return m->node().getName() == name; });
-            if (module != modules.end()) {
-                modules.erase(module);
+        // A press on the output port removes what leaves the node; one on
+        // the box also what enters it.
+        if (graph.disconnect(name, hit.part == 0) == 0) {
+            int module = graph.findModule(name);
+            if (module >= 0) {
+                graph.removeModule(std::size_t(module));
             } else {
-                bool input = std::any_of(inputNodes.begin(), inputNodes.end(),
+                bool input = std::any_of(graph.inputNodes().begin(), graph.inputNodes().end(),
                                          [&](const VRKNode& n) { return n.getName() == name; });
-                bool output = std::any_of(outputNodes.begin(), outputNodes.end(),
+                bool output = std::any_of(graph.outputNodes().begin(), graph.outputNodes().end(),
                                           [&](const VRKNode& n) { return n.getName() == name; });
                 removeEndpoint(name, input, output);
             }
@@ -238,14 +229,14 @@ void ofApp::removeNodeOrConnections(int x, int y) {
 
 void ofApp::duplicateModule(int x, int y) {
     PortHit hit = hitTest(x, y);
-    auto source = std::find_if(modules.begin(), modules.end(),
+    auto source = std::find_if(graph.modules().begin(), graph.modules().end(),
                                [&](const auto& m) { return m->node().getName() == hit.nodeName; });
-    if (hit.part == -1 || source == modules.end()) return;
+    if (hit.part == -1 || source == graph.modules().end()) return;
     ofJson data = (*source)->saveJson();
     std::string type = (*source)->node().getTypeKey();
     int index = addModule(type, 0.5f, 0.5f);
     if (index < 0) return;
-    ModuleInterface& copy = *modules[std::size_t(index)];
+    ModuleInterface& copy = *graph.modules()[std::size_t(index)];
     int id = copy.node().getId();
     copy.loadJson(data);
     copy.node().setId(id);
@@ -255,6 +246,6 @@ void ofApp::duplicateModule(int x, int y) {
 void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
     if (viewMode != 1) return;
     int amount = int(std::trunc(mouse.scrollY * 5.0f));
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         if (module->isSelected() || module->receivesMouse()) module->mouseScrolled(amount);
 }

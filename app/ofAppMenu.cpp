@@ -1,22 +1,12 @@
 // The menu panel of the graph view, the colour palette and the MIDI port
 // lists.
 
-#include <algorithm>
-
+#include "NodeKey.h"
 #include "PageTheme.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
 #include "ofUtils.h"
-
-namespace {
-
-bool allDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 std::string ofApp::midiDisplayName(const std::string& portName) {
     std::vector<std::string> words = ofSplitString(portName, " ");
@@ -104,11 +94,11 @@ void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
 
 void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
     std::string label = e.target->getLabel();
-    std::string key = "in:" + label;
+    std::string key = formatNodeKey(NodeKey::midiIn(label));
     bool open = midiIns.count(key) > 0;
     if (e.checked && !open) {
         addMidiIn(label, 0.15f, 0.5f);
-        VRKNode& node = inputNodes.back();
+        VRKNode& node = graph.inputNodes().back();
         float h = float(ofGetHeight());
         node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
     } else if (!e.checked && open) {
@@ -118,11 +108,11 @@ void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
 
 void ofApp::onMidiOutToggle(ofxDatGuiToggleEvent e) {
     std::string label = e.target->getLabel();
-    std::string key = "out:" + label;
+    std::string key = formatNodeKey(NodeKey::midiOut(label));
     bool open = midiOuts.count(key) > 0;
     if (e.checked && !open) {
         addMidiOut(label, 0.85f, 0.5f);
-        VRKNode& node = outputNodes.back();
+        VRKNode& node = graph.outputNodes().back();
         float w = float(ofGetWidth()), h = float(ofGetHeight());
         node.setPosition(0.85f - float(node.getWidth()) / w,
                          (h - float(node.getHeight())) * 0.5f / h);
@@ -135,24 +125,24 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
     const std::string& text = e.text;
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     if (e.target->getName() == "oscIn") {
-        if (allDigits(text) && oscReceivers.count(text) == 0) {
+        if (isPortText(text) && oscReceivers.count(text) == 0) {
             addOscIn(text, 0.15f, 0.5f);
-            VRKNode& node = inputNodes.back();
+            VRKNode& node = graph.inputNodes().back();
             node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
         }
     } else if (e.target->getName() == "oscOut") {
         std::vector<std::string> parts = ofSplitString(text, ":");
         std::string host, port;
-        if (parts.size() == 2 && allDigits(parts[1])) {
+        if (parts.size() == 2 && isPortText(parts[1])) {
             host = parts[0];
             port = parts[1];
-        } else if (parts.size() == 1 && allDigits(parts[0])) {
+        } else if (parts.size() == 1 && isPortText(parts[0])) {
             host = "127.0.0.1";
             port = parts[0];
         }
         if (!port.empty()) {
             addOscOut(host, port, 0.85f, 0.5f);
-            VRKNode& node = outputNodes.back();
+            VRKNode& node = graph.outputNodes().back();
             node.setPosition(0.85f - float(node.getWidth()) / w,
                              (h - float(node.getHeight())) * 0.5f / h);
         }

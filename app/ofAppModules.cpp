@@ -60,9 +60,8 @@ int ofApp::createModule(const std::string& type, float x, float y) {
 int ofApp::appendModule(int kind, int id, float x, float y) {
     std::string key = moduleKinds[std::size_t(kind)];
     std::unique_ptr<ModuleInterface> module = makeModule(key);
-    VRKNode& node = module->node();
+    VRKNode& node = graph.addModule(std::move(module)).node();
     node.setId(id);
-    modules.push_back(std::move(module));
 
     node.setup(x, y, float(nodeHeight), 1, 1, font, moduleColor);
     node.setName(key, true);
@@ -73,12 +72,12 @@ int ofApp::appendModule(int kind, int id, float x, float y) {
         node.setPosition(float(spanX) * x / float(w), float(spanY) * y / float(h));
     }
     node.setTypeKey(key);
-    return int(modules.size()) - 1;
+    return int(graph.modules().size()) - 1;
 }
 
 void ofApp::setupModulePage(int index) {
-    if (index < 0 || index >= int(modules.size())) return;
-    ModuleInterface& module = *modules[std::size_t(index)];
+    if (index < 0 || index >= int(graph.modules().size())) return;
+    ModuleInterface& module = *graph.modules()[std::size_t(index)];
     module.setup(module.node().getName(), mapSize, mapSize, panelWidth, font, palette);
 }
 
@@ -97,7 +96,7 @@ int ofApp::addModuleWithId(const std::string& type, float x, float y, int id) {
     if (counter < kLastId) ++counter;
     int given = counter;
     int index = appendModule(kind, given, x, y);
-    VRKNode& node = modules[std::size_t(index)]->node();
+    VRKNode& node = graph.modules()[std::size_t(index)]->node();
     node.setId(id);
     node.setName(type, true);
     // Only the exact type key raises its counter: a stored "Trigger" makes a
@@ -109,10 +108,10 @@ int ofApp::addModuleWithId(const std::string& type, float x, float y, int id) {
 }
 
 void ofApp::selectModule(int index) {
-    if (index < 0 || index >= int(modules.size())) return;
-    for (auto& module : modules)
+    if (index < 0 || index >= int(graph.modules().size())) return;
+    for (auto& module : graph.modules())
         module->setSelected(false);
-    modules[std::size_t(index)]->setSelected(true);
+    graph.modules()[std::size_t(index)]->setSelected(true);
 }
 
 PortHit ofApp::hitTest(int x, int y) {
@@ -129,11 +128,13 @@ PortHit ofApp::hitTest(int x, int y) {
                              float(y) - h * node.getPosition().y};
         return true;
     };
+    const Graph::ModuleList& modules = graph.modules();
     for (auto it = modules.rbegin(); it != modules.rend(); ++it)
         if (tryNode((*it)->node())) break;
-    for (auto it = inputNodes.rbegin(); it != inputNodes.rend(); ++it)
+    std::span<VRKNode> inputs = graph.inputNodes(), outputs = graph.outputNodes();
+    for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
         if (tryNode(*it)) break;
-    for (auto it = outputNodes.rbegin(); it != outputNodes.rend(); ++it)
+    for (auto it = outputs.rbegin(); it != outputs.rend(); ++it)
         if (tryNode(*it)) break;
     return result;
 }

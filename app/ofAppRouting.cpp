@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "Digits.h"
 #include "ofApp.h"
 #include "ofUtils.h"
 
@@ -24,7 +25,7 @@ std::string midiKey(const ofxMidiMessage& m) {
 }
 
 bool isNumber(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return !text.empty() && digitsOnly(text);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void ofApp::routeValues() {
             inbox.push_back(message);
     }
 
-    for (const Connection& c : connections) {
+    for (const Connection& c : graph.connections()) {
         Buckets b;
         if (c.fromInputNode) {
             std::vector<std::string> parts = ofSplitString(c.fromId, ":");
@@ -70,10 +71,10 @@ void ofApp::routeValues() {
                             b.singleValues[midiKey(m)] = float(double(m.value) / 127.0);
             }
         } else {
-            auto source = std::find_if(modules.begin(), modules.end(), [&](const auto& m) {
-                return m->node().getName() == c.fromId;
-            });
-            if (source != modules.end()) {
+            auto source =
+                std::find_if(graph.modules().begin(), graph.modules().end(),
+                             [&](const auto& m) { return m->node().getName() == c.fromId; });
+            if (source != graph.modules().end()) {
                 ModuleInterface& m = **source;
                 const std::string& name = m.node().getName();
                 if (!c.isDump) {
@@ -148,7 +149,7 @@ void ofApp::routeValues() {
             continue;
         }
 
-        for (auto& target : modules) {
+        for (auto& target : graph.modules()) {
             if (target->node().getName() != c.toId) continue;
             for (const auto& [key, value] : b.singleValues) {
                 std::vector<std::string> k = ofSplitString(key, "/");
@@ -173,6 +174,6 @@ void ofApp::routeValues() {
         }
     }
 
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         module->clearQueues();
 }

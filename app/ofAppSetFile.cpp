@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "NodeKey.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
@@ -77,10 +78,6 @@ std::vector<const ofJson*> elements(const ofJson& document, const char* key) {
     return out;
 }
 
-bool digitsOnly(const std::string& text) {
-    return text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -99,11 +96,11 @@ ofJson endpointJson(const VRKNode& node) {
 ofJson ofApp::setDocument() {
     ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
            conns = ofJson::array();
-    for (const VRKNode& node : inputNodes)
+    for (const VRKNode& node : graph.inputNodes())
         in.push_back(endpointJson(node));
-    for (const VRKNode& node : outputNodes)
+    for (const VRKNode& node : graph.outputNodes())
         out.push_back(endpointJson(node));
-    for (auto& module : modules) {
+    for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
         const std::string& name = node.getName();
         mods.push_back({{"type", name.substr(0, name.find('/'))},
@@ -114,7 +111,7 @@ ofJson ofApp::setDocument() {
                         {"outputs", node.getNumOutputs()},
                         {"data", module->saveJson()}});
     }
-    for (const Connection& c : connections)
+    for (const Connection& c : graph.connections())
         conns.push_back({{"fromId", c.fromId},
                          {"toId", c.toId},
                          {"fromOutput", c.fromOutput},
@@ -165,34 +162,27 @@ void ofApp::loadSet() {
 }
 
 void ofApp::readSet(const ofJson& document) {
+    // An endpoint of the wrong list, of no known form or of a MIDI device
+    // not connected now is skipped. The position is read only for an element
+    // that is added: a skipped one may lack it.
     for (const ofJson* e : elements(document, "in")) {
-        // The position is read only for an element that is added: a skipped
-        // one (a device not connected now, a malformed port) may lack it.
-        std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        if (port[0] == "osc") {
-            if (port.size() > 1 && digitsOnly(port[1]))
-                addOscIn(port[1], readPosition(*e, "x"), readPosition(*e, "y"));
-        } else {
-            std::string name = readString(*e, "port");
-            std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
-            if (port.size() > 1 && midiInPorts.count(device)) {
-                addMidiIn(device, readPosition(*e, "x"), readPosition(*e, "y"));
-                setMidiToggle("Midi In", device, true);
-            }
+        std::optional<NodeKey> key = parseNodeKey(readString(*e, "port"));
+        if (!key) continue;
+        if (key->kind == NodeKey::Kind::oscIn) {
+            addOscIn(key->port, readPosition(*e, "x"), readPosition(*e, "y"));
+        } else if (key->kind == NodeKey::Kind::midiIn && midiInPorts.count(key->device)) {
+            addMidiIn(key->device, readPosition(*e, "x"), readPosition(*e, "y"));
+            setMidiToggle("Midi In", key->device, true);
         }
     }
     for (const ofJson* e : elements(document, "out")) {
-        std::vector<std::string> port = ofSplitString(readString(*e, "port"), ":");
-        if (port[0] == "osc") {
-            if (port.size() > 2 && digitsOnly(port[2]))
-                addOscOut(port[1], port[2], readPosition(*e, "x"), readPosition(*e, "y"));
-        } else {
-            std::string name = readString(*e, "port");
-            std::string device = name.substr(std::min(name.size(), name.find(':') + 1));
-            if (port.size() > 1 && midiOutPorts.count(device)) {
-                addMidiOut(device, readPosition(*e, "x"), readPosition(*e, "y"));
-                setMidiToggle("Midi Out", device, true);
-            }
+        std::optional<NodeKey> key = parseNodeKey(readString(*e, "port"));
+        if (!key) continue;
+        if (key->kind == NodeKey::Kind::oscOut) {
+            addOscOut(key->host, key->port, readPosition(*e, "x"), readPosition(*e, "y"));
+        } else if (key->kind == NodeKey::Kind::midiOut && midiOutPorts.count(key->device)) {
+            addMidiOut(key->device, readPosition(*e, "x"), readPosition(*e, "y"));
+            setMidiToggle("Midi Out", key->device, true);
         }
     }
     for (const ofJson* e : elements(document, "Modules")) {
@@ -201,19 +191,24 @@ void ofApp::readSet(const ofJson& document) {
         float y = readPosition(*e, "y"), x = readPosition(*e, "x");
         int index = addModuleWithId(type, x, y, id);
         if (index < 0) continue;
-        ModuleInterface& module = *modules[std::size_t(index)];
+        ModuleInterface& module = *graph.modules()[std::size_t(index)];
         module.node().setPosition(x, y);
         if (!module.loadJson(member(*e, "data")))
             throw ReadError("a module's page data was refused");
         module.node().draw();
     }
+    // An endpoint of a connection is an OSC one or a MIDI device connected
+    // now; between modules anything goes (a missing one carries nothing).
+    auto validEndpoint = [](const std::string& name, NodeKey::Kind midi,
+                            const std::map<std::string, std::string>& devices) {
+        std::optional<NodeKey> key = parseNodeKey(name);
+        return key && (key->isOsc() || (key->kind == midi && devices.count(key->device)));
+    };
     auto validSource = [&](const Connection& c) {
-        return !c.fromInputNode || ofSplitString(c.fromId, ":")[0] == "osc" ||
-               (c.fromId.rfind("in:", 0) == 0 && midiInPorts.count(c.fromId.substr(3)));
+        return !c.fromInputNode || validEndpoint(c.fromId, NodeKey::Kind::midiIn, midiInPorts);
     };
     auto validTarget = [&](const Connection& c) {
-        return !c.toOutputNode || ofSplitString(c.toId, ":")[0] == "osc" ||
-               (c.toId.rfind("out:", 0) == 0 && midiOutPorts.count(c.toId.substr(4)));
+        return !c.toOutputNode || validEndpoint(c.toId, NodeKey::Kind::midiOut, midiOutPorts);
     };
     for (const ofJson* e : elements(document, "Connections")) {
         Connection c;
@@ -224,6 +219,6 @@ void ofApp::readSet(const ofJson& document) {
         c.fromInputNode = readBool(*e, "fromInputNode");
         c.toOutputNode = readBool(*e, "toOutputNode");
         c.isDump = readBool(*e, "isDump");
-        if (validSource(c) && validTarget(c)) connections.push_back(c);
+        if (validSource(c) && validTarget(c)) graph.connect(c);
     }
 }

@@ -10,13 +10,13 @@
 void ofApp::drawGraph() {
     ofPushStyle();
     if (connecting) drawPendingConnection();
-    for (const auto& c : connections)
+    for (const auto& c : graph.connections())
         drawConnections(c);
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         module->node().draw();
-    for (auto& node : inputNodes)
+    for (auto& node : graph.inputNodes())
         node.draw();
-    for (auto& node : outputNodes)
+    for (auto& node : graph.outputNodes())
         node.draw();
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     ofSetColor(tileHovered ? ofColor(255) : ofColor(255, 150));
@@ -34,11 +34,11 @@ void ofApp::drawConnections(const Connection& c) {
             source = node.getOutputRect(c.fromOutput);
         if (node.getName() == c.toId) target = node.getInputArea();
     };
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         look(module->node());
-    for (auto& node : inputNodes)
+    for (auto& node : graph.inputNodes())
         look(node);
-    for (auto& node : outputNodes)
+    for (auto& node : graph.outputNodes())
         look(node);
     ofPushStyle();
     ofSetColor(c.isDump ? ofColor(255, 0, 0) : ofColor(0));
@@ -50,7 +50,7 @@ void ofApp::drawConnections(const Connection& c) {
 void ofApp::drawPendingConnection() {
     bool found = false;
     ofRectangle port;
-    for (auto& module : modules) {
+    for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
         if (node.getName() == pendingPort.nodeName && node.getNumOutputs() > 0) {
             port = node.getOutputRect(0);
@@ -58,7 +58,7 @@ void ofApp::drawPendingConnection() {
             break;
         }
     }
-    for (auto& node : inputNodes) {
+    for (auto& node : graph.inputNodes()) {
         if (node.getName() == pendingPort.nodeName && node.getNumOutputs() > 0) {
             port = node.getOutputRect(0);
             found = true;
@@ -77,7 +77,7 @@ void ofApp::drawPageView() {
     ofPushStyle();
     ofSetColor(0);
     ofDrawRectangle(0, 0, w, h);
-    for (auto& module : modules)
+    for (auto& module : graph.modules())
         if (module->isSelected()) module->draw();
     if (pageLeft <= 80) {
         edgeArrowsActive = false;
@@ -96,7 +96,7 @@ void ofApp::drawPageView() {
 }
 
 void ofApp::drawGrid() {
-    int n = int(modules.size());
+    int n = int(graph.modules().size());
     if (n == 0) return;
     int w = ofGetWidth(), h = ofGetHeight();
     ofPushStyle();
@@ -108,8 +108,8 @@ void ofApp::drawGrid() {
     int gapY = int(std::floor(double(h - gridRows * tile) / double(gridRows + 1)));
     for (int k = 0; k < n; ++k) {
         int r = k / gridColumns, c = k % gridColumns;
-        modules[std::size_t(k)]->drawThumbnail(gapX * (c + 1) + c * tile, gapY * (r + 1) + r * tile,
-                                               tile, tile, 4);
+        graph.modules()[std::size_t(k)]->drawThumbnail(gapX * (c + 1) + c * tile,
+                                                       gapY * (r + 1) + r * tile, tile, tile, 4);
     }
     ofPopStyle();
 }

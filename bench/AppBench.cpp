@@ -30,9 +30,9 @@ ofApp* fullGraphOrNull() {
             made->addModule(kinds[i % 6], float(i % 10) / 10.0f, float(i / 10) / 5.0f);
         for (int i = 0; i < 100; ++i) {
             Connection c;
-            c.fromId = made->modules[std::size_t(i % 50)]->node().getName();
-            c.toId = made->modules[std::size_t((i * 7 + 3) % 50)]->node().getName();
-            made->connections.push_back(c);
+            c.fromId = made->graph.modules()[std::size_t(i % 50)]->node().getName();
+            c.toId = made->graph.modules()[std::size_t((i * 7 + 3) % 50)]->node().getName();
+            made->graph.connect(c);
         }
         return made;
     }();
@@ -68,13 +68,13 @@ void BM_RoutingPassOfHundredConnectionsWithFiftyValues(benchmark::State& state) 
     for (int i = 0; i < 20; ++i) {
         auto m = std::make_unique<RecordingModule>("interpolate", i + 1, true, false, false);
         modules.push_back(m.get());
-        app.modules.push_back(std::move(m));
+        app.graph.addModule(std::move(m));
     }
     for (int i = 0; i < 100; ++i) {
         Connection c;
         c.fromId = "interpolate/" + std::to_string(i % 20 + 1);
         c.toId = "interpolate/" + std::to_string((i * 3 + 1) % 20 + 1);
-        app.connections.push_back(c);
+        app.graph.connect(c);
     }
     std::vector<ValueMessage> values;
     for (int v = 0; v < 50; ++v)

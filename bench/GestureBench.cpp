@@ -51,7 +51,7 @@ struct AppFixture {
     GesturePage& freshPage() {
         app->clearSet();
         app->addModule("gesture", 0.5f, 0.5f);
-        return dynamic_cast<ModuleNode<GesturePage>&>(*app->modules.front()).getPage();
+        return dynamic_cast<ModuleNode<GesturePage>&>(*app->graph.modules().front()).getPage();
     }
 
     void answer(const std::filesystem::path& path) {
@@ -214,7 +214,7 @@ void BM_LoadSetOfTenTenMinuteGestures(benchmark::State& state) {
     state.counters["bytes"] = double(std::filesystem::file_size(set));
     for (auto _ : state) {
         f->app->loadSet();
-        if (f->app->modules.size() != 1) return state.SkipWithError("the set did not load");
+        if (f->app->graph.modules().size() != 1) return state.SkipWithError("the set did not load");
     }
 }
 BENCHMARK(BM_LoadSetOfTenTenMinuteGestures)->Unit(benchmark::kMillisecond);

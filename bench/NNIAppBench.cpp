@@ -85,11 +85,11 @@ bool load(ofApp& app, const ofJson& set) {
     });
     app.loadSet();
     std::filesystem::remove(file);
-    return !app.modules.empty();
+    return !app.graph.modules().empty();
 }
 
 NNIPage& pageOf(ofApp& app, std::size_t k) {
-    return static_cast<ModuleNode<NNIPage>&>(*app.modules[k]).getPage();
+    return static_cast<ModuleNode<NNIPage>&>(*app.graph.modules()[k]).getPage();
 }
 
 void frames(benchmark::State& state, int modules, int points, bool active, int view) {
@@ -111,7 +111,7 @@ void frames(benchmark::State& state, int modules, int points, bool active, int v
     int step = 0;
     auto frame = [&] {
         if (active) {
-            for (std::size_t k = 0; k < app->modules.size(); ++k) {
+            for (std::size_t k = 0; k < app->graph.modules().size(); ++k) {
                 // Cursors on slow circles, as hands move them.
                 float a = float(step) * 0.05f + float(k);
                 pageOf(*app, k).setControl("control/x", 0.5f + 0.3f * std::cos(a));

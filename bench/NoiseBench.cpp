@@ -36,7 +36,7 @@ ofApp* twelveNoiseModulesOrNull() {
         made->keyReleased('x');
         for (int i = 0; i < 12; ++i) {
             made->addModule("noise", float(i % 4) / 4.0f, float(i / 4) / 3.0f);
-            made->modules.back()->loadJson(activeNoise(0.2f + 0.05f * float(i)));
+            made->graph.modules().back()->loadJson(activeNoise(0.2f + 0.05f * float(i)));
         }
         return made;
     }();
@@ -46,12 +46,12 @@ ofApp* twelveNoiseModulesOrNull() {
 // With chained set, each module drives the next one's box, whose canvas is
 // then drawn whole in every frame; without, each module's box stays.
 void connect(ofApp& app, bool chained) {
-    app.connections.clear();
-    for (std::size_t i = 0; chained && i + 1 < app.modules.size(); ++i) {
+    app.graph.clearConnections();
+    for (std::size_t i = 0; chained && i + 1 < app.graph.modules().size(); ++i) {
         Connection c;
-        c.fromId = app.modules[i]->node().getName();
-        c.toId = app.modules[i + 1]->node().getName();
-        app.connections.push_back(c);
+        c.fromId = app.graph.modules()[i]->node().getName();
+        c.toId = app.graph.modules()[i + 1]->node().getName();
+        app.graph.connect(c);
     }
 }
 

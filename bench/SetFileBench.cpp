@@ -97,7 +97,7 @@ void BM_LoadSetOfThirtyInterpolateModulesWithHundredPoints(benchmark::State& sta
     f->answer(f->setFile);
     for (auto _ : state) {
         f->app->loadSet();
-        if (f->app->modules.size() != std::size_t(kModules))
+        if (f->app->graph.modules().size() != std::size_t(kModules))
             return state.SkipWithError("the set did not load");
     }
 }
@@ -108,7 +108,7 @@ void BM_SaveSetOfThirtyInterpolateModulesWithHundredPoints(benchmark::State& sta
     if (!f) return state.SkipWithError("no display");
     f->answer(f->setFile);
     f->app->loadSet();
-    if (f->app->modules.size() != std::size_t(kModules))
+    if (f->app->graph.modules().size() != std::size_t(kModules))
         return state.SkipWithError("the set did not load");
     f->answer(f->folder / "saved.vrk");
     for (auto _ : state)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "Digits.h"
 #include "ofUtils.h"
 
 std::vector<std::string> splitControlAddress(const std::string& address) {
@@ -123,8 +124,7 @@ bool typedMidiSource(const std::string& text, int& channel, int& control) {
     const std::vector<std::string> parts = splitControlAddress(text);
     if (parts.size() > 2) return false;
     for (const std::string& part : parts)
-        for (char c : part)
-            if (c < '0' || c > '9') return false;
+        if (!digitsOnly(part)) return false;
     auto number = [](const std::string& part) {
         int n = 0;
         if (part.empty()) return 0;

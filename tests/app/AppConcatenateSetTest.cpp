@@ -44,12 +44,12 @@ TEST(ConcatenateSet, ASetWithAConcatenateModuleSavesAsTheGoldenFileAndLoadsBackT
     ofApp& app = *h.app;
     app.clearSet();
     app.addModule("concatenate", 0.5f, 0.5f);
-    app.modules[0]->node().setPosition(0.375f, 0.25f);
-    ASSERT_TRUE(app.modules[0]->loadJson(corpusData()));
+    app.graph.modules()[0]->node().setPosition(0.375f, 0.25f);
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(corpusData()));
     app.addOscIn("47641", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47642", 0.75f, 0.5f);
-    app.connections.push_back(edge("osc:47641", "concatenate/1", true, false));
-    app.connections.push_back(edge("concatenate/1", "osc:127.0.0.1:47642", false, true));
+    app.graph.connect(edge("osc:47641", "concatenate/1", true, false));
+    app.graph.connect(edge("concatenate/1", "osc:127.0.0.1:47642", false, true));
     save(app, dir / "corpus.vrk");
 
     const std::filesystem::path golden =
@@ -61,7 +61,7 @@ TEST(ConcatenateSet, ASetWithAConcatenateModuleSavesAsTheGoldenFileAndLoadsBackT
 
     load(app, golden);
     ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"concatenate/1"}));
-    const ofJson data = app.modules[0]->saveJson();
+    const ofJson data = app.graph.modules()[0]->saveJson();
     EXPECT_EQ(data["points"].size(), 4u);
     EXPECT_EQ(data["radius"], 0.3);
     save(app, dir / "again.vrk");
@@ -77,6 +77,6 @@ TEST(ConcatenateSet, AConcatenateModuleWithoutARadiusFailsTheWholeLoad) {
     set["Modules"][0]["data"].erase("radius");
     ASSERT_TRUE(ofSavePrettyJson(dir / "broken.vrk", set));
     load(*h.app, dir / "broken.vrk");
-    EXPECT_TRUE(h.app->modules.empty());
+    EXPECT_TRUE(h.app->graph.modules().empty());
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
 }

@@ -70,12 +70,12 @@ TEST(DrawSetFile, ASetWithADrawModuleSavesAsTheGoldenFileAndLoadsBackToTheSameBy
     ofApp& app = *h.app;
     app.clearSet();
     app.addModule("draw", 0.5f, 0.5f);
-    app.modules[0]->node().setPosition(0.5f, 0.25f);
-    ASSERT_TRUE(app.modules[0]->loadJson(drawData(images)));
+    app.graph.modules()[0]->node().setPosition(0.5f, 0.25f);
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(drawData(images)));
     app.addOscIn("47651", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47652", 0.75f, 0.5f);
-    app.connections.push_back(edge("osc:47651", "draw/1", true, false));
-    app.connections.push_back(edge("draw/1", "osc:127.0.0.1:47652", false, true));
+    app.graph.connect(edge("osc:47651", "draw/1", true, false));
+    app.graph.connect(edge("draw/1", "osc:127.0.0.1:47652", false, true));
     {
         DialogAnswer answer(dir / "draw.vrk");
         app.saveSet();
@@ -95,7 +95,7 @@ TEST(DrawSetFile, ASetWithADrawModuleSavesAsTheGoldenFileAndLoadsBackToTheSameBy
         app.loadSet();
     }
     ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"draw/1"}));
-    EXPECT_EQ(app.connections.size(), 2u);
+    EXPECT_EQ(app.graph.connections().size(), 2u);
     {
         DialogAnswer answer(dir / "again.vrk");
         app.saveSet();

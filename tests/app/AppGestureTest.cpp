@@ -20,11 +20,13 @@
 namespace {
 
 GesturePage& gesturePage(ofApp& app, int index) {
-    return dynamic_cast<ModuleNode<GesturePage>&>(*app.modules.at(std::size_t(index))).getPage();
+    return dynamic_cast<ModuleNode<GesturePage>&>(*app.graph.modules().at(std::size_t(index)))
+        .getPage();
 }
 
 NNIPage& nniPage(ofApp& app, int index) {
-    return dynamic_cast<ModuleNode<NNIPage>&>(*app.modules.at(std::size_t(index))).getPage();
+    return dynamic_cast<ModuleNode<NNIPage>&>(*app.graph.modules().at(std::size_t(index)))
+        .getPage();
 }
 
 ofJson samples(int n, float y) {
@@ -63,8 +65,8 @@ TEST(GestureInGraph, AMouseDragOverAnInterpolatePageIsRecordedByTheGesturePageNo
 
     // The Interpolate page's square in a 900 x 600 window beside the
     // 300-pixel panel column: 600 wide at (0, 0), as the Gesture page's.
-    ASSERT_EQ(app.modules[0]->getPagePosition(), glm::vec2(0, 0));
-    app.modules[1]->controlInput("transport/record", 1);
+    ASSERT_EQ(app.graph.modules()[0]->getPagePosition(), glm::vec2(0, 0));
+    app.graph.modules()[1]->controlInput("transport/record", 1);
     h.press(60, 300);
     const std::vector<glm::ivec2> path = {{60, 300}, {150, 300}, {300, 240}, {450, 120}};
     for (glm::ivec2 p : path) {
@@ -75,7 +77,7 @@ TEST(GestureInGraph, AMouseDragOverAnInterpolatePageIsRecordedByTheGesturePageNo
     h.release(450, 120);  // inside the square: the position goes
     h.frame();
     h.advance(16);
-    app.modules[1]->controlInput("transport/record", 0);
+    app.graph.modules()[1]->controlInput("transport/record", 0);
 
     ASSERT_EQ(gesture.getGestureNames(), (std::vector<std::string>{"00"}));
     const Gesture& recorded = gesture.getGestures().at("00");
@@ -91,8 +93,8 @@ TEST(GestureInGraph, AMouseDragOverAnInterpolatePageIsRecordedByTheGesturePageNo
     // from where one coordinate alone cannot move it: the mouse puts it in.
     h.loop().notifyMouseMoved(300, 450);
     ASSERT_EQ(nniPage(app, 0).getMap().getCursor(), glm::vec2(0.5f, 0.75f));
-    app.connections.push_back(edge("gesture/1", "interpolate/1"));
-    app.modules[1]->controlInput("transport/play", 1);
+    app.graph.connect(edge("gesture/1", "interpolate/1"));
+    app.graph.modules()[1]->controlInput("transport/play", 1);
     std::vector<glm::vec2> cursors;
     for (int i = 0; i < 10 && cursors.size() < path.size(); ++i) {
         h.frame();
@@ -112,12 +114,12 @@ TEST(GestureInGraph, TheMiddleButtonCopiesGesturesNamesAndMappings) {
     ofApp& app = *h.app;
     app.clearSet();
     app.addModule("gesture", 0.4f, 0.4f);
-    ASSERT_TRUE(app.modules[0]->loadJson(gestureData()));
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(gestureData()));
     h.frame();
     glm::vec2 c = h.boxCentre(0);
     h.release(int(c.x), int(c.y), 1);
     ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"gesture/1", "gesture/2"}));
-    EXPECT_EQ(app.modules[1]->saveJson(), app.modules[0]->saveJson());
+    EXPECT_EQ(app.graph.modules()[1]->saveJson(), app.graph.modules()[0]->saveJson());
     GesturePage& copy = gesturePage(app, 1);
     EXPECT_EQ(copy.getGestureNames(), (std::vector<std::string>{"00", "01", "02"}));
     EXPECT_EQ(copy.getCurrentName(), "00");
@@ -133,10 +135,10 @@ TEST(GestureInGraph, ASetWithAGestureModuleSavesAsTheGoldenFileAndLoadsBackToThe
     app.clearSet();
     app.addModule("gesture", 0.5f, 0.5f);
     app.addModule("interpolate", 0.5f, 0.5f);
-    app.modules[0]->node().setPosition(0.25f, 0.25f);
-    app.modules[1]->node().setPosition(0.5f, 0.75f);
-    ASSERT_TRUE(app.modules[0]->loadJson(gestureData()));
-    ASSERT_TRUE(app.modules[1]->loadJson(
+    app.graph.modules()[0]->node().setPosition(0.25f, 0.25f);
+    app.graph.modules()[1]->node().setPosition(0.5f, 0.75f);
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(gestureData()));
+    ASSERT_TRUE(app.graph.modules()[1]->loadJson(
         {{"active", true},
          {"parameters", {"cutoff"}},
          {"points",
@@ -146,9 +148,9 @@ TEST(GestureInGraph, ASetWithAGestureModuleSavesAsTheGoldenFileAndLoadsBackToThe
             {"parameters", {{"cutoff", 0.875}}}}}}}));
     app.addOscIn("47641", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47642", 0.75f, 0.5f);
-    app.connections.push_back(edge("osc:47641", "gesture/1", true, false));
-    app.connections.push_back(edge("gesture/1", "interpolate/1", false, false));
-    app.connections.push_back(edge("gesture/1", "osc:127.0.0.1:47642", false, true));
+    app.graph.connect(edge("osc:47641", "gesture/1", true, false));
+    app.graph.connect(edge("gesture/1", "interpolate/1", false, false));
+    app.graph.connect(edge("gesture/1", "osc:127.0.0.1:47642", false, true));
     save(app, dir / "gesture.vrk");
 
     const std::filesystem::path golden =
@@ -194,7 +196,7 @@ TEST(GestureInGraph, MalformedGestureDataFailsTheSetFileLoad) {
                   {"type": "gesture", "id": 1, "x": 0.5, "y": 0.5, "data": )"
             << c.data << "}]}";
         load(*h.app, dir / "bad.vrk");
-        EXPECT_TRUE(h.app->modules.empty());
+        EXPECT_TRUE(h.app->graph.modules().empty());
         EXPECT_EQ(h.app->fileName, "");
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
     }

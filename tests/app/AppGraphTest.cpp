@@ -14,17 +14,18 @@ TEST(ModuleCreation, NamesModulesByKindAndAPerKindCounter) {
     app.addModule("interpolate", 0.5f, 0.5f);
     app.addModule("Noise", 0.5f, 0.5f);
     EXPECT_EQ(h.moduleNames(), (Names{"interpolate/1", "trigger/1", "interpolate/2", "noise/1"}));
-    EXPECT_EQ(app.modules[3]->node().getTypeKey(), "noise");
+    EXPECT_EQ(app.graph.modules()[3]->node().getTypeKey(), "noise");
 
     EXPECT_EQ(app.addModule("sampler", 0.5f, 0.5f), -1);
-    EXPECT_EQ(app.modules.size(), 4u);
+    EXPECT_EQ(app.graph.modules().size(), 4u);
 
-    app.modules.erase(app.modules.begin() + 2);
+    app.graph.removeModule(2);
     app.addModule("interpolate", 0.5f, 0.5f);
-    EXPECT_EQ(app.modules.back()->node().getName(), "interpolate/3") << "ids are not given again";
+    EXPECT_EQ(app.graph.modules().back()->node().getName(), "interpolate/3")
+        << "ids are not given again";
 
     app.clearSet();
-    EXPECT_TRUE(app.modules.empty());
+    EXPECT_TRUE(app.graph.modules().empty());
     app.addModule("interpolate", 0.5f, 0.5f);
     EXPECT_EQ(h.moduleNames(), (Names{"interpolate/1"}));
 }
@@ -43,7 +44,7 @@ TEST(ModuleCreation, StoredIdsSetTheNameAndRaiseTheCounterOnlyUpwards) {
     app.addModule("trigger", 0.5f, 0.5f);
     EXPECT_EQ(h.moduleNames(), (Names{"interpolate/7", "interpolate/8", "draw/5", "draw/1",
                                       "draw/7", "Trigger/9", "trigger/2"}));
-    EXPECT_EQ(app.modules[5]->node().getTypeKey(), "trigger");
+    EXPECT_EQ(app.graph.modules()[5]->node().getTypeKey(), "trigger");
     EXPECT_EQ(app.addModuleWithId("nothing", 0, 0, 3), -1);
 }
 
@@ -51,7 +52,7 @@ TEST(ModuleCreation, PlacesTheWholeBoxInsideTheWindowByTheFractions) {
     AppHarness h;
     REQUIRE_APP(h);
     int index = h.app->addModule("interpolate", 0.5f, 0.5f);
-    VRKNode& node = h.app->modules[std::size_t(index)]->node();
+    VRKNode& node = h.app->graph.modules()[std::size_t(index)]->node();
     int w = node.getWidth();
     EXPECT_FLOAT_EQ(node.getPosition().x, float(900 - w) * 0.5f / 900.0f);
     EXPECT_FLOAT_EQ(node.getPosition().y, 570 * 0.5f / 600.0f);
@@ -63,7 +64,7 @@ TEST(ModuleCreation, PlacesTheWholeBoxInsideTheWindowByTheFractions) {
     EXPECT_NEAR(node.getBox().width, measured * 1.2f + 5, 1e-3);
 
     int right = h.app->addModule("trigger", 1.0f, 1.0f);
-    ofRectangle corner = h.app->modules[std::size_t(right)]->node().pixelBox();
+    ofRectangle corner = h.app->graph.modules()[std::size_t(right)]->node().pixelBox();
     EXPECT_NEAR(corner.getRight(), 900, 1);
     EXPECT_NEAR(corner.getBottom(), 600, 1);
 }
@@ -82,7 +83,7 @@ TEST(HitTest, LaterNodesWinAndOutputEndpointsBeatInputsBeatModules) {
     EXPECT_EQ(hit.nInputs, 1);
     EXPECT_EQ(hit.nOutputs, 1);
 
-    VRKNode box = app.modules[1]->node();
+    VRKNode box = app.graph.modules()[1]->node();
     ofRectangle r = box.pixelBox();
     h.addEndpoint("in:Keys", true, r.x / 900.0f, r.y / 600.0f);
     EXPECT_EQ(app.hitTest(int(r.x + 5), int(r.y + 5)).nodeName, "in:Keys");
@@ -102,7 +103,7 @@ TEST(HitTest, BordersAreOutsideTheLeftMarginInsideAndTheGrabOffsetIsFromTheCorne
     AppHarness h;
     REQUIRE_APP(h);
     h.app->addModule("noise", 0.2f, 0.2f);
-    VRKNode& node = h.app->modules[0]->node();
+    VRKNode& node = h.app->graph.modules()[0]->node();
     node.setPosition(0.2f, 0.2f);  // on whole pixels: (180, 120)
     h.frame();
     ofRectangle r = node.pixelBox();

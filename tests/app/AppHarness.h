@@ -66,7 +66,7 @@ class AppHarness {
     }
     // Window-pixel centre of a module's box and of its output port.
     glm::vec2 boxCentre(int module) {
-        ofRectangle r = app->modules.at(std::size_t(module))->node().pixelBox();
+        ofRectangle r = app->graph.modules().at(std::size_t(module))->node().pixelBox();
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
     glm::vec2 portCentre(VRKNode& node) {
@@ -75,7 +75,7 @@ class AppHarness {
     }
     std::vector<std::string> moduleNames() {
         std::vector<std::string> names;
-        for (auto& m : app->modules)
+        for (auto& m : app->graph.modules())
             names.push_back(m->node().getName());
         return names;
     }
@@ -88,9 +88,7 @@ class AppHarness {
             node.setInputEndpoint(true);
         else
             node.setOutputEndpoint(true);
-        auto& list = input ? app->inputNodes : app->outputNodes;
-        list.push_back(node);
-        return list.back();
+        return input ? app->graph.addInputNode(node) : app->graph.addOutputNode(node);
     }
 
     ofAppGLFWWindow* window = nullptr;

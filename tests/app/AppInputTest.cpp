@@ -32,10 +32,11 @@ TEST(GraphInput, TwoPressesOnTheSameBoxWithin500MsOpenItsPage) {
             EXPECT_EQ(h.app->viewMode, 1);
             EXPECT_EQ(h.app->previousViewMode, 0);
             EXPECT_EQ(h.app->selectedModule, 1);
-            EXPECT_TRUE(h.app->modules[1]->isSelected());
-            EXPECT_FALSE(h.app->modules[0]->isSelected());
-            EXPECT_EQ(h.app->pageLeft, int(h.app->modules[1]->getPagePosition().x));
-            EXPECT_EQ(h.app->pageRight, h.app->pageLeft + h.app->modules[1]->getPageWidth());
+            EXPECT_TRUE(h.app->graph.modules()[1]->isSelected());
+            EXPECT_FALSE(h.app->graph.modules()[0]->isSelected());
+            EXPECT_EQ(h.app->pageLeft, int(h.app->graph.modules()[1]->getPagePosition().x));
+            EXPECT_EQ(h.app->pageRight,
+                      h.app->pageLeft + h.app->graph.modules()[1]->getPageWidth());
         } else {
             EXPECT_EQ(h.app->viewMode, 0);
         }
@@ -52,14 +53,14 @@ TEST(GraphInput, PressesOnDifferentBoxesOrABoxThenItsPortOpenNothing) {
     h.click(int(b.x), int(b.y));
     EXPECT_EQ(h.app->viewMode, 0);
     h.advance(100);
-    glm::vec2 port = h.portCentre(h.app->modules[1]->node());
+    glm::vec2 port = h.portCentre(h.app->graph.modules()[1]->node());
     h.click(int(port.x), int(port.y));
     EXPECT_EQ(h.app->viewMode, 0);
     EXPECT_TRUE(h.app->connecting);
     // A drag after a press on a port moves no node.
-    glm::vec2 before = h.app->modules[1]->node().getPosition();
+    glm::vec2 before = h.app->graph.modules()[1]->node().getPosition();
     h.loop().notifyMouseDragged(int(port.x) + 50, int(port.y) + 50, 0);
-    EXPECT_EQ(h.app->modules[1]->node().getPosition(), before);
+    EXPECT_EQ(h.app->graph.modules()[1]->node().getPosition(), before);
 }
 
 TEST(GraphInput, APortThenATargetMakesAConnectionAndAnythingElseCancels) {
@@ -84,16 +85,16 @@ TEST(GraphInput, APortThenATargetMakesAConnectionAndAnythingElseCancels) {
         ofRectangle r = n.pixelBox();
         return glm::vec2(r.x + 5, r.y + r.height / 2);
     };
-    connect(h.app->modules[0]->node(), h.boxCentre(1));  // interpolate/1 -> trigger/1
-    connect(h.app->modules[0]->node(), h.boxCentre(1));  // again: not added twice
-    connect(h.app->modules[1]->node(), h.boxCentre(0));  // the other way round
-    connect(h.app->modules[0]->node(), h.boxCentre(0));  // its own box: nothing
-    connect(oscIn, centreOf(oscIn));                     // an input endpoint: nothing
-    connect(oscIn, {880, 20});                           // empty space: nothing
-    connect(oscIn, centreOf(oscOut));                    // input straight to output
+    connect(h.app->graph.modules()[0]->node(), h.boxCentre(1));  // interpolate/1 -> trigger/1
+    connect(h.app->graph.modules()[0]->node(), h.boxCentre(1));  // again: not added twice
+    connect(h.app->graph.modules()[1]->node(), h.boxCentre(0));  // the other way round
+    connect(h.app->graph.modules()[0]->node(), h.boxCentre(0));  // its own box: nothing
+    connect(oscIn, centreOf(oscIn));                             // an input endpoint: nothing
+    connect(oscIn, {880, 20});                                   // empty space: nothing
+    connect(oscIn, centreOf(oscOut));                            // input straight to output
     h.loop().notifyKeyPressed(OF_KEY_CONTROL);
-    connect(h.app->modules[2]->node(), centreOf(oscOut));  // with Control: a dump
-    connect(h.app->modules[2]->node(), h.boxCentre(0));    // to a module it stays plain
+    connect(h.app->graph.modules()[2]->node(), centreOf(oscOut));  // with Control: a dump
+    connect(h.app->graph.modules()[2]->node(), h.boxCentre(0));    // to a module it stays plain
     h.loop().notifyKeyReleased(OF_KEY_CONTROL);
 
     struct Edge {
@@ -105,9 +106,9 @@ TEST(GraphInput, APortThenATargetMakesAConnectionAndAnythingElseCancels) {
                              {"osc:9000", "osc:127.0.0.1:9001", false, true, true},
                              {"noise/1", "osc:127.0.0.1:9001", true, true, false},
                              {"noise/1", "interpolate/1", false, false, false}};
-    ASSERT_EQ(h.app->connections.size(), std::size(expected));
+    ASSERT_EQ(h.app->graph.connections().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Connection& c = h.app->connections[i];
+        const Connection& c = h.app->graph.connections()[i];
         EXPECT_EQ(c.fromId, expected[i].from) << i;
         EXPECT_EQ(c.toId, expected[i].to) << i;
         EXPECT_EQ(c.isDump, expected[i].dump) << i;
@@ -126,22 +127,24 @@ TEST(GraphInput, RightReleaseRemovesConnectionsFirstThenTheNode) {
         c.toId = to;
         return c;
     };
-    h.app->connections = {edge("interpolate/1", "trigger/1"), edge("interpolate/1", "noise/1"),
-                          edge("noise/1", "interpolate/1"), edge("trigger/1", "noise/1")};
-    glm::vec2 port = h.portCentre(h.app->modules[0]->node());
+    setConnections(h.app->graph,
+                   {edge("interpolate/1", "trigger/1"), edge("interpolate/1", "noise/1"),
+                    edge("noise/1", "interpolate/1"), edge("trigger/1", "noise/1")});
+    glm::vec2 port = h.portCentre(h.app->graph.modules()[0]->node());
     h.release(int(port.x), int(port.y), 2);  // outgoing only
-    ASSERT_EQ(h.app->connections.size(), 2u);
-    EXPECT_EQ(h.app->connections[0].fromId, "noise/1");
-    EXPECT_EQ(h.app->connections[1].fromId, "trigger/1");
+    ASSERT_EQ(h.app->graph.connections().size(), 2u);
+    EXPECT_EQ(h.app->graph.connections()[0].fromId, "noise/1");
+    EXPECT_EQ(h.app->graph.connections()[1].fromId, "trigger/1");
     h.release(int(port.x), int(port.y), 2);  // no outgoing left: the module goes
     EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"trigger/1", "noise/1"}));
-    EXPECT_EQ(h.app->connections.size(), 2u) << "the incoming connection stays, pointing nowhere";
+    EXPECT_EQ(h.app->graph.connections().size(), 2u)
+        << "the incoming connection stays, pointing nowhere";
     h.frame();  // a connection to a missing node still draws
 
     glm::vec2 box = h.boxCentre(0);  // trigger/1: its box takes both directions
     h.release(int(box.x), int(box.y), 2);
-    ASSERT_EQ(h.app->connections.size(), 1u);
-    EXPECT_EQ(h.app->connections[0].toId, "interpolate/1");
+    ASSERT_EQ(h.app->graph.connections().size(), 1u);
+    EXPECT_EQ(h.app->graph.connections()[0].toId, "interpolate/1");
     h.release(int(box.x), int(box.y), 2);
     EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
     EXPECT_TRUE(h.app->pressedNode.empty());
@@ -153,19 +156,20 @@ TEST(GraphInput, RightReleaseOnAnEndpointRemovesItWithItsConnections) {
     threeModules(h);
     h.app->addOscOut("127.0.0.1", "47671", 0.3f, 0.8f);
     const std::string out = "osc:127.0.0.1:47671";
-    h.app->connections = {edge("interpolate/1", out, false, true), edge("noise/1", "trigger/1"),
-                          edge("trigger/1", out, false, true)};
+    setConnections(h.app->graph,
+                   {edge("interpolate/1", out, false, true), edge("noise/1", "trigger/1"),
+                    edge("trigger/1", out, false, true)});
     h.frame();
-    ofRectangle r = h.app->outputNodes.at(0).pixelBox();
+    ofRectangle r = h.app->graph.outputNodes().at(0).pixelBox();
     h.release(int(r.x + 5), int(r.y + 5), 2);  // its connections first
-    ASSERT_EQ(h.app->connections.size(), 1u);
-    EXPECT_EQ(h.app->connections[0].fromId, "noise/1");
-    EXPECT_EQ(h.app->outputNodes.size(), 1u);
+    ASSERT_EQ(h.app->graph.connections().size(), 1u);
+    EXPECT_EQ(h.app->graph.connections()[0].fromId, "noise/1");
+    EXPECT_EQ(h.app->graph.outputNodes().size(), 1u);
     h.release(int(r.x + 5), int(r.y + 5), 2);  // then the node, with its sender
-    EXPECT_TRUE(h.app->outputNodes.empty());
+    EXPECT_TRUE(h.app->graph.outputNodes().empty());
     EXPECT_TRUE(h.app->oscSenders.empty());
-    ASSERT_EQ(h.app->connections.size(), 1u) << "other nodes keep theirs";
-    EXPECT_EQ(h.app->connections[0].toId, "trigger/1");
+    ASSERT_EQ(h.app->graph.connections().size(), 1u) << "other nodes keep theirs";
+    EXPECT_EQ(h.app->graph.connections()[0].toId, "trigger/1");
     EXPECT_EQ(h.moduleNames().size(), 3u);
 }
 
@@ -176,25 +180,25 @@ TEST(GraphInput, MiddleReleaseDuplicatesAModuleWithTheNextIdCentred) {
     h.app->addModule("noise", 0.8f, 0.8f);  // noise/2
     h.app->addModule("noise", 0.8f, 0.1f);  // noise/3
     h.frame();
-    h.app->modules.pop_back();  // the counter stays at 3
+    h.app->graph.removeModule(h.app->graph.modules().size() - 1);  // the counter stays at 3
     glm::vec2 c = h.boxCentre(3);
     h.release(int(c.x), int(c.y), 1);
-    ASSERT_EQ(h.app->modules.size(), 5u);
-    VRKNode& copy = h.app->modules.back()->node();
+    ASSERT_EQ(h.app->graph.modules().size(), 5u);
+    VRKNode& copy = h.app->graph.modules().back()->node();
     EXPECT_EQ(copy.getName(), "noise/4");
     EXPECT_EQ(copy.getTypeKey(), "noise");
     EXPECT_NEAR(copy.pixelBox().getCenter().x, 450, 1);
-    EXPECT_EQ(h.app->modules.back()->saveJson(), h.app->modules[3]->saveJson());
+    EXPECT_EQ(h.app->graph.modules().back()->saveJson(), h.app->graph.modules()[3]->saveJson());
     h.frame();
     h.release(5, 5, 1);  // nothing under the pointer
-    EXPECT_EQ(h.app->modules.size(), 5u);
+    EXPECT_EQ(h.app->graph.modules().size(), 5u);
 }
 
 TEST(GraphInput, DraggingMovesThePressedNodeButNotOffTheEdges) {
     AppHarness h;
     REQUIRE_APP(h);
     threeModules(h);
-    VRKNode& node = h.app->modules[0]->node();
+    VRKNode& node = h.app->graph.modules()[0]->node();
     ofRectangle r = node.pixelBox();
     h.press(int(r.x) + 10, int(r.y) + 5);
     h.loop().notifyMouseDragged(310, 205, 0);
@@ -234,7 +238,7 @@ TEST(Views, TheGridOpensFromTheTileIconAndAReleaseOpensTheCellsPage) {
     h.key(OF_KEY_ESC);
     EXPECT_EQ(h.app->viewMode, 0);
     EXPECT_EQ(h.app->selectedModule, -1);
-    for (auto& m : h.app->modules)
+    for (auto& m : h.app->graph.modules())
         EXPECT_FALSE(m->isSelected());
 }
 
@@ -266,7 +270,7 @@ TEST(Views, TabAndTheEdgeZonesSwitchPagesWithWrapping) {
     EXPECT_TRUE(h.app->edgeArrowsActive);
     h.key(OF_KEY_TAB);
     EXPECT_EQ(h.app->selectedModule, 1);
-    EXPECT_TRUE(h.app->modules[1]->isSelected());
+    EXPECT_TRUE(h.app->graph.modules()[1]->isSelected());
     h.release(10, 300);
     h.release(10, 300);
     EXPECT_EQ(h.app->selectedModule, 2) << "wraps from the first to the last";
@@ -305,8 +309,8 @@ TEST(PageInput, PagesGetPressesWithTheDoubleFlagAndScrollsTimesFive) {
     auto hidden = std::make_unique<RecordingModule>("trigger", 8, true, false, false);
     RecordingModule& page = *shown;
     RecordingModule& other = *hidden;
-    h.app->modules.push_back(std::move(hidden));
-    h.app->modules.push_back(std::move(shown));
+    h.app->graph.addModule(std::move(hidden));
+    h.app->graph.addModule(std::move(shown));
     h.app->viewMode = 1;
     h.app->selectModule(4);
     h.press(100, 100, 0);

@@ -34,7 +34,7 @@ void submit(AppHarness& h, ofxDatGuiTextInput* field, const std::string& text) {
     h.frame();
 }
 
-std::vector<std::string> nodeNames(const std::vector<VRKNode>& nodes) {
+std::vector<std::string> nodeNames(std::span<const VRKNode> nodes) {
     std::vector<std::string> names;
     for (const auto& n : nodes)
         names.push_back(n.getName());
@@ -103,20 +103,20 @@ TEST(Menu, ModuleButtonsCreateCentredModulesAndNewClearsTheSet) {
     ASSERT_NE(modules, nullptr);
     click(modules->getButton("Draw"));
     click(modules->getButton("Draw"));
-    ASSERT_EQ(h.app->modules.size(), 2u);
-    VRKNode& node = h.app->modules[0]->node();
+    ASSERT_EQ(h.app->graph.modules().size(), 2u);
+    VRKNode& node = h.app->graph.modules()[0]->node();
     EXPECT_EQ(node.getName(), "draw/1");
     EXPECT_EQ(node.getTypeKey(), "draw");
     EXPECT_NEAR(node.pixelBox().getCenter().x, 450, 1);
-    EXPECT_EQ(h.app->modules[1]->node().getName(), "draw/2");
+    EXPECT_EQ(h.app->graph.modules()[1]->node().getName(), "draw/2");
 
     h.app->fileName = "live.vrk";
     click(h.app->menu->getButton("New"));
-    EXPECT_TRUE(h.app->modules.empty());
+    EXPECT_TRUE(h.app->graph.modules().empty());
     EXPECT_EQ(h.app->fileName, "");
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
     click(modules->getButton("Draw"));
-    EXPECT_EQ(h.app->modules[0]->node().getName(), "draw/1");
+    EXPECT_EQ(h.app->graph.modules()[0]->node().getName(), "draw/1");
 }
 
 TEST(Menu, AKindWhoseCounterReachedTheLargestIdRefusesMoreModules) {
@@ -141,7 +141,7 @@ TEST(Menu, AKindWhoseCounterReachedTheLargestIdRefusesMoreModules) {
     h.release(int(box.x), int(box.y), 1);  // a duplicate is refused alike
     EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/2147483647", "noise/1"}));
     click(modules->getButton("Draw"));
-    EXPECT_EQ(h.app->modules.back()->node().getName(), "draw/1") << "other kinds go on";
+    EXPECT_EQ(h.app->graph.modules().back()->node().getName(), "draw/1") << "other kinds go on";
 
     save(*h.app, dir / "saved.vrk");
     load(*h.app, dir / "saved.vrk");
@@ -160,10 +160,11 @@ TEST(Menu, TheOscInFieldOpensReceiversOnlyForNewPortNumbers) {
         submit(h, in, text);
         EXPECT_EQ(in->getText(), "") << "emptied after " << text;
     }
-    EXPECT_EQ(nodeNames(h.app->inputNodes), (std::vector<std::string>{"osc:47551", "osc:47552"}));
+    EXPECT_EQ(nodeNames(h.app->graph.inputNodes()),
+              (std::vector<std::string>{"osc:47551", "osc:47552"}));
     EXPECT_EQ(h.app->oscReceivers.size(), 2u);
     EXPECT_TRUE(h.app->oscReceivers.at("47551")->isListening());
-    const VRKNode& node = h.app->inputNodes[0];
+    const VRKNode& node = h.app->graph.inputNodes()[0];
     EXPECT_FLOAT_EQ(node.getPosition().x, 0.15f);
     EXPECT_FLOAT_EQ(node.getPosition().y, (600 - 30) * 0.5f / 600);
     EXPECT_TRUE(node.isInput());
@@ -177,12 +178,12 @@ TEST(Menu, TheOscOutFieldTakesHostAndPortOrAPortAlone) {
     for (const char* text :
          {"192.168.1.10:57120", "57120", "9000:", "a:b:9000", ":9000", "host:9x", "57120"})
         submit(h, out, text);
-    EXPECT_EQ(nodeNames(h.app->outputNodes),
+    EXPECT_EQ(nodeNames(h.app->graph.outputNodes()),
               (std::vector<std::string>{"osc:192.168.1.10:57120", "osc:127.0.0.1:57120",
                                         "osc::9000", "osc:127.0.0.1:57120"}));
     EXPECT_EQ(h.app->oscSenders.size(), 3u)
         << "the second 127.0.0.1:57120 replaces the first sender";
-    const VRKNode& node = h.app->outputNodes[0];
+    const VRKNode& node = h.app->graph.outputNodes()[0];
     EXPECT_NEAR(node.getPosition().x + float(node.getWidth()) / 900, 0.85f, 1e-5);
     EXPECT_TRUE(node.isOutput());
 }
@@ -198,8 +199,9 @@ TEST(Menu, EndpointsThatCannotOpenStillMakeInertNodes) {
     h.app->addOscOut("no-such-host.invalid", "9000", 0.85f, 0.5f);
     h.app->addMidiIn("Absent", 0.15f, 0.5f);
     h.app->addMidiOut("Absent", 0.85f, 0.5f);
-    EXPECT_EQ(nodeNames(h.app->inputNodes), (std::vector<std::string>{"osc:47560", "in:Absent"}));
-    EXPECT_EQ(nodeNames(h.app->outputNodes),
+    EXPECT_EQ(nodeNames(h.app->graph.inputNodes()),
+              (std::vector<std::string>{"osc:47560", "in:Absent"}));
+    EXPECT_EQ(nodeNames(h.app->graph.outputNodes()),
               (std::vector<std::string>{"osc:no-such-host.invalid:9000", "out:Absent"}));
     h.app->addModule("noise", 0.5f, 0.5f);
     PortHit from{1, {0, 0}, 1, 0, "osc:47560"}, to{0, {0, 0}, 1, 1, "noise/1"};
@@ -210,9 +212,9 @@ TEST(Menu, EndpointsThatCannotOpenStillMakeInertNodes) {
     h.frame(3);
     h.app->removeMidiIn("Absent");
     h.app->removeOscOut("no-such-host.invalid", "9000");
-    EXPECT_EQ(h.app->connections.size(), 2u);
+    EXPECT_EQ(h.app->graph.connections().size(), 2u);
     h.app->clearSet();
-    EXPECT_TRUE(h.app->inputNodes.empty());
+    EXPECT_TRUE(h.app->graph.inputNodes().empty());
     EXPECT_TRUE(h.app->oscReceivers.empty());
 }
 

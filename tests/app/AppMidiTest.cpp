@@ -117,8 +117,8 @@ TEST(MidiOutput, ALearnedParameterLeavesAsItsControlChangeAndAModulesOwnNamesNev
     ASSERT_EQ(h.app->midiOuts.count("out:" + peer.target), 1u);
     auto module = std::make_unique<RecordingModule>("interpolate", 1, true, false, false);
     RecordingModule& source = *module;
-    h.app->modules.push_back(std::move(module));
-    h.app->connections.push_back(edge("interpolate/1", "out:" + peer.target, false, true));
+    h.app->graph.addModule(std::move(module));
+    h.app->graph.connect(edge("interpolate/1", "out:" + peer.target, false, true));
     // A learned parameter (channel 3, controller 7) beside value names of the
     // module's own: all digits, digits and a word, a word.
     auto queue = [&] {
@@ -142,9 +142,9 @@ TEST(MidiOutput, MidiInAndOutListedTwiceInASetStillCarryAControlChangeThrough) {
         {endpoint(in, 0.1f, 0.2f), endpoint(in, 0.1f, 0.6f)},
         {endpoint(out, 0.8f, 0.2f), endpoint(out, 0.8f, 0.6f)}, {edge(in, out, true, true)});
     load(*h.app, dir / "twice.vrk");
-    ASSERT_EQ(h.app->inputNodes.size(), 2u);
-    ASSERT_EQ(h.app->outputNodes.size(), 2u);
-    ASSERT_EQ(h.app->connections.size(), 1u);
+    ASSERT_EQ(h.app->graph.inputNodes().size(), 2u);
+    ASSERT_EQ(h.app->graph.outputNodes().size(), 2u);
+    ASSERT_EQ(h.app->graph.connections().size(), 1u);
     EXPECT_TRUE(framesUntil(
         h, [&] { peer.keys.sendControlChange(3, 21, 100); },
         [&] {
@@ -177,12 +177,12 @@ TEST(MidiToggles, AreTickedByLoadingAndUntickedByNewAndByRemoval) {
     load(*h.app, dir / "ports.vrk");
     ASSERT_TRUE(ticked(h, "Midi In", peer.source));
     h.frame();  // the nodes are drawn, their boxes placed
-    for (VRKNode* node : {&h.app->inputNodes.at(0), &h.app->outputNodes.at(0)}) {
+    for (VRKNode* node : {&h.app->graph.inputNodes().at(0), &h.app->graph.outputNodes().at(0)}) {
         ofRectangle r = node->pixelBox();
         h.release(int(r.x + r.width / 2), int(r.y + r.height / 2), 2);
     }
-    EXPECT_TRUE(h.app->inputNodes.empty());
-    EXPECT_TRUE(h.app->outputNodes.empty());
+    EXPECT_TRUE(h.app->graph.inputNodes().empty());
+    EXPECT_TRUE(h.app->graph.outputNodes().empty());
     EXPECT_TRUE(h.app->midiIns.empty());
     EXPECT_TRUE(h.app->midiOuts.empty());
     EXPECT_FALSE(ticked(h, "Midi In", peer.source));

@@ -17,12 +17,13 @@
 namespace {
 
 NoiseGenerator& noiseOf(AppHarness& h, int module) {
-    return dynamic_cast<ModuleNode<NoiseGenerator>&>(*h.app->modules.at(std::size_t(module)))
+    return dynamic_cast<ModuleNode<NoiseGenerator>&>(
+               *h.app->graph.modules().at(std::size_t(module)))
         .getPage();
 }
 
 const NNI& mapOf(AppHarness& h, int module) {
-    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->modules.at(std::size_t(module)))
+    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->graph.modules().at(std::size_t(module)))
         .getPage()
         .getMap();
 }
@@ -46,7 +47,7 @@ TEST(NoiseModule, ANewModuleIsInactiveAndItsConnectionsCarryNothing) {
     REQUIRE_APP(h);
     h.app->addModule("noise", 0.2f, 0.2f);
     h.app->addModule("noise", 0.6f, 0.2f);
-    h.app->connections.push_back(edge("noise/1", "noise/2"));
+    h.app->graph.connect(edge("noise/1", "noise/2"));
     h.frame(5);
     EXPECT_FALSE(noiseOf(h, 0).isActive());
     EXPECT_EQ(noiseOf(h, 0).getPosition(), glm::vec2(-1, -1));
@@ -61,8 +62,8 @@ TEST(NoiseModule, ConnectedToAnInterpolateModuleItMovesTheCursorWithinItsBoxEver
     h.app->addModule("noise", 0.2f, 0.2f);
     h.app->addModule("interpolate", 0.6f, 0.2f);
     const glm::vec2 center(0.3f, 0.6f), radius(0.1f, 0.2f);
-    ASSERT_TRUE(h.app->modules[0]->loadJson(noiseData(true, center, radius, {5, 5})));
-    h.app->connections.push_back(edge("noise/1", "interpolate/1"));
+    ASSERT_TRUE(h.app->graph.modules()[0]->loadJson(noiseData(true, center, radius, {5, 5})));
+    h.app->graph.connect(edge("noise/1", "interpolate/1"));
     // The cursor starts at (0, 0), where one coordinate alone cannot move
     // it: it is placed once with the mouse over the page's square.
     h.app->viewMode = 1;
@@ -88,8 +89,8 @@ TEST(NoiseModule, ConnectedToAnotherNoiseModuleItMovesThatModulesBoxCentre) {
     h.app->addModule("noise", 0.2f, 0.2f);
     h.app->addModule("noise", 0.6f, 0.2f);
     const glm::vec2 center(0.7f, 0.2f), radius(0.2f, 0.1f);
-    ASSERT_TRUE(h.app->modules[0]->loadJson(noiseData(true, center, radius, {3, 3})));
-    h.app->connections.push_back(edge("noise/1", "noise/2"));
+    ASSERT_TRUE(h.app->graph.modules()[0]->loadJson(noiseData(true, center, radius, {3, 3})));
+    h.app->graph.connect(edge("noise/1", "noise/2"));
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         h.frame();
@@ -102,7 +103,7 @@ TEST(NoiseModule, ConnectedToAnotherNoiseModuleItMovesThatModulesBoxCentre) {
     PagePanel& panel = *noiseOf(h, 1).getPanel();
     EXPECT_EQ(panel.getSlider("center x")->getValue(), 0.5);
     EXPECT_EQ(panel.getSlider("center y")->getValue(), 0.5);
-    EXPECT_FLOAT_EQ(h.app->modules[1]->saveJson()["center x"].get<float>(),
+    EXPECT_FLOAT_EQ(h.app->graph.modules()[1]->saveJson()["center x"].get<float>(),
                     noiseOf(h, 0).getPosition().x);
     EXPECT_FALSE(noiseOf(h, 1).isActive());
 }
@@ -112,8 +113,8 @@ TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
     REQUIRE_APP(h);
     for (int i = 0; i < 2; ++i) {
         h.app->addModule("noise", 0.2f + 0.4f * float(i), 0.2f);
-        ASSERT_TRUE(
-            h.app->modules[i]->loadJson(noiseData(true, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10})));
+        ASSERT_TRUE(h.app->graph.modules()[i]->loadJson(
+            noiseData(true, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10})));
     }
     // Within one cell of the noise lattice two phases can follow the same
     // curve (its gradients are one of two), so the paths are compared over
@@ -141,7 +142,7 @@ TEST(NoiseModule, PageDataWithoutYSpeedFailsTheSetFileLoad) {
     std::ofstream(dir / "broken.vrk") << set.dump();
     h.app->addModule("noise", 0.5f, 0.5f);
     load(*h.app, dir / "broken.vrk");
-    EXPECT_TRUE(h.app->modules.empty()) << "the module loaded before it is gone too";
+    EXPECT_TRUE(h.app->graph.modules().empty()) << "the module loaded before it is gone too";
     EXPECT_EQ(h.app->fileName, "");
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
 
@@ -160,18 +161,19 @@ TEST(NoiseModule, ASetOfNoiseModulesSavesAsTheGoldenFileAndLoadsBackToTheSameByt
     app.clearSet();
     app.addModule("noise", 0.5f, 0.5f);
     app.addModule("noise", 0.5f, 0.5f);
-    app.modules[0]->node().setPosition(0.25f, 0.25f);
-    app.modules[1]->node().setPosition(0.5f, 0.75f);
+    app.graph.modules()[0]->node().setPosition(0.25f, 0.25f);
+    app.graph.modules()[1]->node().setPosition(0.5f, 0.75f);
     ofJson first = noiseData(true, {0.3f, 0.7f}, {0.25f, 0.1f}, {2.5f, 0.04f});
     first["midi"] = ofJson::array({{{"name", "slider/center x"}, {"value", "1/3"}},
                                    {{"name", "toggle/active"}, {"value", "1/7"}}});
-    ASSERT_TRUE(app.modules[0]->loadJson(first));
-    ASSERT_TRUE(app.modules[1]->loadJson(noiseData(false, {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1})));
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(first));
+    ASSERT_TRUE(
+        app.graph.modules()[1]->loadJson(noiseData(false, {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1})));
     app.addOscIn("47641", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47642", 0.875f, 0.5f);
-    app.connections.push_back(edge("osc:47641", "noise/1", true, false));
-    app.connections.push_back(edge("noise/1", "noise/2"));
-    app.connections.push_back(edge("noise/2", "osc:127.0.0.1:47642", false, true));
+    app.graph.connect(edge("osc:47641", "noise/1", true, false));
+    app.graph.connect(edge("noise/1", "noise/2"));
+    app.graph.connect(edge("noise/2", "osc:127.0.0.1:47642", false, true));
     save(app, dir / "noise.vrk");
 
     const std::filesystem::path golden = std::filesystem::path(ORVANE_TEST_DATA) / "sets/noise.vrk";

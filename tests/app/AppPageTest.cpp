@@ -29,7 +29,8 @@ ofJson featurePageData() {
 }
 
 NNIPage& interpolatePage(AppHarness& h, int module = 0) {
-    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->modules.at(std::size_t(module))).getPage();
+    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->graph.modules().at(std::size_t(module)))
+        .getPage();
 }
 
 // Opens the module's page as a user does: two presses on its box.
@@ -269,7 +270,7 @@ TEST(PageLearn, LeavingAPageSwitchesItsLearningOffAndUnticksTheToggle) {
         EXPECT_FALSE(page.isShown());
         EXPECT_FALSE(panel.getToggle(c.toggle)->getChecked());
         // MIDI that arrives now is neither learned nor taken as a parameter.
-        h.app->modules[0]->midiInput("port", 2, 9, 0.5f);
+        h.app->graph.modules()[0]->midiInput("port", 2, 9, 0.5f);
         EXPECT_TRUE(page.getMidiMappings().empty());
         EXPECT_EQ(panel.getSlider("2/9"), nullptr);
         EXPECT_EQ(page.getMap().parameterTable.size(), 2u);
@@ -286,7 +287,7 @@ TEST(PageLearn, LeavingAPageSwitchesItsLearningOffAndUnticksTheToggle) {
             click(panel.getToggle("controlLearn"));
             h.frame();
             ASSERT_TRUE(panel.getToggle("controlLearn")->getChecked());
-            h.app->modules[0]->midiInput("port", 2, 9, 0.5f);
+            h.app->graph.modules()[0]->midiInput("port", 2, 9, 0.5f);
             EXPECT_EQ(page.getMidiMappings(),
                       (std::map<std::string, std::string>{{"slider/x", "2/9"}}));
         }

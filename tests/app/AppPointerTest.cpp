@@ -44,7 +44,7 @@ TEST(GraphPointer, AQuickClickOnAPortFollowedByMovementStillHitsThePort) {
 
     // A click on the middle of the 10 px port, then six steps of (10, 8) px
     // away from it, all queued before the program looks at its events.
-    ofRectangle port = h.app->modules[0]->node().getOutputRect(0);
+    ofRectangle port = h.app->graph.modules()[0]->node().getOutputRect(0);
     ASSERT_EQ(port.width, 10);
     int x = int(port.x + port.width / 2), y = int(port.y + port.height / 2);
     pointer.moveTo(ox + x, oy + y);

@@ -32,7 +32,7 @@ RecordingModule& addRecorder(ofApp& app, const std::string& type, int id, bool v
                              bool multi = false, bool strings = false) {
     auto module = std::make_unique<RecordingModule>(type, id, values, multi, strings);
     RecordingModule& ref = *module;
-    app.modules.push_back(std::move(module));
+    app.graph.addModule(std::move(module));
     return ref;
 }
 
@@ -88,7 +88,7 @@ std::vector<float> floats(const ofxOscMessage& m) {
 TEST(Routing, MidiValuesReachModulesKeyedByCleanedPortChannelAndControl) {
     auto app = makeApp();
     RecordingModule& target = addRecorder(*app, "interpolate", 1);
-    app->connections = {edge("in:Keys", "interpolate/1", true)};
+    setConnections(app->graph, {edge("in:Keys", "interpolate/1", true)});
     ofxMidiMessage note;
     note.status = MIDI_NOTE_ON;
     note.channel = 2;
@@ -131,7 +131,7 @@ TEST(Routing, ModuleValuesGoToOscOutputsAsChannelAndControlAddresses) {
     RecordingModule& source = addRecorder(*app, "interpolate", 1);
     source.valueQueue = {{"x", 0.25f}, {"1/7", 0.5f}, {"x", 0.75f}};
     source.editQueue = {{"edit", 0.1f}};
-    app->connections = {edge("interpolate/1", peer.node(), false, true)};
+    setConnections(app->graph, {edge("interpolate/1", peer.node(), false, true)});
     app->routeValues();
     auto got = peer.receive(2);
     ASSERT_EQ(got.size(), 2u);
@@ -153,7 +153,7 @@ TEST(Routing, DumpConnectionsCarryOnlyTheEditQueue) {
     source.valueQueue = {{"x", 0.25f}};
     source.editQueue = {{"1/7", 0.5f}};
     source.multiValueQueue = {{"/global/control/x", 0.3f}};
-    app->connections = {edge("trigger/2", peer.node(), false, true, true)};
+    setConnections(app->graph, {edge("trigger/2", peer.node(), false, true, true)});
     app->routeValues();
     auto got = peer.receive(1);
     ASSERT_EQ(got.size(), 1u);
@@ -171,7 +171,7 @@ TEST(Routing, MultiValuesLeaveAsOneMessagePerAddressAndStringsUnderTheModuleAddr
     source.stringOutputs = {"unit.wav;120", "single-file-position;4"};
     source.address = "/cbcs";
     source.valueQueue = {{"ignored", 1}};  // the page does not send values
-    app->connections = {edge("concatenate/1", peer.node(), false, true)};
+    setConnections(app->graph, {edge("concatenate/1", peer.node(), false, true)});
     app->routeValues();
     auto got = peer.receive(3);
     ASSERT_EQ(got.size(), 3u);
@@ -193,7 +193,8 @@ TEST(Routing, GlobalAndNodeNameAddressesReachModulesAsControlAddresses) {
     source.multiValueQueue = {{"/global/control/x", 0.3f},  {"/global/control/x", 0.9f},
                               {"/interpolate/1/active", 1}, {"/interpolate/2/point/3/x", 0.5f},
                               {"/elsewhere/x", 1},          {"/interpolate/1", 0.4f}};
-    app->connections = {edge("gesture/1", "interpolate/1"), edge("gesture/1", "interpolate/2")};
+    setConnections(app->graph,
+                   {edge("gesture/1", "interpolate/1"), edge("gesture/1", "interpolate/2")});
     app->routeValues();
     // First value per address; addresses in ascending order.
     EXPECT_EQ(first.controlCalls,
@@ -210,9 +211,9 @@ TEST(Routing, QueuesAreReadByEveryConnectionAndValuesQueuedDuringThePassOnlyByLa
     late.openIn(*app);
     RecordingModule& module = addRecorder(*app, "interpolate", 1);
     module.queueOnMidi = true;
-    app->connections = {edge("interpolate/1", early.node(), false, true),
-                        edge("in:Keys", "interpolate/1", true),
-                        edge("interpolate/1", late.node(), false, true)};
+    setConnections(app->graph, {edge("interpolate/1", early.node(), false, true),
+                                edge("in:Keys", "interpolate/1", true),
+                                edge("interpolate/1", late.node(), false, true)});
     app->newMidiMessage(controlChange("Keys / USB 1", 1, 7, 127));
     app->routeValues();
     EXPECT_TRUE(early.receive(1).empty());
@@ -227,12 +228,10 @@ TEST(Routing, MissingNodesAndSendersCarryNothingWithoutHarm) {
     auto app = makeApp();
     RecordingModule& module = addRecorder(*app, "noise", 1, false, true);
     module.multiValueQueue = {{"/global/control/x", 0.5f}};
-    app->connections = {edge("noise/7", "noise/1"),
-                        edge("noise/1", "noise/9"),
-                        edge("noise/1", "osc:127.0.0.1:1", false, true),
-                        edge("noise/1", "out:Nowhere", false, true),
-                        edge("osc", "noise/1", true),
-                        edge("in:Unknown", "noise/1", true)};
+    setConnections(app->graph, {edge("noise/7", "noise/1"), edge("noise/1", "noise/9"),
+                                edge("noise/1", "osc:127.0.0.1:1", false, true),
+                                edge("noise/1", "out:Nowhere", false, true),
+                                edge("osc", "noise/1", true), edge("in:Unknown", "noise/1", true)});
     app->routeValues();
     EXPECT_TRUE(module.controlCalls.empty());
 }
@@ -240,7 +239,7 @@ TEST(Routing, MissingNodesAndSendersCarryNothingWithoutHarm) {
 TEST(Routing, TheMidiThreadHammeringWhilePassesRunNeverQueuesMoreThanNineteen) {
     auto app = makeApp();
     RecordingModule& target = addRecorder(*app, "interpolate", 1);
-    app->connections = {edge("in:Keys", "interpolate/1", true)};
+    setConnections(app->graph, {edge("in:Keys", "interpolate/1", true)});
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
     std::thread midiThread([&] {

@@ -28,10 +28,10 @@ void buildGraph(AppHarness& h) {
     app.addModule("trigger", 0.6f, 0.3f);
     app.addOscIn("47611", 0.15f, 0.5f);
     app.addOscOut("127.0.0.1", "47612", 0.8f, 0.5f);
-    app.modules[1]->node().setPosition(0.25f, 0.75f);
-    app.connections.push_back(edge("osc:47611", "noise/1", true, false, false));
-    app.connections.push_back(edge("noise/1", "trigger/1", false, false, false));
-    app.connections.push_back(edge("trigger/1", "osc:127.0.0.1:47612", false, true, true));
+    app.graph.modules()[1]->node().setPosition(0.25f, 0.75f);
+    app.graph.connect(edge("osc:47611", "noise/1", true, false, false));
+    app.graph.connect(edge("noise/1", "trigger/1", false, false, false));
+    app.graph.connect(edge("trigger/1", "osc:127.0.0.1:47612", false, true, true));
 }
 
 // A connection as the set file holds it.
@@ -58,7 +58,7 @@ TEST(SetFile, SavingAnEmptyGraphWritesNullListsInTheExactLayout) {
               "\"in\": null,\n"
               "    \"out\": null\n}");
     load(*h.app, dir / "empty.vrk");
-    EXPECT_TRUE(h.app->modules.empty());
+    EXPECT_TRUE(h.app->graph.modules().empty());
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - empty.vrk");
 }
 
@@ -97,18 +97,18 @@ TEST(SetFile, ASavedGraphLoadsBackWithItsNamesPositionsAndConnectionsAndSavesThe
     load(*h.app, dir / "one.vrk");
     ofApp& app = *h.app;
     EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1", "trigger/1"}));
-    EXPECT_EQ(app.modules[1]->node().getPosition(), glm::vec2(0.25f, 0.75f));
-    ASSERT_EQ(app.inputNodes.size(), 1u);
-    EXPECT_EQ(app.inputNodes[0].getName(), "osc:47611");
+    EXPECT_EQ(app.graph.modules()[1]->node().getPosition(), glm::vec2(0.25f, 0.75f));
+    ASSERT_EQ(app.graph.inputNodes().size(), 1u);
+    EXPECT_EQ(app.graph.inputNodes()[0].getName(), "osc:47611");
     EXPECT_TRUE(app.oscReceivers.at("47611")->isListening());
-    EXPECT_EQ(app.outputNodes[0].getName(), "osc:127.0.0.1:47612");
-    ASSERT_EQ(app.connections.size(), 3u);
-    EXPECT_TRUE(app.connections[2].isDump);
+    EXPECT_EQ(app.graph.outputNodes()[0].getName(), "osc:127.0.0.1:47612");
+    ASSERT_EQ(app.graph.connections().size(), 3u);
+    EXPECT_TRUE(app.graph.connections()[2].isDump);
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - one.vrk");
     app.addModule("noise", 0.5f, 0.5f);
-    EXPECT_EQ(app.modules.back()->node().getName(), "noise/2")
+    EXPECT_EQ(app.graph.modules().back()->node().getName(), "noise/2")
         << "counters continue after the loaded ids";
-    app.modules.pop_back();
+    app.graph.removeModule(app.graph.modules().size() - 1);
     save(app, dir / "two.vrk");
     EXPECT_EQ(readFile(dir / "one.vrk"), readFile(dir / "two.vrk"));
 }
@@ -129,9 +129,9 @@ TEST(SetFile, LoadingSomethingThatIsNotASetLeavesAnEmptyUntitledGraph) {
         h.app->lastFolder = "/kept/";
         h.app->viewMode = 2;
         load(*h.app, dir / name);
-        EXPECT_TRUE(h.app->modules.empty()) << name;
-        EXPECT_TRUE(h.app->inputNodes.empty()) << name;
-        EXPECT_TRUE(h.app->connections.empty()) << name;
+        EXPECT_TRUE(h.app->graph.modules().empty()) << name;
+        EXPECT_TRUE(h.app->graph.inputNodes().empty()) << name;
+        EXPECT_TRUE(h.app->graph.connections().empty()) << name;
         EXPECT_EQ(h.app->viewMode, 0) << name;
         EXPECT_EQ(h.app->lastFolder, "/kept/") << name;
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << name;
@@ -144,8 +144,8 @@ TEST(SetFile, ACancelledDialogChangesNothing) {
     buildGraph(h);
     load(*h.app, "");
     save(*h.app, "");
-    EXPECT_EQ(h.app->modules.size(), 2u);
-    EXPECT_EQ(h.app->connections.size(), 3u);
+    EXPECT_EQ(h.app->graph.modules().size(), 2u);
+    EXPECT_EQ(h.app->graph.connections().size(), 3u);
 }
 
 TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections) {
@@ -174,14 +174,15 @@ TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections)
     })";
     load(*h.app, dir / "mixed.vrk");
     EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/4"}));
-    EXPECT_EQ(h.app->modules[0]->node().getPosition(), glm::vec2(0.5f, 1.0f));
-    ASSERT_EQ(h.app->inputNodes.size(), 1u);
-    EXPECT_EQ(h.app->inputNodes[0].getName(), "osc:47621");
-    ASSERT_EQ(h.app->outputNodes.size(), 1u);
-    EXPECT_EQ(h.app->outputNodes[0].getName(), "osc:localhost:47622");
-    ASSERT_EQ(h.app->connections.size(), 2u);
-    EXPECT_EQ(h.app->connections[0].toId, "sampler/1") << "a connection to a missing module stays";
-    EXPECT_EQ(h.app->connections[1].fromId, "osc:47621");
+    EXPECT_EQ(h.app->graph.modules()[0]->node().getPosition(), glm::vec2(0.5f, 1.0f));
+    ASSERT_EQ(h.app->graph.inputNodes().size(), 1u);
+    EXPECT_EQ(h.app->graph.inputNodes()[0].getName(), "osc:47621");
+    ASSERT_EQ(h.app->graph.outputNodes().size(), 1u);
+    EXPECT_EQ(h.app->graph.outputNodes()[0].getName(), "osc:localhost:47622");
+    ASSERT_EQ(h.app->graph.connections().size(), 2u);
+    EXPECT_EQ(h.app->graph.connections()[0].toId, "sampler/1")
+        << "a connection to a missing module stays";
+    EXPECT_EQ(h.app->graph.connections()[1].fromId, "osc:47621");
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - mixed.vrk");
 }
 
@@ -231,9 +232,9 @@ TEST(SetFile, ASkippedEndpointNeedsNoPosition) {
         load(*h.app, dir / "skip.vrk");
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - skip.vrk");
         EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
-        ASSERT_EQ(h.app->inputNodes.size(), 1u);
-        EXPECT_EQ(h.app->inputNodes[0].getName(), "osc:47641");
-        EXPECT_TRUE(h.app->outputNodes.empty());
+        ASSERT_EQ(h.app->graph.inputNodes().size(), 1u);
+        EXPECT_EQ(h.app->graph.inputNodes()[0].getName(), "osc:47641");
+        EXPECT_TRUE(h.app->graph.outputNodes().empty());
     }
 }
 
@@ -275,9 +276,9 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
             << ", \"Connections\": " << c.connections << "}";
         h.app->lastFolder = "/kept/";
         load(*h.app, dir / "bad.vrk");
-        EXPECT_TRUE(h.app->modules.empty()) << c.what;
-        EXPECT_TRUE(h.app->connections.empty()) << c.what;
-        EXPECT_TRUE(h.app->inputNodes.empty()) << c.what;
+        EXPECT_TRUE(h.app->graph.modules().empty()) << c.what;
+        EXPECT_TRUE(h.app->graph.connections().empty()) << c.what;
+        EXPECT_TRUE(h.app->graph.inputNodes().empty()) << c.what;
         EXPECT_EQ(h.app->fileName, "") << c.what;
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << c.what;
         EXPECT_EQ(h.app->lastFolder, "/kept/") << c.what;
@@ -326,9 +327,9 @@ TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
         ofJson set = {{"VRK_Version", 2}, {"in", c.in}, {"out", c.out}, {"Modules", c.modules}};
         std::ofstream(dir / "big.vrk") << set.dump();
         load(*h.app, dir / "big.vrk");
-        EXPECT_TRUE(h.app->modules.empty());
-        EXPECT_TRUE(h.app->inputNodes.empty());
-        EXPECT_TRUE(h.app->outputNodes.empty());
+        EXPECT_TRUE(h.app->graph.modules().empty());
+        EXPECT_TRUE(h.app->graph.inputNodes().empty());
+        EXPECT_TRUE(h.app->graph.outputNodes().empty());
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
     }
     // The largest float still fits, and saves as a file that loads again.
@@ -341,7 +342,7 @@ TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
     save(*h.app, dir / "again.vrk");
     load(*h.app, dir / "again.vrk");
     ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1"}));
-    EXPECT_EQ(h.app->modules[0]->node().getPosition().x, std::numeric_limits<float>::max());
+    EXPECT_EQ(h.app->graph.modules()[0]->node().getPosition().x, std::numeric_limits<float>::max());
 }
 
 TEST(SetFile, AGraphThatNoFileCouldHoldIsNotWrittenAndTheEarlierFileStays) {
@@ -351,7 +352,7 @@ TEST(SetFile, AGraphThatNoFileCouldHoldIsNotWrittenAndTheEarlierFileStays) {
     buildGraph(h);
     save(*h.app, dir / "live.vrk");
     std::string before = readFile(dir / "live.vrk");
-    h.app->modules[0]->node().setPosition(std::numeric_limits<float>::infinity(), 0.5f);
+    h.app->graph.modules()[0]->node().setPosition(std::numeric_limits<float>::infinity(), 0.5f);
     LogCapture log;
     save(*h.app, dir / "live.vrk");
     EXPECT_EQ(readFile(dir / "live.vrk"), before);
@@ -378,7 +379,7 @@ TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
         EXPECT_EQ(answer.asked[1].startFolder, (dir.path() / "").string());
     }
     EXPECT_EQ(h.app->viewMode, 0);
-    EXPECT_EQ(h.app->modules.size(), 2u);
+    EXPECT_EQ(h.app->graph.modules().size(), 2u);
 }
 
 namespace {
@@ -408,15 +409,15 @@ TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToThe
     app.clearSet();
     app.addModule("interpolate", 0.5f, 0.5f);
     app.addModule("interpolate", 0.5f, 0.5f);
-    app.modules[0]->node().setPosition(0.25f, 0.25f);
-    app.modules[1]->node().setPosition(0.5f, 0.75f);
-    ASSERT_TRUE(app.modules[0]->loadJson(interpolateData({"1/7", "2/8"}, 3)));
-    ASSERT_TRUE(app.modules[1]->loadJson(interpolateData({"cutoff"}, 2)));
+    app.graph.modules()[0]->node().setPosition(0.25f, 0.25f);
+    app.graph.modules()[1]->node().setPosition(0.5f, 0.75f);
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(interpolateData({"1/7", "2/8"}, 3)));
+    ASSERT_TRUE(app.graph.modules()[1]->loadJson(interpolateData({"cutoff"}, 2)));
     app.addOscIn("47631", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47632", 0.75f, 0.5f);
-    app.connections.push_back(edge("osc:47631", "interpolate/1", true, false));
-    app.connections.push_back(edge("interpolate/1", "interpolate/2", false, false));
-    app.connections.push_back(edge("interpolate/2", "osc:127.0.0.1:47632", false, true));
+    app.graph.connect(edge("osc:47631", "interpolate/1", true, false));
+    app.graph.connect(edge("interpolate/1", "interpolate/2", false, false));
+    app.graph.connect(edge("interpolate/2", "osc:127.0.0.1:47632", false, true));
     save(app, dir / "two.vrk");
 
     const std::filesystem::path golden =
@@ -428,7 +429,7 @@ TEST(SetFile, AGraphOfTwoInterpolateModulesSavesAsTheGoldenFileAndLoadsBackToThe
 
     load(app, golden);
     ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"interpolate/1", "interpolate/2"}));
-    EXPECT_EQ(app.connections.size(), 3u);
+    EXPECT_EQ(app.graph.connections().size(), 3u);
     save(app, dir / "again.vrk");
     EXPECT_EQ(readFile(dir / "again.vrk"), written);
 }
@@ -450,8 +451,8 @@ TEST(SetFile, AnOscInputListedTwiceStillReceives) {
                   {"Connections", {connectionJson(edge(inNode, outNode, true, true))}}};
     std::ofstream(dir / "twice.vrk") << set.dump();
     load(*h.app, dir / "twice.vrk");
-    ASSERT_EQ(h.app->inputNodes.size(), 2u);
-    ASSERT_EQ(h.app->connections.size(), 1u);
+    ASSERT_EQ(h.app->graph.inputNodes().size(), 2u);
+    ASSERT_EQ(h.app->graph.connections().size(), 1u);
     ASSERT_EQ(osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/fader", "f", "0.5"}), 0);
     std::vector<ofxOscMessage> got;
     for (int i = 0; i < 500 && got.empty(); ++i) {

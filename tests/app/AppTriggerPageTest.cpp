@@ -41,7 +41,8 @@ TEST(TriggerPagePick, SelectCcThenAReleaseOnAParameterSliderArrangesThatAxis) {
     AppHarness h;
     REQUIRE_APP(h);
     h.app->addModule("trigger", 0.3f, 0.3f);
-    TriggerPage& page = dynamic_cast<ModuleNode<TriggerPage>&>(*h.app->modules.at(0)).getPage();
+    TriggerPage& page =
+        dynamic_cast<ModuleNode<TriggerPage>&>(*h.app->graph.modules().at(0)).getPage();
     ASSERT_TRUE(page.loadJson(featurePageData()));
     // Opened as a user opens it: two presses on its box.
     h.frame();

@@ -42,12 +42,12 @@ TEST(TriggerSetFile, ASetWithATriggerModuleSavesAsTheGoldenFileAndLoadsBackToThe
     ofApp& app = *h.app;
     app.clearSet();
     app.addModule("trigger", 0.5f, 0.5f);
-    app.modules[0]->node().setPosition(0.5f, 0.25f);
-    ASSERT_TRUE(app.modules[0]->loadJson(triggerData()));
+    app.graph.modules()[0]->node().setPosition(0.5f, 0.25f);
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(triggerData()));
     app.addOscIn("47641", 0.125f, 0.5f);
     app.addOscOut("127.0.0.1", "47642", 0.875f, 0.5f);
-    app.connections.push_back(edge("osc:47641", "trigger/1", true, false));
-    app.connections.push_back(edge("trigger/1", "osc:127.0.0.1:47642", false, true));
+    app.graph.connect(edge("osc:47641", "trigger/1", true, false));
+    app.graph.connect(edge("trigger/1", "osc:127.0.0.1:47642", false, true));
     h.frame(2);
     save(app, dir / "trigger.vrk");
 
@@ -60,7 +60,7 @@ TEST(TriggerSetFile, ASetWithATriggerModuleSavesAsTheGoldenFileAndLoadsBackToThe
 
     load(app, golden);
     ASSERT_EQ(h.moduleNames(), std::vector<std::string>{"trigger/1"});
-    const ofJson data = app.modules[0]->saveJson();
+    const ofJson data = app.graph.modules()[0]->saveJson();
     ASSERT_EQ(data["points"].size(), 2u);
     EXPECT_EQ(data["points"][1]["switch"], true);
     EXPECT_EQ(data["parameters"], (ofJson{"1/7", "1/8", "2/1", "2/2"}));
@@ -83,7 +83,7 @@ TEST(TriggerSetFile, MalformedTriggerPageDataFailsTheWholeLoad) {
         std::ofstream(dir / "broken.vrk") << broken.dump(4);
         h.app->addModule("noise", 0.5f, 0.5f);
         load(*h.app, dir / "broken.vrk");
-        EXPECT_TRUE(h.app->modules.empty());
+        EXPECT_TRUE(h.app->graph.modules().empty());
         EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
     }
 }

@@ -16,8 +16,8 @@ TEST(SetFileFuzzInputs, EachLoadsDrawsSavesAndClears) {
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         fuzzSetFile(*h.app, folder.path() / "input.vrk", bytes.data(), bytes.size());
-        EXPECT_TRUE(h.app->modules.empty());
-        EXPECT_TRUE(h.app->connections.empty());
+        EXPECT_TRUE(h.app->graph.modules().empty());
+        EXPECT_TRUE(h.app->graph.connections().empty());
     }
 }
 

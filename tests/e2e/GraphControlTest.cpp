@@ -37,7 +37,7 @@ void connectFromOscIn(AppHarness& h, int port, const std::string& module) {
 }
 
 const NNI& mapOf(AppHarness& h, int module) {
-    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->modules.at(std::size_t(module)))
+    return dynamic_cast<ModuleNode<NNIPage>&>(*h.app->graph.modules().at(std::size_t(module)))
         .getPage()
         .getMap();
 }
@@ -67,7 +67,7 @@ TEST(GraphControl, AnOscsendActiveMessageSwitchesOnOnlyTheModuleItNames) {
     send(h, port, "/interpolate/1/active", "1");
     EXPECT_TRUE(mapOf(h, 0).active);
     EXPECT_FALSE(mapOf(h, 1).active);
-    EXPECT_EQ(h.app->modules[0]->saveJson()["active"], true);
+    EXPECT_EQ(h.app->graph.modules()[0]->saveJson()["active"], true);
 
     // Anything but exactly 1 switches it off again.
     send(h, port, "/interpolate/1/active", "0.999");

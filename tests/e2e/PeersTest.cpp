@@ -79,8 +79,8 @@ TEST(Peers, AControlChangeFromJackLeavesAsAnOscMessagePrintedByOscdump) {
 
     click(toggle);  // off: the device closes and its node goes
     EXPECT_TRUE(h.app->midiIns.empty());
-    EXPECT_TRUE(h.app->inputNodes.empty());
-    EXPECT_TRUE(h.app->connections.empty());
+    EXPECT_TRUE(h.app->graph.inputNodes().empty());
+    EXPECT_TRUE(h.app->graph.connections().empty());
 }
 
 TEST(Peers, ThreeOscsendMessagesInOneFrameLeaveAsOneMessageWithThreeFloats) {
