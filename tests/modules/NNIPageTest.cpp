@@ -14,6 +14,7 @@
 #include "NNIPage.h"
 #include "ToolSetup.h"
 #include "ofFileUtils.h"
+#include "ofMath.h"
 #include "ofTime.h"
 
 namespace fs = std::filesystem;
@@ -692,6 +693,10 @@ TEST(NNIPage, RandomGivesThePickedPointsParametersNewValuesOnlyWhenOneIsPicked) 
 
     page->selectedPoint = 0;
     page->map.selected = 0;
+    // A slider reports only a change of its shown value, and a draw may land
+    // on the value a slider already shows: a fixed seed keeps the draws apart
+    // from the sliders' values.
+    ofSeedRandom(5);
     click(random);
     std::vector<ValueMessage> edits = page->takeEditQueue(false);
     ASSERT_EQ(edits.size(), 2u);
