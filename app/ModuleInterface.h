@@ -36,12 +36,14 @@ class ModuleInterface {
     virtual bool sendsStrings() const = 0;
     virtual void midiInput(const std::string& port, int channel, int control, float value) = 0;
     virtual void controlInput(const std::string& address, float value) = 0;
-    // Copies; reading never empties a queue, clearQueues does.
-    virtual std::vector<ValueMessage> getMultiValueQueue() = 0;
-    virtual std::vector<ValueMessage> getValueQueue() = 0;
-    virtual std::vector<ValueMessage> getEditQueue() = 0;
+    // The page's queues as they stand: reading never empties a queue,
+    // clearQueues does, and a queue read changes when the page next queues
+    // (a reader that hands values on to pages copies them first).
+    virtual const std::vector<ValueMessage>& getMultiValueQueue() = 0;
+    virtual const std::vector<ValueMessage>& getValueQueue() = 0;
+    virtual const std::vector<ValueMessage>& getEditQueue() = 0;
     virtual std::string getAddress() const = 0;
-    virtual std::vector<std::string> getStringOutputs() = 0;
+    virtual const std::vector<std::string>& getStringOutputs() = 0;
     virtual void clearQueues() = 0;
     virtual void setSelected(bool selected) = 0;
     virtual bool isSelected() const = 0;

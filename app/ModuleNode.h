@@ -2,11 +2,8 @@
 // A module of the graph: its box and the page of kind T that it owns.
 
 #include <memory>
-#include <type_traits>
 
-#include "GesturePage.h"
 #include "ModuleInterface.h"
-#include "NoiseGenerator.h"
 
 template <class T>
 class ModuleNode : public ModuleInterface, public VRKNode {
@@ -15,7 +12,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
 
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, std::vector<ofColor> palette) override {
-        page->setup(name, mapWidth, mapHeight, panelWidth, std::move(font), queueBound());
+        page->setup(name, mapWidth, mapHeight, panelWidth, std::move(font), T::kindQueueBound);
         page->setPalette(std::move(palette));
         page->setSelected(false);
     }
@@ -52,13 +49,15 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void controlInput(const std::string& address, float value) override {
         page->controlInput(address, value);
     }
-    std::vector<ValueMessage> getMultiValueQueue() override {
-        return page->takeMultiValueQueue(false);
+    const std::vector<ValueMessage>& getMultiValueQueue() override {
+        return page->takeMultiValueQueue();
     }
-    std::vector<ValueMessage> getValueQueue() override { return page->takeValueQueue(false); }
-    std::vector<ValueMessage> getEditQueue() override { return page->takeEditQueue(false); }
+    const std::vector<ValueMessage>& getValueQueue() override { return page->takeValueQueue(); }
+    const std::vector<ValueMessage>& getEditQueue() override { return page->takeEditQueue(); }
     std::string getAddress() const override { return page->getAddress(); }
-    std::vector<std::string> getStringOutputs() override { return page->takeStringOutputs(false); }
+    const std::vector<std::string>& getStringOutputs() override {
+        return page->takeStringOutputs();
+    }
     void clearQueues() override { page->clearQueues(); }
     void setSelected(bool value) override { selected = value; }
     bool isSelected() const override { return selected; }
@@ -69,11 +68,6 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     T& getPage() { return *page; }
 
   private:
-    // 20 for the generators, which fill their queues themselves; 50 for maps.
-    static int queueBound() {
-        return std::is_same_v<T, GesturePage> || std::is_same_v<T, NoiseGenerator> ? 20 : 50;
-    }
-
     std::unique_ptr<T> page;
     bool selected = false;
 };

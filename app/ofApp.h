@@ -17,6 +17,7 @@
 #include "Graph.h"
 #include "ModuleInterface.h"
 #include "PortHit.h"
+#include "Router.h"
 #include "VRKNode.h"
 #include "ofBaseApp.h"
 #include "ofColor.h"
@@ -49,7 +50,7 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // midiMutex.
     void newMidiMessage(const ofxMidiMessage& message) override;
     // Once per frame, after the modules' updates: values along every
-    // connection, then every module's queues emptied.
+    // connection, then every module's queues emptied (see Router).
     void routeValues();
 
     // The menu, the palette and the MIDI port lists.
@@ -151,10 +152,14 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::map<std::string, std::string> midiInPorts;   // display name to port name
     std::map<std::string, std::string> midiOutPorts;  // display name to port name
     std::vector<ofxMidiMessage> midiQueue;            // guarded by midiMutex
-    uint64_t midiQueueLimit = 0;
+    // The queue's bound: it never holds more than 19 messages after an append.
+    static constexpr std::size_t midiQueueLimit = 20;
     std::mutex midiMutex;
     std::map<std::string, std::unique_ptr<ofxOscReceiver>> oscReceivers;
     std::map<std::string, std::unique_ptr<ofxOscSender>> oscSenders;
+    // The routing pass and the MIDI messages it is handling; main thread.
+    Router router;
+    std::vector<ofxMidiMessage> midiBatch;
 
     // Per process: the start animation's position, never reset, and the last
     // id given to a module of each kind (in the order of moduleKinds).

@@ -155,6 +155,7 @@ void ofApp::clearSet() {
     oscSenders.clear();
     fileName.clear();
     setTitle("untitled");
+    router.reset();
     // The memory of the pages and images just freed goes back to the system;
     // the allocator would otherwise keep it for the next set, sized as the
     // largest set loaded so far.

@@ -17,7 +17,6 @@ std::string ofApp::midiDisplayName(const std::string& portName) {
 }
 
 void ofApp::listMidiPorts() {
-    midiQueueLimit = 20;
     for (const std::string& port : ofxMidiIn::getInPortList("ofxMidiIn Client"))
         midiInPorts[midiDisplayName(port)] = port;
     for (const std::string& port : ofxMidiOut::getOutPortList("ofxMidiOut Client"))

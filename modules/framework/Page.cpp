@@ -10,13 +10,6 @@ void enforceBound(std::vector<ValueMessage>& queue, int bound) {
     if (queue.size() > keep) queue.erase(queue.begin(), queue.end() - std::ptrdiff_t(keep));
 }
 
-template <class T>
-std::vector<T> take(std::vector<T>& queue, bool clear) {
-    std::vector<T> copy = queue;
-    if (clear) queue.clear();
-    return copy;
-}
-
 }  // namespace
 
 void Page::pushValue(const ValueMessage& message, std::vector<ValueMessage>& queue) const {
@@ -64,19 +57,6 @@ void Page::clearQueues() {
     editQueue.clear();
     multiValueQueue.clear();
     stringOutputs.clear();
-}
-
-std::vector<ValueMessage> Page::takeMultiValueQueue(bool clear) {
-    return take(multiValueQueue, clear);
-}
-std::vector<ValueMessage> Page::takeValueQueue(bool clear) {
-    return take(valueQueue, clear);
-}
-std::vector<ValueMessage> Page::takeEditQueue(bool clear) {
-    return take(editQueue, clear);
-}
-std::vector<std::string> Page::takeStringOutputs(bool clear) {
-    return take(stringOutputs, clear);
 }
 
 void Page::setSelected(bool selected) {

@@ -21,6 +21,10 @@ class Page {
   public:
     virtual ~Page() = default;
 
+    // The queue bound the graph hands pages of a kind at setup (read from
+    // the page class, so a kind declares its own): 50 for the map pages.
+    static constexpr int kindQueueBound = 50;
+
     // The sixteen operations every page kind supplies.
     virtual void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                        ofTrueTypeFont font, int queueBound) = 0;
@@ -83,10 +87,13 @@ class Page {
     const ofRectangle& getSquare() const { return square; }
 
     void clearQueues();
-    std::vector<ValueMessage> takeMultiValueQueue(bool clear);
-    std::vector<ValueMessage> takeValueQueue(bool clear);
-    std::vector<ValueMessage> takeEditQueue(bool clear);
-    std::vector<std::string> takeStringOutputs(bool clear);
+    // The queues as they stand; reading never empties them (clearQueues
+    // does, after each routing pass), and what is read stays valid until the
+    // page next changes a queue.
+    const std::vector<ValueMessage>& takeMultiValueQueue() const { return multiValueQueue; }
+    const std::vector<ValueMessage>& takeValueQueue() const { return valueQueue; }
+    const std::vector<ValueMessage>& takeEditQueue() const { return editQueue; }
+    const std::vector<std::string>& takeStringOutputs() const { return stringOutputs; }
     void setStringOutputs(std::vector<std::string> outputs) { stringOutputs = std::move(outputs); }
     const std::string& getAddress() const { return address; }
     void setAddress(const std::string& a) { address = a; }

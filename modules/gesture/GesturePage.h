@@ -60,6 +60,9 @@ bool readGesturePageData(const ofJson& json, GesturePageData& out);
 
 class GesturePage : public Page {
   public:
+    // The page fills its queue itself and takes no bound from it.
+    static constexpr int kindQueueBound = 20;
+
     GesturePage();
 
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,

@@ -60,6 +60,9 @@ ofJson noisePageDataJson(const NoisePageData& data);
 
 class NoiseGenerator : public Page {
   public:
+    // The page fills its queue itself and takes no bound from it.
+    static constexpr int kindQueueBound = 20;
+
     // Inactive, with start phases from the toolkit's random source.
     NoiseGenerator();
 

@@ -39,7 +39,6 @@ RecordingModule& addRecorder(ofApp& app, const std::string& type, int id, bool v
 // An application whose MIDI device "Keys" is the port "Keys / USB 1".
 std::unique_ptr<ofApp> makeApp() {
     auto app = std::make_unique<ofApp>();
-    app->midiQueueLimit = 20;
     app->midiInPorts["Keys"] = "Keys / USB 1";
     return app;
 }
@@ -234,6 +233,60 @@ TEST(Routing, MissingNodesAndSendersCarryNothingWithoutHarm) {
                                 edge("osc", "noise/1", true), edge("in:Unknown", "noise/1", true)});
     app->routeValues();
     EXPECT_TRUE(module.controlCalls.empty());
+}
+
+TEST(Routing, KeysSharingLongBeginningsKeepByteOrderAndTheLastValueOfEachKey) {
+    auto app = makeApp();
+    RecordingModule& source = addRecorder(*app, "interpolate", 1);
+    RecordingModule& target = addRecorder(*app, "interpolate", 2);
+    // Names alike in their first eight bytes and more, one written twice.
+    source.valueQueue = {{"parameter2", 0.2f}, {"parameter10", 0.1f}, {"parameter2", 0.3f},
+                         {"parameter", 0.4f},  {"3/7", 0.5f},         {"parameterB", 0.6f},
+                         {"parameterA", 0.7f}};
+    setConnections(app->graph, {edge("interpolate/1", "interpolate/2")});
+    app->routeValues();
+    EXPECT_EQ(target.midiCalls, (Calls{{"interpolate", 1, 3, 0.5f},
+                                       {"interpolate", 1, 0, 0.4f},
+                                       {"interpolate", 1, 0, 0.1f},
+                                       {"interpolate", 1, 0, 0.3f},
+                                       {"interpolate", 1, 0, 0.7f},
+                                       {"interpolate", 1, 0, 0.6f}}));
+}
+
+TEST(Routing, AModuleFeedingItselfGetsTheValuesItHadWhileItQueuesMore) {
+    auto app = makeApp();
+    RecordingModule& module = addRecorder(*app, "interpolate", 1);
+    module.queueOnMidi = true;  // every value received queues another
+    for (int i = 0; i < 40; ++i)
+        module.valueQueue.push_back({"value" + std::to_string(100 + i), float(i)});
+    setConnections(app->graph, {edge("interpolate/1", "interpolate/1")});
+    app->routeValues();
+    ASSERT_EQ(module.midiCalls.size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(module.midiCalls[std::size_t(i)],
+                  (RecordingModule::MidiCall{"interpolate", 1, 0, float(i)}));
+}
+
+TEST(Routing, ConnectionsFollowModulesThatComeAndGoBetweenPasses) {
+    auto app = makeApp();
+    RecordingModule& source = addRecorder(*app, "noise", 1, false, true);
+    addRecorder(*app, "interpolate", 1);
+    setConnections(app->graph, {edge("noise/1", "interpolate/1"), edge("noise/1", "trigger/1")});
+    source.multiValueQueue = {{"/global/control/x", 0.25f}};
+    app->routeValues();
+    // The target goes; a new module takes its name, and one the second
+    // connection named all along arrives.
+    app->graph.removeModule(1);
+    RecordingModule& again = addRecorder(*app, "interpolate", 1);
+    RecordingModule& late = addRecorder(*app, "trigger", 1);
+    source.multiValueQueue = {{"/global/control/x", 0.5f}};
+    app->routeValues();
+    EXPECT_EQ(again.controlCalls, (Controls{{"control/x", 0.5f}}));
+    EXPECT_EQ(late.controlCalls, (Controls{{"control/x", 0.5f}}));
+    // The source goes: its connections carry nothing, and nothing breaks.
+    app->graph.removeModule(0);
+    app->routeValues();
+    EXPECT_EQ(again.controlCalls.size(), 1u);
 }
 
 TEST(Routing, TheMidiThreadHammeringWhilePassesRunNeverQueuesMoreThanNineteen) {

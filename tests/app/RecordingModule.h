@@ -71,11 +71,11 @@ class RecordingModule : public ModuleInterface {
     void controlInput(const std::string& a, float value) override {
         controlCalls.push_back({a, value});
     }
-    std::vector<ValueMessage> getMultiValueQueue() override { return multiValueQueue; }
-    std::vector<ValueMessage> getValueQueue() override { return valueQueue; }
-    std::vector<ValueMessage> getEditQueue() override { return editQueue; }
+    const std::vector<ValueMessage>& getMultiValueQueue() override { return multiValueQueue; }
+    const std::vector<ValueMessage>& getValueQueue() override { return valueQueue; }
+    const std::vector<ValueMessage>& getEditQueue() override { return editQueue; }
     std::string getAddress() const override { return address; }
-    std::vector<std::string> getStringOutputs() override { return stringOutputs; }
+    const std::vector<std::string>& getStringOutputs() override { return stringOutputs; }
     void clearQueues() override {
         ++clears;
         valueQueue.clear();

@@ -233,20 +233,20 @@ TEST(CBCSPage, SelectedUnitsLeaveAsPositionsInTheSingleFileAndAsRankNamePosition
     page->setControl("control/x", 0.5f);
     page->setControl("control/y", 0.5f);
     frame(*page);
-    EXPECT_EQ(page->takeStringOutputs(false),
+    EXPECT_EQ(page->takeStringOutputs(),
               (std::vector<std::string>{"0;near.wav;1.23457e+06", "1;far.wav;12.5"}));
-    const std::vector<ValueMessage> values = page->takeMultiValueQueue(false);
+    const std::vector<ValueMessage> values = page->takeMultiValueQueue();
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].name, "/cbcs/single-file-position");
     EXPECT_EQ(values[0].value, 77);
     EXPECT_EQ(values[1].value, 3000);
-    EXPECT_TRUE(page->takeValueQueue(false).empty());
+    EXPECT_TRUE(page->takeValueQueue().empty());
 
     // At rest nothing more is queued; a new address names the values.
     page->clearQueues();
     frame(*page);
-    EXPECT_TRUE(page->takeMultiValueQueue(false).empty());
-    EXPECT_TRUE(page->takeStringOutputs(false).empty());
+    EXPECT_TRUE(page->takeMultiValueQueue().empty());
+    EXPECT_TRUE(page->takeStringOutputs().empty());
     frame(*page);
     ofxDatGuiTextInput* addressInput = page->getPanel()->getTextInput("address");
     page->settingsFolder->expand();
@@ -257,8 +257,8 @@ TEST(CBCSPage, SelectedUnitsLeaveAsPositionsInTheSingleFileAndAsRankNamePosition
     EXPECT_EQ(page->getAddress(), "/corpus");
     page->setControl("control/x", 0.56f);  // far.wav comes first
     frame(*page);
-    ASSERT_FALSE(page->takeMultiValueQueue(false).empty());
-    EXPECT_EQ(page->takeMultiValueQueue(false)[0].name, "/corpus/single-file-position");
+    ASSERT_FALSE(page->takeMultiValueQueue().empty());
+    EXPECT_EQ(page->takeMultiValueQueue()[0].name, "/corpus/single-file-position");
 }
 
 TEST(CBCSPage, EightyUnitsInTheCircleGiveEightyStringsAndTheLastFiftyValues) {
@@ -269,12 +269,12 @@ TEST(CBCSPage, EightyUnitsInTheCircleGiveEightyStringsAndTheLastFiftyValues) {
     page->setControl("control/y", 0.5f);
     page->setControl("control/x", 0.1f);  // on u0: nearest first, u79 farthest
     frame(*page);
-    const std::vector<std::string> strings = page->takeStringOutputs(false);
+    const std::vector<std::string> strings = page->takeStringOutputs();
     ASSERT_EQ(strings.size(), 80u);
     EXPECT_EQ(strings[0], "0;u0;0");
     EXPECT_EQ(strings[79], "79;u79;790");
     EXPECT_EQ(page->getMap().getSearchResults().size(), 80u);
-    const std::vector<ValueMessage> values = page->takeMultiValueQueue(false);
+    const std::vector<ValueMessage> values = page->takeMultiValueQueue();
     ASSERT_EQ(values.size(), 50u);
     EXPECT_EQ(values.front().value, 1030);  // u30
     EXPECT_EQ(values.back().value, 1079);
@@ -549,7 +549,7 @@ TEST(CBCSPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_EQ(page->getMap().indexedUnits(), 3u);
         EXPECT_EQ(page->getMap().getPositions().size(), 3u);
         frame(*page);
-        EXPECT_TRUE(page->takeStringOutputs(false).empty());
+        EXPECT_TRUE(page->takeStringOutputs().empty());
     }
 }
 

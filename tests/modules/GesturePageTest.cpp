@@ -35,7 +35,7 @@ struct HeldClock {
 std::vector<ValueMessage> frame(GesturePage& page, bool shown = true) {
     page.setSelected(shown);
     page.update();
-    std::vector<ValueMessage> sent = page.takeMultiValueQueue(false);
+    std::vector<ValueMessage> sent = page.takeMultiValueQueue();
     page.clearQueues();
     return sent;
 }

@@ -320,7 +320,7 @@ TEST(NNIPage, LoadingThreePointsSelectsTheFirstAndQueuesItsValues) {
     EXPECT_DOUBLE_EQ(page->getPanel()->getSlider("2/8")->getValue(), 0.5);
 
     const std::vector<ValueMessage> expected = {{"1/7", 0.123456f}, {"2/8", 0.5f}};
-    for (const auto& queue : {page->takeValueQueue(false), page->takeEditQueue(false)}) {
+    for (const auto& queue : {page->takeValueQueue(), page->takeEditQueue()}) {
         ASSERT_EQ(queue.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(queue[i].name, expected[i].name);
@@ -483,7 +483,7 @@ TEST(NNIPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_FALSE(page->loadJson(c.data));
         EXPECT_EQ(page->saveJson(), before);
         EXPECT_NE(page->getPanel()->getSlider("2/2"), nullptr);
-        EXPECT_TRUE(page->takeValueQueue(false).empty());
+        EXPECT_TRUE(page->takeValueQueue().empty());
     }
 }
 
@@ -598,7 +598,7 @@ TEST(NNIPage, ADoubleClickAddsAPointAndPicksItAtOnce) {
     EXPECT_EQ(page->map.points[1].parameters, page->map.parameterTable);
     EXPECT_EQ(page->getPanel()->getLabel("Parameters")->getLabel(), "Parameters: 1");
     EXPECT_DOUBLE_EQ(page->getPanel()->getSlider("1/7")->getValue(), 0.25);
-    ASSERT_EQ(page->takeValueQueue(false).size(), 1u);
+    ASSERT_EQ(page->takeValueQueue().size(), 1u);
 
     // A press far from every point drops the pick but not the map's selection.
     page->mousePressed(pixel({0.5f, 0.9f}).x, pixel({0.5f, 0.9f}).y, 0, false);
@@ -639,7 +639,7 @@ TEST(NNIPage, ARightClickInTheSquareRemovesTheNearestPointHoweverFar) {
     EXPECT_EQ(page->map.selected, 1);
     EXPECT_EQ(page->map.selectTime, 0);
     EXPECT_EQ(page->getPanel()->getLabel("Parameters")->getLabel(), "Parameters: 1");
-    EXPECT_EQ(page->takeValueQueue(false).size(), 1u);
+    EXPECT_EQ(page->takeValueQueue().size(), 1u);
 
     page->mouseReleased(10, 20, 2);
     page->mouseReleased(10, 20, 2);
@@ -672,9 +672,9 @@ TEST(NNIPage, AParameterSliderSetsTheTableAndTheSelectedPointAndQueuesTheEdit) {
     slider->setValue(0.75, true);
     EXPECT_FLOAT_EQ(page->map.parameterTable.at("1/7"), 0.75f);
     EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/7"), 0.1f);
-    ASSERT_EQ(page->takeEditQueue(false).size(), 1u);
-    ASSERT_EQ(page->takeValueQueue(false).size(), 1u);
-    EXPECT_FLOAT_EQ(page->takeValueQueue(false)[0].value, 0.75f);
+    ASSERT_EQ(page->takeEditQueue().size(), 1u);
+    ASSERT_EQ(page->takeValueQueue().size(), 1u);
+    EXPECT_FLOAT_EQ(page->takeValueQueue()[0].value, 0.75f);
 
     page->map.selected = 1;
     slider->setValue(0.5, true);
@@ -689,7 +689,7 @@ TEST(NNIPage, RandomGivesThePickedPointsParametersNewValuesOnlyWhenOneIsPicked) 
     page->clearQueues();
     ofxDatGuiButton* random = page->getPanel()->getButton("randomParameters");
     click(random);
-    EXPECT_TRUE(page->takeEditQueue(false).empty());
+    EXPECT_TRUE(page->takeEditQueue().empty());
 
     page->selectedPoint = 0;
     page->map.selected = 0;
@@ -698,7 +698,7 @@ TEST(NNIPage, RandomGivesThePickedPointsParametersNewValuesOnlyWhenOneIsPicked) 
     // from the sliders' values.
     ofSeedRandom(5);
     click(random);
-    std::vector<ValueMessage> edits = page->takeEditQueue(false);
+    std::vector<ValueMessage> edits = page->takeEditQueue();
     ASSERT_EQ(edits.size(), 2u);
     for (const ValueMessage& m : edits) {
         EXPECT_GE(m.value, 0);
@@ -745,13 +745,13 @@ TEST(NNIPage, AnActiveMapSendsTheInterpolatedValuesWhenTheyChange) {
     frame(*page);
     page->clearQueues();
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue(false).empty());  // at rest
+    EXPECT_TRUE(page->takeValueQueue().empty());  // at rest
 
     auto valueAt = [&](glm::vec2 p) {
         page->mouseMoved(pixel(p).x, pixel(p).y);
         page->clearQueues();
         frame(*page);
-        std::vector<ValueMessage> out = page->takeValueQueue(false);
+        std::vector<ValueMessage> out = page->takeValueQueue();
         EXPECT_EQ(out.size(), 1u);
         return out.empty() ? -1.0f : out[0].value;
     };
@@ -761,7 +761,7 @@ TEST(NNIPage, AnActiveMapSendsTheInterpolatedValuesWhenTheyChange) {
     page->mouseMoved(pixel({0.25f, 0.5f}).x, pixel({0.25f, 0.5f}).y);
     page->clearQueues();
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue(false).empty());
+    EXPECT_TRUE(page->takeValueQueue().empty());
 }
 
 TEST(NNIPage, TheArrangeItemsDriftTheMapGenerateAPointAndCloseTheSortPanel) {

@@ -26,6 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The value queue as it stood; then the queues are emptied, as a routing
+// pass leaves them.
+std::vector<ValueMessage> takeValues(Page& page) {
+    std::vector<ValueMessage> queue = page.takeValueQueue();
+    page.clearQueues();
+    return queue;
+}
+
 class TestRGBPage : public RGBPage {
   public:
     using RGBPage::analysis;
@@ -341,7 +349,7 @@ TEST(RGBPage, RightClicksInTheSquareDeleteTheNearestImage) {
     page->getPanel()->getToggle("Trigger")->setChecked(true, true);
     EXPECT_TRUE(page->map.points.empty());
     EXPECT_EQ(page->getPanel()->getLabel("Parameters")->getLabel(), "Parameters: 1");
-    EXPECT_TRUE(page->takeValueQueue(false).empty());
+    EXPECT_TRUE(page->takeValueQueue().empty());
 }
 
 TEST(RGBPage, PressesPickAndDragImagesOnlyWhileTheMapIsInactive) {
@@ -416,7 +424,7 @@ TEST(RGBPage, AParameterSliderQueuesEvenWithoutASelectedImage) {
     page->map.selected = -1;
     slider->setValue(0.25, true);
     EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/1"), 0.75f);
-    for (const auto& queue : {page->takeValueQueue(false), page->takeEditQueue(false)}) {
+    for (const auto& queue : {page->takeValueQueue(), page->takeEditQueue()}) {
         ASSERT_EQ(queue.size(), 2u);
         EXPECT_EQ(queue[1].name, "1/1");
         EXPECT_FLOAT_EQ(queue[1].value, 0.25f);
@@ -439,7 +447,7 @@ TEST(RGBPage, RandomSetsThePickedImagesParametersThroughTheirSliders) {
         EXPECT_GE(value, 0) << name;
         EXPECT_LE(value, 1) << name;
     }
-    EXPECT_EQ(page->takeValueQueue(false).size(), 2u);
+    EXPECT_EQ(page->takeValueQueue().size(), 2u);
 }
 
 TEST(RGBPage, SavedPageDataLoadsBackIntoAFreshPage) {
@@ -621,15 +629,15 @@ TEST(RGBPage, AnActiveMapQueuesTheScaledValuesWhenTheyChange) {
     page->controlInput("control/x", 0.15f);
     page->controlInput("control/y", 0.55f);
     frame(*page);
-    auto queue = page->takeValueQueue(true);
+    auto queue = takeValues(*page);
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].name, "1/1");
     EXPECT_FLOAT_EQ(queue[0].value, 0.1f);
     frame(*page);  // unchanged: nothing more
-    EXPECT_TRUE(page->takeValueQueue(true).empty());
+    EXPECT_TRUE(takeValues(*page).empty());
     page->controlInput("control/x", 0.9f);
     frame(*page);
-    queue = page->takeValueQueue(true);
+    queue = takeValues(*page);
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].value, 0);
 }

@@ -194,7 +194,7 @@ TEST(TriggerPage, ADoubleClickCreatesASelectedSwitchModeTriggerAtThePointer) {
     EXPECT_EQ(parametersLabel(*page), "Parameters: 0");
     EXPECT_TRUE(page->getPanel()->getToggle("Switch")->getChecked());
     // Showing a trigger queues nothing.
-    EXPECT_TRUE(page->takeValueQueue(false).empty());
+    EXPECT_TRUE(page->takeValueQueue().empty());
 
     // A right double click creates one too, but picks nothing.
     const glm::ivec2 far = pixel({0.8f, 0.2f});
@@ -467,8 +467,8 @@ TEST(TriggerPage, AParameterSliderSetsTheSelectedTriggerAndQueuesEvenWithoutOne)
     page->map.selected = -1;
     slider->setValue(0.5, true);
     EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/7"), 0.75f);
-    EXPECT_EQ(describe(page->takeValueQueue(false)), "1/7=0.75 1/7=0.5 ");
-    EXPECT_EQ(describe(page->takeEditQueue(false)), "1/7=0.75 1/7=0.5 ");
+    EXPECT_EQ(describe(page->takeValueQueue()), "1/7=0.75 1/7=0.5 ");
+    EXPECT_EQ(describe(page->takeEditQueue()), "1/7=0.75 1/7=0.5 ");
 }
 
 TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPicked) {
@@ -478,11 +478,11 @@ TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPi
     page->clearQueues();
     ofxDatGuiButton* random = page->getPanel()->getButton("randomParameters");
     click(random);
-    EXPECT_TRUE(page->takeEditQueue(false).empty());
+    EXPECT_TRUE(page->takeEditQueue().empty());
 
     page->selectedPoint = 0;
     click(random);
-    std::vector<ValueMessage> edits = page->takeEditQueue(false);
+    std::vector<ValueMessage> edits = page->takeEditQueue();
     ASSERT_EQ(edits.size(), 2u);
     for (const ValueMessage& m : edits) {
         EXPECT_GE(m.value, 0);
@@ -520,7 +520,7 @@ TEST(TriggerPage, EntriesAndExitsLeaveThroughTheValueQueueAndEqualOutputsAreQueu
         page->controlInput("control/x", x);
         page->controlInput("control/y", 0.5f);
         frame(*page);
-        std::string out = describe(page->takeValueQueue(false));
+        std::string out = describe(page->takeValueQueue());
         page->clearQueues();
         return out;
     };
@@ -548,12 +548,12 @@ TEST(TriggerPage, EntriesAndExitsLeaveThroughTheValueQueueAndEqualOutputsAreQueu
     twin->controlInput("control/y", 0.5f);
     twin->controlInput("control/x", 0.1f);
     frame(*twin);  // enters trigger 0 only (entry radius 0.15)
-    EXPECT_EQ(describe(twin->takeValueQueue(false)), "1/7=0.5 ");
+    EXPECT_EQ(describe(twin->takeValueQueue()), "1/7=0.5 ");
     twin->clearQueues();
     twin->controlInput("control/x", 0.2f);
     frame(*twin);  // enters trigger 1: the same output
     EXPECT_TRUE(twin->map.points[1].isInside());
-    EXPECT_TRUE(twin->takeValueQueue(false).empty());
+    EXPECT_TRUE(twin->takeValueQueue().empty());
 }
 
 TEST(TriggerPage, SavingAnEmptyPageWritesOnlyActiveAndSelected) {

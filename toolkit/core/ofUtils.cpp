@@ -6,9 +6,10 @@
 #include <iomanip>
 #include <sstream>
 
-int ofToInt(const std::string& text) {
+int ofToInt(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+    // The blanks of the "C" locale, which is the program's.
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';

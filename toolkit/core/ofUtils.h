@@ -2,11 +2,12 @@
 // Text conversions.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Leading blanks, an optional sign and decimal digits; 0 when there are none.
 // Values beyond the int range saturate.
-int ofToInt(const std::string& text);
+int ofToInt(std::string_view text);
 // The leading decimal number of the text (like strtod); 0 when there is none.
 float ofToFloat(const std::string& text);
 // The default stream form: at most six significant digits, no trailing zeros,

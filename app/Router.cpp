@@ -1,0 +1,400 @@
+#include "Router.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "Digits.h"
+#include "NodeKey.h"
+#include "ofUtils.h"
+
+namespace {
+
+// Splits at every "/", empty parts kept, into out (which keeps its storage).
+void splitAtSlash(std::string_view text, std::vector<std::string_view>& out) {
+    out.clear();
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = text.find('/', start);
+        out.push_back(text.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        if (slash == std::string_view::npos) return;
+        start = slash + 1;
+    }
+}
+
+bool isNumber(std::string_view text) {
+    return !text.empty() && digitsOnly(text);
+}
+
+// The first eight bytes of a text as a number of the same byte order, the
+// missing ones 0: a smaller head means a smaller text, an equal one says
+// nothing.
+uint64_t headOf(std::string_view text) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<std::size_t>(8, text.size()));
+    uint64_t head = 0;
+    for (unsigned char b : bytes)
+        head = head << 8 | b;
+    return head;
+}
+
+// text := a number's decimal digits, without allocating once text is long
+// enough.
+void appendNumber(std::string& text, int n) {
+    char digits[16];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
+    text.append(digits, end);
+}
+
+}  // namespace
+
+void Router::reset() {
+    resolvedGraph_ = nullptr;
+    routes_.clear();
+    oscInbox_.clear();
+}
+
+void Router::resolve(const Graph& graph) {
+    routes_.clear();
+    routes_.reserve(graph.connections().size());
+    for (const Connection& c : graph.connections()) {
+        Route r;
+        r.isDump = c.isDump;
+        r.fromInputNode = c.fromInputNode;
+        if (c.fromInputNode) {
+            std::optional<NodeKey> key = parseNodeKey(c.fromId);
+            if (key && key->kind == NodeKey::Kind::oscIn) {
+                r.source = Source::osc;
+                r.sourceKey = key->port;
+            } else if (key && key->isMidi()) {
+                r.source = Source::midi;
+                r.sourceKey = key->device;
+            }
+        } else if ((r.sourceModule = graph.moduleNamed(c.fromId))) {
+            r.source = Source::module;
+            r.sourcePrefix = c.fromId + "/";
+        }
+        if (c.toOutputNode) {
+            std::optional<NodeKey> key = parseNodeKey(c.toId);
+            if (key && key->kind == NodeKey::Kind::oscOut) {
+                r.target = Target::osc;
+                r.targetKey = key->hostAndPort();
+            } else {
+                r.target = Target::midi;
+                r.targetKey = c.toId;
+            }
+        } else {
+            r.target = Target::modules;
+            for (const auto& m : graph.modules())
+                if (m->node().getName() == c.toId) r.targetModules.push_back(m.get());
+            r.feedsItself =
+                r.sourceModule && std::find(r.targetModules.begin(), r.targetModules.end(),
+                                            r.sourceModule) != r.targetModules.end();
+        }
+        routes_.push_back(std::move(r));
+    }
+    resolvedGraph_ = &graph;
+    resolvedRevision_ = graph.revision();
+}
+
+void Router::takeOsc(const RoutingPorts& ports) {
+    for (auto& [port, messages] : oscInbox_)
+        messages.clear();
+    // Every receiver is drained in every pass, read or not.
+    for (const auto& [port, receiver] : ports.oscReceivers) {
+        auto inbox = oscInbox_.find(port);
+        if (inbox == oscInbox_.end()) inbox = oscInbox_.emplace(port, 0).first;
+        ofxOscMessage message;
+        while (receiver->getNextMessage(message))
+            inbox->second.push_back(message);
+    }
+}
+
+void Router::keyMidi(const std::vector<ofxMidiMessage>& midiBatch) {
+    if (midiSuffixes_.size() < midiBatch.size()) midiSuffixes_.resize(midiBatch.size());
+    for (std::size_t i = 0; i < midiBatch.size(); ++i) {
+        std::string& suffix = midiSuffixes_[i];
+        suffix.clear();
+        appendNumber(suffix, midiBatch[i].channel);
+        suffix += '/';
+        appendNumber(suffix, midiBatch[i].control);
+    }
+}
+
+void Router::KeyText::set(std::string_view text, bool copy) {
+    owned = copy;
+    if (copy)
+        own.assign(text);
+    else
+        borrowed = text;
+    head = headOf(text);
+}
+
+void Router::addSingle(std::string_view name, float value, bool copy) {
+    if (singleCount_ == singles_.size()) singles_.emplace_back();
+    SingleValue& entry = singles_[singleCount_++];
+    entry.name.set(name, copy);
+    entry.value = value;
+}
+
+void Router::addMulti(std::string_view address, float value, bool copy) {
+    if (multiCount_ == multis_.size()) multis_.emplace_back();
+    MultiValue& entry = multis_[multiCount_++];
+    entry.address.set(address, copy);
+    entry.value = value;
+}
+
+void Router::gather(const Route& route, const std::vector<ofxMidiMessage>& midiBatch,
+                    const RoutingPorts& ports) {
+    singleCount_ = multiCount_ = stringCount_ = 0;
+    prefix_.clear();
+    switch (route.source) {
+        case Source::none:
+            break;
+        case Source::osc: {
+            auto inbox = oscInbox_.find(route.sourceKey);
+            if (inbox == oscInbox_.end()) break;
+            for (const ofxOscMessage& m : inbox->second)
+                addMulti(m.getAddress(), m.getArgAsFloat(0), false);
+            break;
+        }
+        case Source::midi: {
+            auto port = ports.midiInPorts.find(route.sourceKey);
+            if (port == ports.midiInPorts.end()) break;
+            for (char c : port->second)
+                if (c != ' ' && c != '/') prefix_ += c;
+            prefix_ += '/';
+            for (std::size_t i = 0; i < midiBatch.size(); ++i)
+                if (midiBatch[i].portName == port->second)
+                    addSingle(midiSuffixes_[i], float(double(midiBatch[i].value) / 127.0), false);
+            break;
+        }
+        case Source::module: {
+            ModuleInterface& m = *route.sourceModule;
+            prefix_ = route.sourcePrefix;
+            bool copy = route.feedsItself;
+            if (route.isDump) {
+                // An edit dump carries the edit queue and nothing else.
+                if (m.sendsValues())
+                    for (const ValueMessage& v : m.getEditQueue())
+                        addSingle(v.name, v.value, copy);
+                break;
+            }
+            if (m.sendsValues())
+                for (const ValueMessage& v : m.getValueQueue())
+                    addSingle(v.name, v.value, copy);
+            if (m.sendsMultiValues())
+                for (const ValueMessage& v : m.getMultiValueQueue())
+                    addMulti(v.name, v.value, copy);
+            if (m.sendsStrings()) {
+                const std::vector<std::string>& outputs = m.getStringOutputs();
+                if (!outputs.empty()) {
+                    if (stringCount_ == strings_.size()) strings_.emplace_back();
+                    StringMessage& entry = strings_[stringCount_++];
+                    entry.address = m.getAddress();
+                    entry.strings.assign(outputs.begin(), outputs.end());
+                }
+            }
+            break;
+        }
+    }
+    // Every key of this connection begins with the prefix: its parts are
+    // the first parts of every key.
+    prefixParts_.clear();
+    prefixInts_.clear();
+    if (!prefix_.empty())
+        splitAtSlash(std::string_view(prefix_).substr(0, prefix_.size() - 1), prefixParts_);
+    for (std::string_view part : prefixParts_)
+        prefixInts_.push_back(ofToInt(part));
+    sortBuckets();
+}
+
+template <class Entry>
+void Router::sortByKey(const std::vector<Entry>& entries, std::size_t count, KeyText Entry::*key,
+                       std::vector<uint32_t>& order) {
+    // By head and the order written; then the runs of one head by their
+    // whole texts, the order written breaking ties.
+    heads_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        heads_[i] = {(entries[i].*key).head, uint32_t(i)};
+    std::sort(heads_.begin(), heads_.end());
+    order.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = heads_[i].second;
+    for (std::size_t run = 0; run < count;) {
+        std::size_t end = run + 1;
+        while (end < count && heads_[end].first == heads_[run].first)
+            ++end;
+        if (end - run > 1)
+            std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(end),
+                      [&](uint32_t a, uint32_t b) {
+                          int c = (entries[a].*key).text().compare((entries[b].*key).text());
+                          return c != 0 ? c < 0 : a < b;
+                      });
+        run = end;
+    }
+}
+
+void Router::sortBuckets() {
+    // Every key of one connection begins with the same prefix, so the texts
+    // alone give the order. Ties go by the order written: the last single
+    // value of a key stays, multi-values keep their order.
+    sortByKey(singles_, singleCount_, &SingleValue::name, singleOrder_);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < singleOrder_.size(); ++i) {
+        if (i + 1 < singleOrder_.size()) {
+            const KeyText &x = singles_[singleOrder_[i]].name,
+                          &next = singles_[singleOrder_[i + 1]].name;
+            if (x.head == next.head && x.text() == next.text()) continue;
+        }
+        singleOrder_[kept++] = singleOrder_[i];
+    }
+    singleOrder_.resize(kept);
+    sortByKey(multis_, multiCount_, &MultiValue::address, multiOrder_);
+}
+
+std::size_t Router::keyParts(const SingleValue& entry, std::array<std::string_view, 4>& out) const {
+    std::size_t n = 0;
+    for (std::string_view part : prefixParts_) {
+        if (n < out.size()) out[n] = part;
+        ++n;
+    }
+    std::string_view name = entry.name.text();
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = name.find('/', start);
+        if (n < out.size())
+            out[n] = name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        ++n;
+        if (slash == std::string_view::npos) return n;
+        start = slash + 1;
+    }
+}
+
+void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
+    auto sender = ports.oscSenders.find(route.targetKey);
+    if (sender == ports.oscSenders.end()) return;
+    for (std::size_t i = 0; i < multiOrder_.size();) {
+        std::string_view address = multis_[multiOrder_[i]].address.text();
+        ofxOscMessage m{std::string(address)};
+        for (; i < multiOrder_.size() && multis_[multiOrder_[i]].address.text() == address; ++i)
+            m.addFloatArg(multis_[multiOrder_[i]].value);
+        sender->second->sendMessage(m, true);
+    }
+    std::array<std::string_view, 4> k;
+    for (uint32_t index : singleOrder_) {
+        std::size_t n = keyParts(singles_[index], k);
+        // Not an OSC address ("channel1/control7"): the key's second and third
+        // parts in the places of a MIDI key's channel and control.
+        text_.assign("channel");
+        text_.append(k[1]);
+        text_.append("/control");
+        if (n > 2) text_.append(k[2]);
+        ofxOscMessage m(text_);
+        m.addFloatArg(singles_[index].value);
+        sender->second->sendMessage(m, true);
+    }
+    for (std::size_t i = 0; i < stringCount_; ++i) {
+        ofxOscMessage m(strings_[i].address);
+        for (const std::string& s : strings_[i].strings)
+            m.addStringArg(s);
+        sender->second->sendMessage(m, true);
+    }
+}
+
+void Router::sendToMidi(const Route& route, const RoutingPorts& ports) {
+    auto output = ports.midiOuts.find(route.targetKey);
+    if (output == ports.midiOuts.end() || !output->second->isOpen()) return;
+    std::array<std::string_view, 4> k;
+    for (uint32_t index : singleOrder_) {
+        std::size_t n = keyParts(singles_[index], k);
+        int channel, control;
+        if (route.fromInputNode && n == 3) {
+            // A value from a MIDI input (port, channel, control) keeps its own
+            // channel and controller, so an input can feed an output directly.
+            channel = ofToInt(k[1]);
+            control = ofToInt(k[2]);
+        } else if (!route.fromInputNode && n == 4 && isNumber(k[2]) && isNumber(k[3])) {
+            // A module's value leaves as MIDI only when it is a parameter
+            // learned from MIDI, named by its channel and controller
+            // ("interpolate/1/3/7"). Its own value names never do, digits or
+            // not ("trigger/2/5").
+            channel = ofToInt(k[2]);
+            control = ofToInt(k[3]);
+        } else {
+            continue;
+        }
+        output->second->sendControlChange(channel, control, int(singles_[index].value * 127.0f));
+    }
+}
+
+void Router::deliverToModules(const Route& route) {
+    std::array<std::string_view, 4> k;
+    for (ModuleInterface* target : route.targetModules) {
+        for (uint32_t index : singleOrder_) {
+            const SingleValue& entry = singles_[index];
+            int channel, control;
+            if (prefixParts_.size() >= 2) {
+                // A module's key: its node name's parts come first. The
+                // reading of a number stops at a "/", so the name's first
+                // part reads as the whole name does.
+                if (port_ != prefixParts_[0]) port_.assign(prefixParts_[0]);
+                channel = prefixInts_[1];
+                control = prefixParts_.size() > 2 ? prefixInts_[2] : ofToInt(entry.name.text());
+            } else {
+                std::size_t n = keyParts(entry, k);
+                if (port_ != k[0]) port_.assign(k[0]);
+                channel = n > 1 ? ofToInt(k[1]) : 0;
+                control = n > 2 ? ofToInt(k[2]) : 0;
+            }
+            target->midiInput(port_, channel, control, entry.value);
+        }
+        const std::string& nodeName = target->node().getName();
+        for (std::size_t i = 0; i < multiOrder_.size(); ++i) {
+            const MultiValue& entry = multis_[multiOrder_[i]];
+            // One value per address: the first one gathered.
+            std::string_view whole = entry.address.text();
+            if (i > 0 && multis_[multiOrder_[i - 1]].address.text() == whole) continue;
+            std::string_view h = whole.substr(whole.empty() ? 0 : 1);
+            splitAtSlash(h, parts_);
+            bool deliver = false;
+            std::string_view address = h;
+            if (parts_[0] == "global") {
+                deliver = true;
+                if (address.size() >= 7) address.remove_prefix(7);
+            }
+            if (parts_.size() >= 2 && parts_[0].size() + 1 + parts_[1].size() == nodeName.size() &&
+                nodeName.starts_with(parts_[0]) && nodeName[parts_[0].size()] == '/' &&
+                std::string_view(nodeName).substr(parts_[0].size() + 1) == parts_[1]) {
+                deliver = true;
+                if (address.size() > nodeName.size()) address.remove_prefix(nodeName.size() + 1);
+            }
+            if (!deliver) continue;
+            text_.assign(address);
+            target->controlInput(text_, entry.value);
+        }
+    }
+}
+
+void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
+                   const RoutingPorts& ports) {
+    if (resolvedGraph_ != &graph || resolvedRevision_ != graph.revision()) resolve(graph);
+    keyMidi(midiBatch);
+    takeOsc(ports);
+    for (const Route& route : routes_) {
+        gather(route, midiBatch, ports);
+        switch (route.target) {
+            case Target::osc:
+                sendToOsc(route, ports);
+                break;
+            case Target::midi:
+                sendToMidi(route, ports);
+                break;
+            case Target::modules:
+                deliverToModules(route);
+                break;
+        }
+    }
+    for (const auto& module : graph.modules())
+        module->clearQueues();
+}
