@@ -63,11 +63,10 @@ void NNI::setup(int w, int h) {
     width = w;
     height = h;
 
-    cellsFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
-    insertFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
-    cellsPixels.allocate(sampleSize, sampleSize, 1);
-    insertPixels.allocate(sampleSize, sampleSize, 1);
-
+    // The counting images are allocated by the first interpolation: a map
+    // that is never queried (a loaded set's inactive pages) needs none.
+    cellsFbo.clear();
+    insertFbo.clear();
     matrices.assign(std::size_t(maxPoints), glm::mat4(1));
     matrixBuffer.allocate(matrices.size() * sizeof(glm::mat4), matrices.data(), GL_STREAM_DRAW);
     matrixBuffer.bind(GL_TEXTURE_BUFFER);
@@ -231,6 +230,11 @@ void NNI::drawQueryCone(ofFbo& target, int mode, int n, glm::vec2 p, const Box& 
 
 void NNI::renderPlainCells() {
     const int n = cellCount();
+    if (!cellsFbo.isAllocated()) {
+        cellsFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
+        insertFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
+        insertCopied_ = false;
+    }
     renderCells(cellsFbo, 0, -1, points);
     cellsFbo.readToPixels(cellsPixels);
     keepPositions(cellsPositions_, n);
