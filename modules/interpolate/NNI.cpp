@@ -396,14 +396,20 @@ void NNI::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofSetColor(255);
     view().draw(float(x), float(y), float(w), float(h));
     // Points past the instances have no cell and weigh nothing: their
-    // numbers are red, so that a user sees which points do not count.
-    numbers_.clear();
-    cellless_.clear();
-    const std::size_t counted = std::size_t(cellCount());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        glm::vec2 p = points[i].getPosition();
-        (i < counted ? numbers_ : cellless_)
-            .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+    // numbers are red, so that a user sees which points do not count. The
+    // numbers are laid out again only when the points or the place changed.
+    const glm::ivec4 place(x, y, w, h);
+    if (place != numbersPlace_ || !samePositions(numbersPositions_, int(points.size()))) {
+        numbers_.clear();
+        cellless_.clear();
+        const std::size_t counted = std::size_t(cellCount());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            glm::vec2 p = points[i].getPosition();
+            (i < counted ? numbers_ : cellless_)
+                .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+        }
+        keepPositions(numbersPositions_, int(points.size()));
+        numbersPlace_ = place;
     }
     ofSetColor(0);
     numbers_.draw();
