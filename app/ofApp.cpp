@@ -1,6 +1,7 @@
 #include "ofApp.h"
 
 #include <cmath>
+#include <utility>
 
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
@@ -34,7 +35,8 @@ void ofApp::setup() {
     loadPalette();
     listMidiPorts();
     selectedModule = -1;
-    setupMenu();
+    // The menu waits for the port lists, and is first shown when the start
+    // animation ends (see endIntro).
     font.load("Verdana2.ttf", int(8 * uiScale), true, true, false, 0.3f, 0);
     if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
 
@@ -51,9 +53,12 @@ void ofApp::setup() {
 
     ofDirectory frames("animated_logo");
     frames.listDir();
-    introFrames.assign(frames.size(), ofImage());
+    std::vector<std::string> paths;
     for (std::size_t i = 0; i < frames.size(); ++i)
-        introFrames[i].load(frames.getPath(i));
+        paths.push_back(frames.getPath(i));
+    // The first frame is shown as soon as it is read, the rest are read
+    // while the first play.
+    introLoader.start(introFrames, std::move(paths));
     introPlaying = true;
 }
 
@@ -74,6 +79,7 @@ void ofApp::draw() {
     if (introPlaying) {
         std::size_t n = introFrames.size();
         if (introFrameIndex < float(n)) {
+            introLoader.wait(std::size_t(introFrameIndex));
             const ofImage& frame = introFrames[std::size_t(introFrameIndex)];
             ofSetColor(255);
             frame.draw(float(int((float(ofGetWidth()) - frame.getWidth()) * 0.5f)),
@@ -116,8 +122,13 @@ void ofApp::exit() {
 }
 
 void ofApp::endIntro() {
+    introLoader.stop();
     introPlaying = false;
     introFrames.clear();
+    if (!menu) {
+        takeMidiPorts();
+        setupMenu();
+    }
 }
 
 void ofApp::addConnection(const PortHit& from, const PortHit& to, bool ctrl) {

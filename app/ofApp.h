@@ -22,9 +22,11 @@
 #include "ofBaseApp.h"
 #include "ofColor.h"
 #include "ofImage.h"
+#include "ofImageSequenceLoader.h"
 #include "ofTrueTypeFont.h"
 #include "ofxDatGui.h"
 #include "ofxMidi.h"
+#include "ofxMidiPortListing.h"
 #include "ofxOscReceiver.h"
 #include "ofxOscSender.h"
 
@@ -61,7 +63,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void onMidiOutToggle(ofxDatGuiToggleEvent e);
     void onOscTextInput(ofxDatGuiTextInputEvent e);
     void loadPalette();
+    // Starts reading the port lists (see midiListing); takeMidiPorts waits
+    // for them and fills midiInPorts and midiOutPorts.
     void listMidiPorts();
+    void takeMidiPorts();
     static std::string midiDisplayName(const std::string& portName);
 
     // The window title: "Orvane - " and the name.
@@ -132,6 +137,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Views.
     bool edgeArrowsActive = false;
     std::vector<ofImage> introFrames;
+    // Reads introFrames while the first of them play.
+    ofImageSequenceLoader introLoader;
     bool introPlaying = false;
     ofImage tileIcon;
     int tileMargin = 20;
@@ -155,6 +162,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The queue's bound: it never holds more than 19 messages after an append.
     static constexpr std::size_t midiQueueLimit = 20;
     std::mutex midiMutex;
+    // The port lists, read while the start animation plays: the menu that
+    // shows them is built when it ends.
+    ofxMidiPortListing midiListing;
     std::map<std::string, std::unique_ptr<ofxOscReceiver>> oscReceivers;
     std::map<std::string, std::unique_ptr<ofxOscSender>> oscSenders;
     // The routing pass and the MIDI messages it is handling; main thread.

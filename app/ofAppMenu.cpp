@@ -17,9 +17,15 @@ std::string ofApp::midiDisplayName(const std::string& portName) {
 }
 
 void ofApp::listMidiPorts() {
-    for (const std::string& port : ofxMidiIn::getInPortList("ofxMidiIn Client"))
+    midiListing.start("ofxMidiIn Client", "ofxMidiOut Client");
+}
+
+void ofApp::takeMidiPorts() {
+    if (!midiListing.pending()) listMidiPorts();
+    const ofxMidiPortListing::Lists lists = midiListing.take();
+    for (const std::string& port : lists.in)
         midiInPorts[midiDisplayName(port)] = port;
-    for (const std::string& port : ofxMidiOut::getOutPortList("ofxMidiOut Client"))
+    for (const std::string& port : lists.out)
         midiOutPorts[midiDisplayName(port)] = port;
 }
 

@@ -79,7 +79,7 @@ class MapPage : public Page {
   public:
     // The common panel and the sort panel (see buildMapPanels).
     void setupGui(const std::string& name) override {
-        if (!theme) theme = std::make_shared<const PageTheme>();
+        if (!theme) theme = PageTheme::shared();
         MapPanels built = buildMapPanels(name, mouseControl, square, theme);
         panel = std::move(built.panel);
         sortPanel = std::move(built.sortPanel);

@@ -1,5 +1,9 @@
 #include "PageTheme.h"
 
+#include <algorithm>
+
+#include "ofAppRunner.h"
+
 namespace {
 
 constexpr ofColor hex(unsigned rgb) {
@@ -23,4 +27,20 @@ PageTheme::PageTheme() {
     color.textInputBackgroundOnFocus = hex(0xD1D1D1);
     stripe.visible = false;
     init();
+}
+
+std::shared_ptr<const PageTheme> PageTheme::shared() {
+    // Released with the last page that holds it, so that its textures go
+    // while the window's GL context still exists; a new content scale asks
+    // for new sizes, hence a theme of its own.
+    static std::weak_ptr<const PageTheme> kept;
+    static float keptScale = 0;
+    const float scale = std::max(1.0f, ofGetWindowContentScale());
+    auto theme = kept.lock();
+    if (!theme || keptScale != scale) {
+        theme = std::make_shared<const PageTheme>();
+        kept = theme;
+        keptScale = scale;
+    }
+    return theme;
 }

@@ -6,7 +6,14 @@
 
 #include "ofxDatGuiTheme.h"
 
+#include <memory>
+
 class PageTheme : public ofxDatGuiTheme {
   public:
     PageTheme();
+
+    // One theme for every page made at the same content scale, kept while
+    // some page holds it: loading its font and icons again for every page
+    // would cost each page of a set several milliseconds. Main thread only.
+    static std::shared_ptr<const PageTheme> shared();
 };

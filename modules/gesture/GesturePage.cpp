@@ -84,7 +84,7 @@ void GesturePage::setup(const std::string& name, int /*mapWidth*/, int /*mapHeig
 }
 
 void GesturePage::setupGui(const std::string& name) {
-    theme = std::make_shared<const PageTheme>();
+    theme = PageTheme::shared();
     panel = std::make_unique<PagePanel>();
     panel->addHeader(name, false);
 

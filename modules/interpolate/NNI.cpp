@@ -63,11 +63,10 @@ void NNI::setup(int w, int h) {
     width = w;
     height = h;
 
-    cellsFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
-    insertFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
-    cellsPixels.allocate(sampleSize, sampleSize, 1);
-    insertPixels.allocate(sampleSize, sampleSize, 1);
-
+    // The counting images are allocated by the first interpolation: a map
+    // that is never queried (a loaded set's inactive pages) needs none.
+    cellsFbo.clear();
+    insertFbo.clear();
     matrices.assign(std::size_t(maxPoints), glm::mat4(1));
     matrixBuffer.allocate(matrices.size() * sizeof(glm::mat4), matrices.data(), GL_STREAM_DRAW);
     matrixBuffer.bind(GL_TEXTURE_BUFFER);
@@ -231,6 +230,11 @@ void NNI::drawQueryCone(ofFbo& target, int mode, int n, glm::vec2 p, const Box& 
 
 void NNI::renderPlainCells() {
     const int n = cellCount();
+    if (!cellsFbo.isAllocated()) {
+        cellsFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
+        insertFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
+        insertCopied_ = false;
+    }
     renderCells(cellsFbo, 0, -1, points);
     cellsFbo.readToPixels(cellsPixels);
     keepPositions(cellsPositions_, n);
@@ -392,14 +396,20 @@ void NNI::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofSetColor(255);
     view().draw(float(x), float(y), float(w), float(h));
     // Points past the instances have no cell and weigh nothing: their
-    // numbers are red, so that a user sees which points do not count.
-    numbers_.clear();
-    cellless_.clear();
-    const std::size_t counted = std::size_t(cellCount());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        glm::vec2 p = points[i].getPosition();
-        (i < counted ? numbers_ : cellless_)
-            .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+    // numbers are red, so that a user sees which points do not count. The
+    // numbers are laid out again only when the points or the place changed.
+    const glm::ivec4 place(x, y, w, h);
+    if (place != numbersPlace_ || !samePositions(numbersPositions_, int(points.size()))) {
+        numbers_.clear();
+        cellless_.clear();
+        const std::size_t counted = std::size_t(cellCount());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            glm::vec2 p = points[i].getPosition();
+            (i < counted ? numbers_ : cellless_)
+                .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+        }
+        keepPositions(numbersPositions_, int(points.size()));
+        numbersPlace_ = place;
     }
     ofSetColor(0);
     numbers_.draw();

@@ -20,6 +20,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -115,6 +116,9 @@ class NNI : public BaseMap<Point> {
     ofVboMesh queryQuad_;
     ofBitmapStringBatch numbers_;   // the point numbers, drawn at once
     ofBitmapStringBatch cellless_;  // those of the points past the instances
+    // Where the numbers were laid out: the drawn rectangle and the points.
+    glm::ivec4 numbersPlace_{0, 0, -1, -1};
+    std::vector<glm::vec2> numbersPositions_;
 
     // The plain index image in cellsFbo, and insertFbo as a copy of it with
     // the query point's cone in insertBox_.

@@ -114,7 +114,7 @@ void NoiseGenerator::setup(const std::string& name, int mapWidth, int mapHeight,
 }
 
 void NoiseGenerator::setupGui(const std::string& name) {
-    auto theme = std::make_shared<const PageTheme>();
+    auto theme = PageTheme::shared();
     panel = std::make_unique<PagePanel>();
     panel->addHeader(name, false);
     panel->addToggle("active", false);

@@ -286,3 +286,42 @@ TEST(MidiPortLists, ListsComeThroughTemporaryClientsAndFollowThePorts) {
     source.closePort();
     EXPECT_EQ(findListed(ofxMidiIn::getInPortList(), name), "");
 }
+
+TEST(MidiPortLists, TheThreadedListingGivesTheListsOfTheTemporaryClients) {
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+    if (ofxMidiGetApi() == MIDI_API_NONE) GTEST_SKIP() << "this machine has no MIDI system";
+    const std::string sourceName = uniqueName("listing source"),
+                      sinkName = uniqueName("listing sink");
+    ofxMidiOut source;
+    ofxMidiIn sink;
+    if (!source.openVirtualPort(sourceName) || !sink.openVirtualPort(sinkName)) {
+        if (miditest::portsRequired()) FAIL() << "no MIDI port could be made";
+        GTEST_SKIP() << "no MIDI server reachable";
+    }
+    ofxMidiPortListing listing;
+    EXPECT_FALSE(listing.pending());
+    listing.start("ofxMidiIn Client", "ofxMidiOut Client");
+    EXPECT_TRUE(listing.pending());
+    ofxMidiPortListing::Lists lists = listing.take();
+    EXPECT_FALSE(listing.pending());
+    // Nothing else makes or removes ports meanwhile: the same lists, in the
+    // same order.
+    EXPECT_EQ(lists.in, ofxMidiIn::getInPortList("ofxMidiIn Client"));
+    EXPECT_EQ(lists.out, ofxMidiOut::getOutPortList("ofxMidiOut Client"));
+    EXPECT_NE(findListed(lists.in, sourceName), "");
+    EXPECT_EQ(findListed(lists.in, sinkName), "");
+    EXPECT_NE(findListed(lists.out, sinkName), "");
+    EXPECT_EQ(findListed(lists.out, sourceName), "");
+    // Taken once: a second take has nothing to give.
+    EXPECT_TRUE(listing.take().in.empty());
+}
+
+TEST(MidiPortLists, ATakenListingIsEmptyWithoutAMidiSystem) {
+    ofxMidiSetApi(MIDI_API_NONE);
+    ofxMidiPortListing listing;
+    listing.start("ofxMidiIn Client", "ofxMidiOut Client");
+    ofxMidiPortListing::Lists lists = listing.take();
+    EXPECT_TRUE(lists.in.empty());
+    EXPECT_TRUE(lists.out.empty());
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+}

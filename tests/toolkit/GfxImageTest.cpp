@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -5,6 +6,7 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 #include "ofImage.h"
+#include "ofImageSequenceLoader.h"
 
 namespace {
 std::string fixture(const std::string& name) {
@@ -81,4 +83,55 @@ TEST(Pixels, ResizeAndColourAccessStayInsideTheBuffer) {
     EXPECT_EQ(px.getColor(199, 49), ofColor(1, 2, 3));
     px.resize(0, 10);
     EXPECT_FALSE(px.isAllocated());
+}
+
+// The frames of an animation, read on the loader's thread, hold what reading
+// each in turn gives; a file that cannot be read leaves its frame empty.
+TEST(ImageSequence, LoadsEveryImageInOrderAsLoadingEachWould) {
+    const std::vector<std::string> paths = {fixture("four-by-two.png"), fixture("grey200.jpg"),
+                                            fixture("no-such-image.png"),
+                                            fixture("four-by-two.png")};
+    std::vector<ofImage> frames;
+    ofImageSequenceLoader loader;
+    {
+        LogCapture log;
+        loader.start(frames, paths);
+        ASSERT_EQ(frames.size(), paths.size()) << "sized at once";
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i]);
+            loader.wait(i);
+            ofImage expected;
+            expected.load(paths[i]);
+            ASSERT_EQ(frames[i].isAllocated(), expected.isAllocated());
+            if (!expected.isAllocated()) continue;
+            EXPECT_EQ(frames[i].getWidth(), expected.getWidth());
+            EXPECT_EQ(frames[i].getHeight(), expected.getHeight());
+            const ofPixels &got = frames[i].getPixels(), &want = expected.getPixels();
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_TRUE(std::equal(got.getData(), got.getData() + got.size(), want.getData()));
+        }
+        loader.wait(paths.size());  // past the list: at once
+    }
+    // Drawn on the main thread, which makes the texture there.
+    frames[0].draw(0, 0);
+    loader.stop();
+}
+
+TEST(ImageSequence, StoppingEndsTheLoadingAndStartingAgainReplacesTheImages) {
+    std::vector<std::string> many(200, fixture("four-by-two.png"));
+    std::vector<ofImage> frames;
+    ofImageSequenceLoader loader;
+    loader.start(frames, many);
+    loader.wait(0);
+    loader.stop();
+    EXPECT_TRUE(frames[0].isAllocated());
+    // Then the images are the caller's: clearing them is safe.
+    frames.clear();
+    loader.start(frames, {fixture("grey200.jpg")});
+    loader.wait(0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].getWidth(), 16);
+    loader.start(frames, {});
+    EXPECT_TRUE(frames.empty());
+    loader.wait(0);  // nothing to wait for
 }

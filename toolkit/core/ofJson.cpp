@@ -22,8 +22,19 @@ ofJson ofLoadJson(const fs::path& path) {
         ofLogError("ofLoadJson") << "Error loading json from " << full << ": file can't be read";
         return nullptr;
     }
+    // Parsed from memory: the parser reads a stream a character at a time,
+    // several times slower than from the whole text.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) text.resize(std::size_t(size));
+    if (!in.read(text.data(), std::streamsize(text.size()))) {
+        ofLogError("ofLoadJson") << "Error loading json from " << full << ": file can't be read";
+        return nullptr;
+    }
     try {
-        return ofJson::parse(in);
+        return ofJson::parse(text);
     } catch (const std::exception& e) {
         ofLogError("ofLoadJson") << "Error loading json from " << full << ": " << e.what();
         return nullptr;

@@ -7,3 +7,4 @@
 #include "ofxMidiListener.h"
 #include "ofxMidiMessage.h"
 #include "ofxMidiOut.h"
+#include "ofxMidiPortListing.h"

@@ -154,6 +154,31 @@ std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sin
     return make<RtMidiOut>(clientName, sink, what);
 }
 
+bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
+                   std::vector<std::string>& outputs) {
+    inputs.clear();
+    outputs.clear();
+    routeJackMessages();
+    // Refused now and then by a busy server, as jackServerRunning says.
+    jack_client_t* client = nullptr;
+    for (int attempt = 0; attempt < 4 && !client; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
+        jack_status_t status{};
+        client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    }
+    if (!client) return false;
+    auto names = [client](unsigned long flags, std::vector<std::string>& out) {
+        const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        for (const char** p = ports; p && *p; ++p)
+            out.emplace_back(*p);
+        if (ports) jack_free(ports);
+    };
+    names(JackPortIsOutput, inputs);
+    names(JackPortIsInput, outputs);
+    jack_client_close(client);
+    return true;
+}
+
 std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink) {
     std::vector<std::string> names;
     try {

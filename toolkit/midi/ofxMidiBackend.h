@@ -27,6 +27,14 @@ std::unique_ptr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
 std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
                                    const std::string& what);
 
+// Both port lists of a JACK server through one client of that name, as
+// RtMidi's JACK clients list them (sources for inputs, sinks for outputs,
+// in the server's order): RtMidi would open a client and ask again for each
+// name, and each of those waits for a cycle of the server. False when no
+// server answers; the lists are then empty.
+bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
+                   std::vector<std::string>& outputs);
+
 // The port names a client reports, in its order; empty on an error (logged).
 std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink);
 
