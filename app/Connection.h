@@ -1,8 +1,10 @@
 #pragma once
 // One edge of the graph, naming its two nodes by their node names; also one
-// entry of a set file's "Connections".
+// entry of a set file's "Connections", with its reader and writer.
 
 #include <string>
+
+#include "ofJson.h"
 
 struct Connection {
     std::string fromId;
@@ -15,3 +17,11 @@ struct Connection {
 
     bool operator==(const Connection&) const = default;
 };
+
+// "fromId", "toId", "fromOutput", "toInput", "fromInputNode",
+// "toOutputNode", "isDump".
+void to_json(ofJson& json, const Connection& connection);
+// Reads those seven keys by the set file's rules (SetFileRead.h): false,
+// leaving connection as it was, when the element is not an object or a value
+// fails to read.
+bool readConnection(const ofJson& json, Connection& connection);

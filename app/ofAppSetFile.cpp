@@ -5,11 +5,11 @@
 // boolean. A value that fails to read fails the whole load, which then ends
 // with an empty graph, never with half a set.
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
+#include "EndpointEntry.h"
 #include "NodeKey.h"
+#include "SetFileRead.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
@@ -22,54 +22,15 @@ struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const ofJson& member(const ofJson& object, const char* key) {
-    static const ofJson missing;
-    if (!object.is_object()) throw ReadError("an element is not an object");
-    auto it = object.find(key);
-    return it == object.end() ? missing : *it;
-}
-
-std::string readString(const ofJson& object, const char* key) {
-    const ofJson& v = member(object, key);
-    if (!v.is_string()) throw ReadError(std::string("\"") + key + "\" is not a string");
-    return v.get<std::string>();
-}
-
-bool readBool(const ofJson& object, const char* key) {
-    const ofJson& v = member(object, key);
-    if (!v.is_boolean()) throw ReadError(std::string("\"") + key + "\" is not a boolean");
-    return v.get<bool>();
-}
-
-double readNumber(const ofJson& object, const char* key) {
-    const ofJson& v = member(object, key);
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (!v.is_number()) throw ReadError(std::string("\"") + key + "\" is not a number");
-    return v.get<double>();
-}
-
-// A node's position: a number that a float holds. One beyond the float range
-// would become infinite, which no set file can hold again.
-float readPosition(const ofJson& object, const char* key) {
-    double d = readNumber(object, key);
-    if (!(std::abs(d) <= double(std::numeric_limits<float>::max())))
-        throw ReadError(std::string("\"") + key + "\" does not fit a position");
-    return float(d);
-}
-
-int readInt(const ofJson& object, const char* key) {
-    double d = readNumber(object, key);
-    // Fractions are cut off; values beyond the int range are refused.
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        throw ReadError(std::string("\"") + key + "\" is out of range");
-    return int(d);
+void require(bool read, const char* what) {
+    if (!read) throw ReadError(what);
 }
 
 // The elements of a list key: none for null or missing, an object's member
 // values in key order.
 std::vector<const ofJson*> elements(const ofJson& document, const char* key) {
     std::vector<const ofJson*> out;
-    const ofJson& list = member(document, key);
+    const ofJson& list = setfile::member(document, key);
     if (list.is_null()) return out;
     if (!list.is_array() && !list.is_object())
         throw ReadError(std::string("\"") + key + "\" is not a list");
@@ -88,7 +49,7 @@ ofJson listOrNull(ofJson array) {
 }
 
 ofJson endpointJson(const VRKNode& node) {
-    return {{"port", node.getName()}, {"x", node.getPosition().x}, {"y", node.getPosition().y}};
+    return EndpointEntry{node.getName(), node.getPosition()};
 }
 
 }  // namespace
@@ -112,13 +73,7 @@ ofJson ofApp::setDocument() {
                         {"data", module->saveJson()}});
     }
     for (const Connection& c : graph.connections())
-        conns.push_back({{"fromId", c.fromId},
-                         {"toId", c.toId},
-                         {"fromOutput", c.fromOutput},
-                         {"toInput", c.toInput},
-                         {"fromInputNode", c.fromInputNode},
-                         {"toOutputNode", c.toOutputNode},
-                         {"isDump", c.isDump}});
+        conns.push_back(c);
     return {{"VRK_Version", 2},
             {"in", listOrNull(in)},
             {"out", listOrNull(out)},
@@ -163,38 +118,50 @@ void ofApp::loadSet() {
 
 void ofApp::readSet(const ofJson& document) {
     // An endpoint of the wrong list, of no known form or of a MIDI device
-    // not connected now is skipped. The position is read only for an element
-    // that is added: a skipped one may lack it.
+    // not connected now is skipped; one that is added needs its position.
     for (const ofJson* e : elements(document, "in")) {
-        std::optional<NodeKey> key = parseNodeKey(readString(*e, "port"));
+        EndpointEntry entry;
+        require(readEndpointEntry(*e, entry), "an endpoint does not read");
+        std::optional<NodeKey> key = parseNodeKey(entry.port);
         if (!key) continue;
-        if (key->kind == NodeKey::Kind::oscIn) {
-            addOscIn(key->port, readPosition(*e, "x"), readPosition(*e, "y"));
-        } else if (key->kind == NodeKey::Kind::midiIn && midiInPorts.count(key->device)) {
-            addMidiIn(key->device, readPosition(*e, "x"), readPosition(*e, "y"));
+        bool midi = key->kind == NodeKey::Kind::midiIn && midiInPorts.count(key->device);
+        if (key->kind != NodeKey::Kind::oscIn && !midi) continue;
+        require(entry.position.has_value(), "an endpoint has no position");
+        if (midi) {
+            addMidiIn(key->device, entry.position->x, entry.position->y);
             setMidiToggle("Midi In", key->device, true);
+        } else {
+            addOscIn(key->port, entry.position->x, entry.position->y);
         }
     }
     for (const ofJson* e : elements(document, "out")) {
-        std::optional<NodeKey> key = parseNodeKey(readString(*e, "port"));
+        EndpointEntry entry;
+        require(readEndpointEntry(*e, entry), "an endpoint does not read");
+        std::optional<NodeKey> key = parseNodeKey(entry.port);
         if (!key) continue;
-        if (key->kind == NodeKey::Kind::oscOut) {
-            addOscOut(key->host, key->port, readPosition(*e, "x"), readPosition(*e, "y"));
-        } else if (key->kind == NodeKey::Kind::midiOut && midiOutPorts.count(key->device)) {
-            addMidiOut(key->device, readPosition(*e, "x"), readPosition(*e, "y"));
+        bool midi = key->kind == NodeKey::Kind::midiOut && midiOutPorts.count(key->device);
+        if (key->kind != NodeKey::Kind::oscOut && !midi) continue;
+        require(entry.position.has_value(), "an endpoint has no position");
+        if (midi) {
+            addMidiOut(key->device, entry.position->x, entry.position->y);
             setMidiToggle("Midi Out", key->device, true);
+        } else {
+            addOscOut(key->host, key->port, entry.position->x, entry.position->y);
         }
     }
     for (const ofJson* e : elements(document, "Modules")) {
-        std::string type = readString(*e, "type");
-        int id = readInt(*e, "id");
-        float y = readPosition(*e, "y"), x = readPosition(*e, "x");
+        std::string type;
+        int id = 0;
+        float x = 0, y = 0;
+        require(e->is_object() && setfile::readString(*e, "type", type) &&
+                    setfile::readInt(*e, "id", id) && setfile::readPosition(*e, "y", y) &&
+                    setfile::readPosition(*e, "x", x),
+                "a module does not read");
         int index = addModuleWithId(type, x, y, id);
         if (index < 0) continue;
-        ModuleInterface& module = *graph.modules()[std::size_t(index)];
+        ModuleInterface& module = graph.module(std::size_t(index));
         module.node().setPosition(x, y);
-        if (!module.loadJson(member(*e, "data")))
-            throw ReadError("a module's page data was refused");
+        require(module.loadJson(setfile::member(*e, "data")), "a module's page data was refused");
         module.node().draw();
     }
     // An endpoint of a connection is an OSC one or a MIDI device connected
@@ -212,13 +179,7 @@ void ofApp::readSet(const ofJson& document) {
     };
     for (const ofJson* e : elements(document, "Connections")) {
         Connection c;
-        c.fromId = readString(*e, "fromId");
-        c.toId = readString(*e, "toId");
-        c.fromOutput = readInt(*e, "fromOutput");
-        c.toInput = readInt(*e, "toInput");
-        c.fromInputNode = readBool(*e, "fromInputNode");
-        c.toOutputNode = readBool(*e, "toOutputNode");
-        c.isDump = readBool(*e, "isDump");
+        require(readConnection(*e, c), "a connection does not read");
         if (validSource(c) && validTarget(c)) graph.connect(c);
     }
 }

@@ -1,6 +1,24 @@
 #include "Point.h"
 
+#include "PageDataRead.h"
+
 namespace {
+
+using pagedata::member;
+using pagedata::readFloat;
+
+// Each listed name must have a number in the object.
+bool readValues(const ofJson* object, const std::vector<std::string>& names,
+                std::map<std::string, float>& out) {
+    if (names.empty()) return true;
+    if (!object || !object->is_object()) return false;
+    for (const std::string& name : names) {
+        float v = 0;
+        if (!readFloat(member(*object, name.c_str()), v)) return false;
+        out[name] = v;
+    }
+    return true;
+}
 
 float valueOr(const std::map<std::string, float>& values, const std::string& name, float missing) {
     auto it = values.find(name);
@@ -35,4 +53,25 @@ bool Point::hasFeature(const std::string& name) const {
 
 void Point::setFeature(const std::string& name, float value) {
     features[name] = value;
+}
+
+void to_json(ofJson& json, const Point& point) {
+    json = {{"pos", {{"x", point.position.x}, {"y", point.position.y}}}};
+    if (!point.parameters.empty()) json["parameters"] = point.parameters;
+    if (!point.features.empty()) json["features"] = point.features;
+}
+
+bool readPoint(const ofJson& json, const std::vector<std::string>& parameters,
+               const std::vector<std::string>* features, Point& point) {
+    if (!json.is_object()) return false;
+    const ofJson* pos = member(json, "pos");
+    if (!pos || !pos->is_object()) return false;
+    Point read = point;
+    glm::vec2 p;
+    if (!readFloat(member(*pos, "x"), p.x) || !readFloat(member(*pos, "y"), p.y)) return false;
+    read.setPosition(p);
+    if (!readValues(member(json, "parameters"), parameters, read.parameters)) return false;
+    if (features && !readValues(member(json, "features"), *features, read.features)) return false;
+    point = std::move(read);
+    return true;
 }

@@ -6,6 +6,9 @@
 #include <glm/vec2.hpp>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "ofJson.h"
 
 struct Point {
     Point() = default;
@@ -36,3 +39,13 @@ struct Point {
     glm::vec2 position{-1, -1};
     std::string name;
 };
+
+// The point as page data holds it: "pos" with "x" and "y", and "parameters"
+// and "features" when it has any. The page adds the point's number ("id").
+void to_json(ofJson& json, const Point& point);
+// Reads page data's point: "pos" with numbers "x" and "y", and a number for
+// every name of parameters in its "parameters" (and of features in its
+// "features", when features is given). False, leaving point as it was, when
+// any of them fails to read; other keys are not read.
+bool readPoint(const ofJson& json, const std::vector<std::string>& parameters,
+               const std::vector<std::string>* features, Point& point);

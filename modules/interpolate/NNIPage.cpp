@@ -16,39 +16,6 @@ using pagedata::readFloat;
 using pagedata::readOptionalBool;
 using pagedata::readStrings;
 
-// Each listed name must have a number in the object.
-bool readValues(const ofJson* object, const std::vector<std::string>& names,
-                std::map<std::string, float>& out) {
-    if (names.empty()) return true;
-    if (!object || !object->is_object()) return false;
-    for (const std::string& name : names) {
-        float v = 0;
-        if (!readFloat(member(*object, name.c_str()), v)) return false;
-        out[name] = v;
-    }
-    return true;
-}
-
-bool readPoint(const ofJson& element, const NniPageData& data, Point& point) {
-    if (!element.is_object()) return false;
-    const ofJson* pos = member(element, "pos");
-    if (!pos || !pos->is_object()) return false;
-    glm::vec2 p;
-    if (!readFloat(member(*pos, "x"), p.x) || !readFloat(member(*pos, "y"), p.y)) return false;
-    point.setPosition(p);
-    if (!readValues(member(element, "parameters"), data.parameters, point.parameters)) return false;
-    if (data.hasFeatures && !readValues(member(element, "features"), data.features, point.features))
-        return false;
-    return true;
-}
-
-ofJson pointJson(int index, const Point& point) {
-    ofJson json = {{"id", index}, {"pos", {{"x", point.position.x}, {"y", point.position.y}}}};
-    if (!point.parameters.empty()) json["parameters"] = point.parameters;
-    if (!point.features.empty()) json["features"] = point.features;
-    return json;
-}
-
 }  // namespace
 
 bool readNniPageData(const ofJson& json, NniPageData& out) {
@@ -74,7 +41,9 @@ bool readNniPageData(const ofJson& json, NniPageData& out) {
         if (!points->is_array()) return false;
         for (const ofJson& element : *points) {
             Point point;
-            if (!readPoint(element, data, point)) return false;
+            if (!readPoint(element, data.parameters, data.hasFeatures ? &data.features : nullptr,
+                           point))
+                return false;
             data.points.push_back(point);
         }
     }
@@ -396,8 +365,11 @@ ofJson NNIPage::saveJson() {
     json["selected"] = ofJson::array({xFeature, yFeature});
     if (!map.points.empty()) {
         ofJson points = ofJson::array();
-        for (std::size_t i = 0; i < map.points.size(); ++i)
-            points.push_back(pointJson(int(i), map.points[i]));
+        for (std::size_t i = 0; i < map.points.size(); ++i) {
+            ofJson point = map.points[i];
+            point["id"] = int(i);
+            points.push_back(std::move(point));
+        }
         json["points"] = points;
     }
     saveMidi(json);

@@ -58,6 +58,36 @@ TEST(Point, MissingParametersAndFeaturesReadAsMinusOneAndSettingAddsThem) {
     EXPECT_TRUE(copy.getParameters().empty());
 }
 
+TEST(Point, ReadsBackAsWrittenAndIsRefusedWholeWhenANeededValueDoesNotRead) {
+    Point p(glm::vec2(0.25f, 0.5f));
+    p.setParameter("1/7", 0.75f);
+    p.setFeature("centroid", 1200);
+    const ofJson json = p;
+    EXPECT_EQ(json.dump(), R"({"features":{"centroid":1200.0},"parameters":{"1/7":0.75},)"
+                           R"("pos":{"x":0.25,"y":0.5}})");
+    const std::vector<std::string> parameters{"1/7"}, features{"centroid"};
+    Point read;
+    ASSERT_TRUE(readPoint(json, parameters, &features, read));
+    EXPECT_EQ(read.getPosition(), p.getPosition());
+    EXPECT_EQ(read.parameters, p.parameters);
+    EXPECT_EQ(read.features, p.features);
+    // Names that are not asked for are not read.
+    ASSERT_TRUE(readPoint(json, {}, nullptr, read = Point()));
+    EXPECT_TRUE(read.parameters.empty());
+    EXPECT_EQ(ofJson(Point(glm::vec2(0, 1))).dump(), R"({"pos":{"x":0.0,"y":1.0}})");
+
+    for (const char* bad : {R"({"pos": {"x": 0.5}})", R"({"pos": [0.5, 0.5]})",
+                            R"({"pos": {"x": 0.5, "y": 1e39}, "parameters": {"1/7": 1}})",
+                            R"({"pos": {"x": 0.5, "y": 0.5}, "parameters": {"1/7": "1"}})",
+                            R"({"pos": {"x": 0.5, "y": 0.5}, "parameters": {}})", "[]"}) {
+        SCOPED_TRACE(bad);
+        Point untouched(glm::vec2(0.1f, 0.1f));
+        EXPECT_FALSE(readPoint(ofJson::parse(bad), parameters, nullptr, untouched));
+        EXPECT_EQ(untouched.getPosition(), glm::vec2(0.1f, 0.1f));
+        EXPECT_TRUE(untouched.parameters.empty());
+    }
+}
+
 TEST(BaseMap, StartsWithTheDocumentedFieldsAndTwentyColourPalette) {
     TestMap map;
     EXPECT_TRUE(map.points.empty());

@@ -5,9 +5,12 @@
 #include <RtMidi.h>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ofLog.h"
 
 namespace ofxMidiBackend {
 
@@ -40,5 +43,40 @@ std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink);
 
 // The index of name among the client's ports, or -1.
 int findPort(RtMidi& client, ErrorSink& sink, const std::string& name);
+
+// The opening of a port by its name, shared by inputs and outputs: a client
+// from make(), the port's index looked up and opened by openAt(client,
+// index), which answers false when the opening failed. The port list may
+// change between the look-up and the opening, so the opened port's name is
+// checked and, after undo(), all is tried again, three times in all. The
+// client holding the open port, or null (logged under what; direction is
+// "input" or "output").
+template <class Client, class Make, class OpenAt, class Undo>
+std::unique_ptr<Client> openNamedPort(const std::string& portName, ErrorSink& sink,
+                                      const std::string& what, const char* direction, Make make,
+                                      OpenAt openAt, Undo undo) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<Client> rt = make();
+        if (!rt) return nullptr;
+        int index = findPort(*rt, sink, portName);
+        if (index < 0) {
+            ofLogError(sink.module) << what << ": there is no such " << direction << " port";
+            return nullptr;
+        }
+        if (!openAt(*rt, unsigned(index))) {
+            ofLogError(sink.module) << what;
+            return nullptr;
+        }
+        std::string opened;
+        try {
+            opened = rt->getPortName(unsigned(index));
+        } catch (const std::exception&) {
+        }
+        if (opened == portName) return rt;
+        undo();
+    }
+    ofLogError(sink.module) << what << ": the port list kept changing";
+    return nullptr;
+}
 
 }  // namespace ofxMidiBackend

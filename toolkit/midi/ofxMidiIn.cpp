@@ -32,36 +32,18 @@ class ofxMidiIn::Impl {
     bool open(const std::string& portName) {
         close();
         const std::string what = "cannot open MIDI input \"" + portName + "\"";
-        // The port list may change between looking the name up and opening
-        // the port by its index: check the index still names it, else retry.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::unique_ptr<RtMidiIn> rt = ofxMidiBackend::makeIn(clientName_, sink_, what);
-            if (!rt) return false;
-            int index = ofxMidiBackend::findPort(*rt, sink_, portName);
-            if (index < 0) {
-                ofLogError(module) << what << ": there is no such input port";
-                return false;
-            }
-            if (!start(*rt, portName, [&] { rt->openPort(unsigned(index), ownPortName); })) {
-                ofLogError(module) << what;
-                return false;
-            }
-            std::string opened;
-            try {
-                opened = rt->getPortName(unsigned(index));
-            } catch (const std::exception&) {
-            }
-            if (opened != portName) {
-                dispatcher_.close();
-                continue;
-            }
-            rt_ = std::move(rt);
-            name_ = portName;
-            virtual_ = false;
-            return true;
-        }
-        ofLogError(module) << what << ": the port list kept changing";
-        return false;
+        std::unique_ptr<RtMidiIn> rt = ofxMidiBackend::openNamedPort<RtMidiIn>(
+            portName, sink_, what, "input",
+            [&] { return ofxMidiBackend::makeIn(clientName_, sink_, what); },
+            [&](RtMidiIn& client, unsigned index) {
+                return start(client, portName, [&] { client.openPort(index, ownPortName); });
+            },
+            [&] { dispatcher_.close(); });
+        if (!rt) return false;
+        rt_ = std::move(rt);
+        name_ = portName;
+        virtual_ = false;
+        return true;
     }
 
     bool openVirtual(const std::string& portName) {

@@ -28,31 +28,18 @@ class ofxMidiOut::Impl {
     bool open(const std::string& portName) {
         close();
         const std::string what = "cannot open MIDI output \"" + portName + "\"";
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::unique_ptr<RtMidiOut> rt = ofxMidiBackend::makeOut(clientName_, sink_, what);
-            if (!rt) return false;
-            int index = ofxMidiBackend::findPort(*rt, sink_, portName);
-            if (index < 0) {
-                ofLogError(module) << what << ": there is no such output port";
-                return false;
-            }
-            if (!run([&] { rt->openPort(unsigned(index), ownPortName); })) {
-                ofLogError(module) << what;
-                return false;
-            }
-            std::string opened;
-            try {
-                opened = rt->getPortName(unsigned(index));
-            } catch (const std::exception&) {
-            }
-            if (opened != portName) continue;  // the list changed meanwhile: again
-            rt_ = std::move(rt);
-            name_ = portName;
-            virtual_ = false;
-            return true;
-        }
-        ofLogError(module) << what << ": the port list kept changing";
-        return false;
+        std::unique_ptr<RtMidiOut> rt = ofxMidiBackend::openNamedPort<RtMidiOut>(
+            portName, sink_, what, "output",
+            [&] { return ofxMidiBackend::makeOut(clientName_, sink_, what); },
+            [&](RtMidiOut& client, unsigned index) {
+                return run([&] { client.openPort(index, ownPortName); });
+            },
+            [] {});
+        if (!rt) return false;
+        rt_ = std::move(rt);
+        name_ = portName;
+        virtual_ = false;
+        return true;
     }
 
     bool openVirtual(const std::string& portName) {

@@ -1,0 +1,23 @@
+#pragma once
+// One element of a set file's "in" or "out": an endpoint's node name and the
+// top-left corner of its node as fractions of the window, with its reader and
+// writer.
+
+#include <glm/vec2.hpp>
+#include <optional>
+#include <string>
+
+#include "ofJson.h"
+
+struct EndpointEntry {
+    std::string port;  // the node name
+    // Empty when "x" or "y" does not read: only an endpoint that is added
+    // needs its position, and a skipped one may lack it.
+    std::optional<glm::vec2> position;
+};
+
+// "port", "x" and "y"; an entry without a position writes none.
+void to_json(ofJson& json, const EndpointEntry& entry);
+// False, leaving entry as it was, when the element is not an object or its
+// "port" is not a string.
+bool readEndpointEntry(const ofJson& json, EndpointEntry& entry);

@@ -1,0 +1,47 @@
+// The records of a set file, read and written.
+
+#include "Connection.h"
+#include "EndpointEntry.h"
+#include "SetFileRead.h"
+
+void to_json(ofJson& json, const Connection& c) {
+    json = {{"fromId", c.fromId},
+            {"toId", c.toId},
+            {"fromOutput", c.fromOutput},
+            {"toInput", c.toInput},
+            {"fromInputNode", c.fromInputNode},
+            {"toOutputNode", c.toOutputNode},
+            {"isDump", c.isDump}};
+}
+
+bool readConnection(const ofJson& json, Connection& connection) {
+    using namespace setfile;
+    if (!json.is_object()) return false;
+    Connection c;
+    if (!readString(json, "fromId", c.fromId) || !readString(json, "toId", c.toId) ||
+        !readInt(json, "fromOutput", c.fromOutput) || !readInt(json, "toInput", c.toInput) ||
+        !readBool(json, "fromInputNode", c.fromInputNode) ||
+        !readBool(json, "toOutputNode", c.toOutputNode) || !readBool(json, "isDump", c.isDump))
+        return false;
+    connection = std::move(c);
+    return true;
+}
+
+void to_json(ofJson& json, const EndpointEntry& entry) {
+    json = {{"port", entry.port}};
+    if (entry.position) {
+        json["x"] = entry.position->x;
+        json["y"] = entry.position->y;
+    }
+}
+
+bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
+    using namespace setfile;
+    if (!json.is_object()) return false;
+    EndpointEntry e;
+    if (!readString(json, "port", e.port)) return false;
+    glm::vec2 p;
+    if (readPosition(json, "x", p.x) && readPosition(json, "y", p.y)) e.position = p;
+    entry = std::move(e);
+    return true;
+}
