@@ -116,20 +116,36 @@ void ofApp::loadSet() {
     setTitle(fileName);
 }
 
+namespace {
+
+// The device a MIDI endpoint entry names: all after its first ":". The list
+// an entry is in says whether it is an input or an output, so the text
+// before the ":" is not looked at, save that "osc" there makes it no MIDI
+// entry at all. Empty for an entry without a ":".
+std::string midiEntryDevice(const std::string& port) {
+    const std::size_t colon = port.find(':');
+    if (colon == std::string::npos || port.compare(0, colon, "osc") == 0) return {};
+    return port.substr(colon + 1);
+}
+
+}  // namespace
+
 void ofApp::readSet(const ofJson& document) {
-    // An endpoint of the wrong list, of no known form or of a MIDI device
-    // not connected now is skipped; one that is added needs its position.
+    // An OSC endpoint of the wrong list or of no known form, and a MIDI
+    // device not connected now, are skipped; one that is added needs its
+    // position.
     for (const ofJson* e : elements(document, "in")) {
         EndpointEntry entry;
         require(readEndpointEntry(*e, entry), "an endpoint does not read");
         std::optional<NodeKey> key = parseNodeKey(entry.port);
-        if (!key) continue;
-        bool midi = key->kind == NodeKey::Kind::midiIn && midiInPorts.count(key->device);
-        if (key->kind != NodeKey::Kind::oscIn && !midi) continue;
+        const std::string device = midiEntryDevice(entry.port);
+        bool midi = !device.empty() && midiInPorts.count(device);
+        bool osc = key && key->kind == NodeKey::Kind::oscIn;
+        if (!osc && !midi) continue;
         require(entry.position.has_value(), "an endpoint has no position");
         if (midi) {
-            addMidiIn(key->device, entry.position->x, entry.position->y);
-            setMidiToggle("Midi In", key->device, true);
+            addMidiIn(device, entry.position->x, entry.position->y);
+            setMidiToggle("Midi In", device, true);
         } else {
             addOscIn(key->port, entry.position->x, entry.position->y);
         }
@@ -138,13 +154,14 @@ void ofApp::readSet(const ofJson& document) {
         EndpointEntry entry;
         require(readEndpointEntry(*e, entry), "an endpoint does not read");
         std::optional<NodeKey> key = parseNodeKey(entry.port);
-        if (!key) continue;
-        bool midi = key->kind == NodeKey::Kind::midiOut && midiOutPorts.count(key->device);
-        if (key->kind != NodeKey::Kind::oscOut && !midi) continue;
+        const std::string device = midiEntryDevice(entry.port);
+        bool midi = !device.empty() && midiOutPorts.count(device);
+        bool osc = key && key->kind == NodeKey::Kind::oscOut;
+        if (!osc && !midi) continue;
         require(entry.position.has_value(), "an endpoint has no position");
         if (midi) {
-            addMidiOut(key->device, entry.position->x, entry.position->y);
-            setMidiToggle("Midi Out", key->device, true);
+            addMidiOut(device, entry.position->x, entry.position->y);
+            setMidiToggle("Midi Out", device, true);
         } else {
             addOscOut(key->host, key->port, entry.position->x, entry.position->y);
         }

@@ -188,3 +188,23 @@ TEST(MidiToggles, AreTickedByLoadingAndUntickedByNewAndByRemoval) {
     EXPECT_FALSE(ticked(h, "Midi In", peer.source));
     EXPECT_FALSE(ticked(h, "Midi Out", peer.target));
 }
+
+TEST(MidiSetFile, TheListAnEntryIsInMakesItAnInputOrAnOutputWhateverItsPrefix) {
+    Peer peer;
+    REQUIRE_PORTS(peer);
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    // Hand-edited entries: the text before the ":" of a MIDI entry is not
+    // what makes it an input or an output, its list is.
+    std::ofstream(dir / "prefixes.vrk")
+        << setText({endpoint("out:" + peer.source, 0.1f, 0.5f)},
+                   {endpoint("anything:" + peer.target, 0.3f, 0.8f)}, {});
+    load(*h.app, dir / "prefixes.vrk");
+    ASSERT_EQ(h.app->graph.inputNodes().size(), 1u);
+    ASSERT_EQ(h.app->graph.outputNodes().size(), 1u);
+    EXPECT_EQ(h.app->graph.inputNodes()[0].getName(), "in:" + peer.source);
+    EXPECT_EQ(h.app->graph.outputNodes()[0].getName(), "out:" + peer.target);
+    EXPECT_TRUE(ticked(h, "Midi In", peer.source));
+    EXPECT_TRUE(ticked(h, "Midi Out", peer.target));
+}
