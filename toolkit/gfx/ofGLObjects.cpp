@@ -12,51 +12,37 @@ bool glLoaded() {
     return glDeleteBuffers != nullptr;
 }
 
+// A name made by gen and deleted by remove with its last owner.
+template <class Gen, class Remove>
+std::shared_ptr<unsigned> makeName(Gen gen, Remove remove) {
+    auto* name = new unsigned(0);
+    gen(1, name);
+    return std::shared_ptr<unsigned>(name, [remove](unsigned* n) {
+        if (glLoaded()) remove(1, n);
+        delete n;
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<unsigned> makeTexture() {
-    auto* name = new unsigned(0);
-    glGenTextures(1, name);
-    return std::shared_ptr<unsigned>(name, [](unsigned* n) {
-        if (glLoaded()) glDeleteTextures(1, n);
-        delete n;
-    });
+    return makeName(glGenTextures, glDeleteTextures);
 }
 
 std::shared_ptr<unsigned> makeBuffer() {
-    auto* name = new unsigned(0);
-    glGenBuffers(1, name);
-    return std::shared_ptr<unsigned>(name, [](unsigned* n) {
-        if (glLoaded()) glDeleteBuffers(1, n);
-        delete n;
-    });
+    return makeName(glGenBuffers, glDeleteBuffers);
 }
 
 std::shared_ptr<unsigned> makeFramebuffer() {
-    auto* name = new unsigned(0);
-    glGenFramebuffers(1, name);
-    return std::shared_ptr<unsigned>(name, [](unsigned* n) {
-        if (glLoaded()) glDeleteFramebuffers(1, n);
-        delete n;
-    });
+    return makeName(glGenFramebuffers, glDeleteFramebuffers);
 }
 
 std::shared_ptr<unsigned> makeRenderbuffer() {
-    auto* name = new unsigned(0);
-    glGenRenderbuffers(1, name);
-    return std::shared_ptr<unsigned>(name, [](unsigned* n) {
-        if (glLoaded()) glDeleteRenderbuffers(1, n);
-        delete n;
-    });
+    return makeName(glGenRenderbuffers, glDeleteRenderbuffers);
 }
 
 std::shared_ptr<unsigned> makeVertexArray() {
-    auto* name = new unsigned(0);
-    glGenVertexArrays(1, name);
-    return std::shared_ptr<unsigned>(name, [](unsigned* n) {
-        if (glLoaded()) glDeleteVertexArrays(1, n);
-        delete n;
-    });
+    return makeName(glGenVertexArrays, glDeleteVertexArrays);
 }
 
 }  // namespace ofgl
