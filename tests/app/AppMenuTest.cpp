@@ -63,7 +63,9 @@ TEST(Menu, HoldsItsItemsInOrderCollapsedWithTheEndpointStripes) {
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->getType(), expected[i].first) << i;
-        if (!expected[i].second.empty()) EXPECT_EQ(items[i]->getLabel(), expected[i].second) << i;
+        if (!expected[i].second.empty()) {
+            EXPECT_EQ(items[i]->getLabel(), expected[i].second) << i;
+        }
     }
     std::vector<std::string> buttons;
     for (auto* item : menu.getFolder("Modules")->getItems())

@@ -14,6 +14,7 @@
 #include "ToolSetup.h"
 #include "TriggerPage.h"
 #include "ofFileUtils.h"
+#include "ofMath.h"
 #include "ofTime.h"
 #include "ofUtils.h"
 
@@ -481,6 +482,10 @@ TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPi
     EXPECT_TRUE(page->takeEditQueue().empty());
 
     page->selectedPoint = 0;
+    // A slider reports only a change of its shown value, and a draw may land
+    // on the value a slider already shows: a fixed seed keeps the draws apart
+    // from the sliders' values.
+    ofSeedRandom(5);
     click(random);
     std::vector<ValueMessage> edits = page->takeEditQueue();
     ASSERT_EQ(edits.size(), 2u);
