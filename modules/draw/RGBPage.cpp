@@ -175,7 +175,7 @@ void RGBPage::setupModuleGui() {
     panel->onSliderEvent(this, &RGBPage::onSliderEvent);
     panel->onTextInputEvent(this, &RGBPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &RGBPage::onButtonEvent);
-    sortPanel->onDropdownEvent(this, &RGBPage::onDropdownEvent);
+    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
     finishPanel({settingsFolder, label, add, learn, random});
     panel->update();
 }
@@ -376,17 +376,6 @@ void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 
 void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
     takeLearnText(e);
-}
-
-void RGBPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
-    const std::string& name = e.target->getName();
-    const bool xAxis = name == "sort-x";
-    if (!xAxis && name != "sort-y") return;
-    if (takeAxisOption(e)) return;
-    auto [xFeature, yFeature] = map.getAxes();
-    (xAxis ? xFeature : yFeature) = e.option;
-    e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
-    map.setAxes(xFeature, yFeature);
 }
 
 void RGBPage::removeSortItems() {

@@ -239,6 +239,20 @@ class MapPage : public Page {
         return false;
     }
 
+    // The sort panel's dropdown event. A feature chosen on "sort-x" or
+    // "sort-y" labels that dropdown "x:" or "y:" followed by it and places
+    // the points by the two axes' features; selectCcOption only arms the
+    // axis's pick (takeAxisOption).
+    void onSortDropdown(const ofxDatGuiDropdownEvent& e) {
+        const std::string& name = e.target->getName();
+        const bool xAxis = name == "sort-x";
+        if (!xAxis && name != "sort-y") return;
+        if (takeAxisOption(e)) return;
+        (xAxis ? map.xFeature : map.yFeature) = e.option;
+        e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
+        map.setAxes(map.xFeature, map.yFeature);
+    }
+
     // A left release at (x, y). While a pick is armed and (x, y) lies over
     // the main panel (overPanel): the panel is laid out, its slider bounds
     // refreshed and hit-tested; a parameter slider hit that takes (any

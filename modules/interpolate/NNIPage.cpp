@@ -93,7 +93,7 @@ void NNIPage::addGui() {
     panel->onSliderEvent(this, &NNIPage::onSliderEvent);
     panel->onTextInputEvent(this, &NNIPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &NNIPage::onButtonEvent);
-    sortPanel->onDropdownEvent(this, &NNIPage::onDropdownEvent);
+    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
     finishPanel({label, add, learn, random});
     panel->update();
 }
@@ -259,16 +259,6 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 
 void NNIPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
     takeLearnText(e);
-}
-
-void NNIPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
-    const std::string& name = e.target->getName();
-    const bool xAxis = name == "sort-x";
-    if (!xAxis && name != "sort-y") return;
-    if (takeAxisOption(e)) return;
-    (xAxis ? map.xFeature : map.yFeature) = e.option;
-    e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
-    map.setAxes(map.xFeature, map.yFeature);
 }
 
 void NNIPage::addLoadedParameterSlider(const std::string& name) {

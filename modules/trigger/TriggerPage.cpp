@@ -140,7 +140,7 @@ void TriggerPage::setupModuleGui() {
     panel->onSliderEvent(this, &TriggerPage::onSliderEvent);
     panel->onTextInputEvent(this, &TriggerPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &TriggerPage::onButtonEvent);
-    sortPanel->onDropdownEvent(this, &TriggerPage::onDropdownEvent);
+    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
     finishPanel({settingsFolder, label, add, learn, random});
     panel->update();
 }
@@ -329,16 +329,6 @@ void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 
 void TriggerPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
     takeLearnText(e);
-}
-
-void TriggerPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
-    const std::string& name = e.target->getName();
-    const bool xAxis = name == "sort-x";
-    if (!xAxis && name != "sort-y") return;
-    if (takeAxisOption(e)) return;
-    (xAxis ? map.xFeature : map.yFeature) = e.option;
-    e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
-    map.setAxes(map.xFeature, map.yFeature);
 }
 
 void TriggerPage::removeSortItems(bool dropdowns) {
