@@ -75,22 +75,13 @@ void CBCSPage::addGui() {
 }
 
 void CBCSPage::update() {
-    if (analysis.isRunning()) {
-        if (analysis.isFinished()) {
-            // Every collected result replaces the corpus, a failed one with nothing.
-            map.clear();
-            readAnalysis(analysis.fetchResult());
-            exporter.setArg("--unit_length", analysis.getArg("--unit_length"));
-        } else {
-            analysis.poll();
-        }
+    if (std::optional<ofJson> result = analysis.takeFinishedResult()) {
+        // Every collected result replaces the corpus, a failed one with nothing.
+        map.clear();
+        readAnalysis(*result);
+        exporter.setArg("--unit_length", analysis.getArg("--unit_length"));
     }
-    if (exporter.isRunning()) {
-        if (exporter.isFinished())
-            applyExport(exporter.fetchResult());
-        else
-            exporter.poll();
-    }
+    if (std::optional<ofJson> result = exporter.takeFinishedResult()) applyExport(*result);
     sendOutputs();
 }
 

@@ -181,12 +181,7 @@ void RGBPage::setupModuleGui() {
 }
 
 void RGBPage::update() {
-    if (analysis.isRunning()) {
-        if (analysis.isFinished())
-            loadJson(analysis.fetchResult());
-        else
-            analysis.poll();
-    }
+    if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
     MapPage<RGBMap>::update();
 }
 

@@ -142,6 +142,13 @@ ofJson PythonML::fetchResult() {
     return result;
 }
 
+std::optional<ofJson> PythonML::takeFinishedResult() {
+    if (!running) return std::nullopt;
+    if (finished) return fetchResult();
+    poll();
+    return std::nullopt;
+}
+
 void PythonML::cancel() {
     removeFiles();
     running = false;

@@ -2,8 +2,8 @@
 // Runs the outside analysis program for a page and exchanges two JSON files
 // with it: the request written before the run and the result the program
 // writes. A page owns one runner per kind of run and drives it from its
-// update: if isRunning() then (if isFinished() then handle(fetchResult())
-// else poll()).
+// update with takeFinishedResult(), which is: if isRunning() then (if
+// isFinished() then handle(fetchResult()) else poll()).
 //
 // States (running, finished):
 //   Idle     false false   run() or launch() -> Waiting
@@ -15,6 +15,7 @@
 // Main thread only. launch() blocks until the program has ended.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class PythonML {
     // The result (null when missing or not JSON, logged), with both files
     // deleted and the runner idle again.
     ofJson fetchResult();
+    // One step of a page's update: nothing while idle; while waiting, poll()
+    // and nothing, so that a result seen now is taken at the next step; once
+    // finished, fetchResult().
+    std::optional<ofJson> takeFinishedResult();
     // Deletes both files and makes the runner idle without reading anything.
     void cancel();
 

@@ -99,12 +99,7 @@ void NNIPage::addGui() {
 }
 
 void NNIPage::update() {
-    if (analysis.isRunning()) {
-        if (analysis.isFinished())
-            loadJson(analysis.fetchResult());
-        else
-            analysis.poll();
-    }
+    if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
     MapPage<NNI>::update();
 }
 

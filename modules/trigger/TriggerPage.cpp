@@ -146,12 +146,7 @@ void TriggerPage::setupModuleGui() {
 }
 
 void TriggerPage::update() {
-    if (analysis.isRunning()) {
-        if (analysis.isFinished())
-            loadJson(analysis.fetchResult());
-        else
-            analysis.poll();
-    }
+    if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
     MapPage<TriggerMap>::update();
 }
 

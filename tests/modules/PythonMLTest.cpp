@@ -199,6 +199,20 @@ TEST(PythonML, GoesFromIdleThroughWaitingAndDoneBackToIdleWithARealProgram) {
     EXPECT_TRUE(noChildrenLeft());
 }
 
+TEST(PythonML, APagesStepTakesAResultOneStepAfterItsPollSawIt) {
+    ToolFolder tools;
+    PythonML runner = makeRunner(tools.install(kEchoProgram));
+    EXPECT_FALSE(runner.takeFinishedResult());  // idle
+    runner.run(ofJson{{"round", 1}});
+    EXPECT_FALSE(runner.takeFinishedResult());  // polls: the result is there now
+    EXPECT_EQ(stateOf(runner), State::Done);
+    std::optional<ofJson> result = runner.takeFinishedResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ((*result)["request"], (ofJson{{"round", 1}}));
+    EXPECT_EQ(stateOf(runner), State::Idle);
+    EXPECT_FALSE(runner.takeFinishedResult());
+}
+
 TEST(PythonML, RequestFileIsPrettyWithSortedKeys) {
     ToolFolder tools;
     PythonML runner = makeRunner(tools.install(kSilentProgram));
