@@ -10,6 +10,7 @@
 #include "FileText.h"
 #include "GlTestWindow.h"
 #include "GuiInput.h"
+#include "PageTestHelpers.h"
 #include "TempFolder.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
@@ -42,10 +43,6 @@ std::unique_ptr<TestCBCSPage> makePage() {
 void frame(TestCBCSPage& page) {
     page.setSelected(true);
     page.update();
-}
-
-glm::ivec2 pixel(glm::vec2 p) {
-    return {int(p.x * 220), int(10 + p.y * 220)};
 }
 
 ofJson unitObject(const std::string& name, double x, double y, double position = 0,
@@ -86,13 +83,6 @@ class DialogAnswer {
   private:
     ofFileDialogHook previous_;
 };
-
-std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
-    std::vector<std::string> names;
-    for (auto* item : items)
-        names.push_back(item->getLabel() + "|" + item->getName());
-    return names;
-}
 
 std::vector<std::string> dropdownOptions(ofxDatGuiDropdown* d) {
     std::vector<std::string> options;

@@ -14,6 +14,7 @@
 #include "GesturePage.h"
 #include "GlTestWindow.h"
 #include "GuiInput.h"
+#include "PageTestHelpers.h"
 #include "ofTime.h"
 
 namespace {
@@ -48,10 +49,6 @@ std::unique_ptr<TestGesturePage> makePage(int panelWidth = 100) {
     page->setPalette({ofColor(20, 120, 200), ofColor(0, 200, 0)});
     page->setSelected(false);
     return page;
-}
-
-glm::ivec2 pixel(glm::vec2 p) {
-    return {int(p.x * 220), int(10 + p.y * 220)};
 }
 
 // Records the positions given, one frame each, dt ms apart, and finishes.
@@ -96,13 +93,6 @@ std::vector<std::string> listLabels(const GesturePage& page) {
     for (int i = 0; i < page.getGestureList()->getNumItems(); ++i)
         labels.push_back(page.getGestureList()->get(i)->getLabel());
     return labels;
-}
-
-std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
-    std::vector<std::string> names;
-    for (auto* item : items)
-        names.push_back(item->getLabel() + "|" + item->getName());
-    return names;
 }
 
 // Whether a pixel within one pixel of (x, y) has about that colour: where a

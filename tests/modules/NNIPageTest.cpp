@@ -12,6 +12,7 @@
 #include "GlTestWindow.h"
 #include "GuiInput.h"
 #include "NNIPage.h"
+#include "PageTestHelpers.h"
 #include "ToolSetup.h"
 #include "ofFileUtils.h"
 #include "ofMath.h"
@@ -56,11 +57,6 @@ std::unique_ptr<TestNNIPage> makePage() {
     return page;
 }
 
-// The window pixel of a unit position in the square.
-glm::ivec2 pixel(glm::vec2 p) {
-    return {int(p.x * 220), int(10 + p.y * 220)};
-}
-
 ofJson pageData(const std::vector<std::string>& parameters, int points) {
     ofJson data = {{"active", false}, {"parameters", parameters}, {"points", ofJson::array()}};
     for (int i = 0; i < points; ++i) {
@@ -78,31 +74,6 @@ void openArrange(TestNNIPage& page) {
     frame(page);
     click(page.arrangeFolder);
     frame(page);
-}
-
-// The page's runner under a name of the test's own, since tests run side by
-// side and would otherwise share the request and result files.
-void useOwnRunnerFiles(TestNNIPage& page, const std::string& name) {
-    ofSetDataPathRoot(ofGetExecutableFolder() / "data" / "");
-    page.analysis.setup(kAnalysisToolPath, name, "");
-}
-
-ofJson readFile(const std::string& path) {
-    std::ifstream in(path);
-    return ofJson::parse(in, nullptr, false);
-}
-
-std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
-    std::vector<std::string> names;
-    for (auto* item : items)
-        names.push_back(item->getLabel() + "|" + item->getName());
-    return names;
-}
-
-void typeInto(ofxDatGuiTextInput* input, const std::string& text) {
-    click(input);
-    typeText(text);
-    pressKey(OF_KEY_RETURN);
 }
 
 }  // namespace
@@ -163,7 +134,7 @@ TEST(NNIPage, AnalyzeTopsUpToNinePointsBeforeRunning) {
         click(page->getPanel()->getButton("analyze"));
         EXPECT_TRUE(page->analysis.isRunning());
         EXPECT_EQ(page->map.points.size(), c.sent);
-        ofJson request = readFile(page->analysis.getInputFile());
+        ofJson request = readJsonFile(page->analysis.getInputFile());
         if (c.sent == 0)
             EXPECT_FALSE(request.contains("points")) << request.dump();
         else
@@ -218,7 +189,7 @@ TEST(NNIPage, AnAnalysisResultHoldingErrorChangesNothing) {
     ASSERT_EQ(page->map.points.size(), 3u);
     const ofJson before = page->saveJson();
     frame(*page);
-    ASSERT_TRUE(readFile(page->analysis.getOutputFile()).contains("error"));
+    ASSERT_TRUE(readJsonFile(page->analysis.getOutputFile()).contains("error"));
     frame(*page);
     EXPECT_FALSE(page->analysis.isRunning());
     EXPECT_EQ(page->saveJson(), before);

@@ -12,6 +12,7 @@
 #include "GlTestWindow.h"
 #include "GuiInput.h"
 #include "NoiseGenerator.h"
+#include "PageTestHelpers.h"
 #include "ofMath.h"
 
 #include <glm/geometric.hpp>
@@ -77,13 +78,6 @@ ofJson midi(const std::vector<std::pair<std::string, std::string>>& entries) {
 ofJson pageData() {
     return {{"active", false}, {"center x", 0.5}, {"center y", 0.5}, {"radius x", 0.5},
             {"radius y", 0.5}, {"xSpeed", 1},     {"ySpeed", 1}};
-}
-
-std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
-    std::vector<std::string> names;
-    for (auto* item : items)
-        names.push_back(item->getLabel() + "|" + item->getName());
-    return names;
 }
 
 const ofColor kBlack(0, 0, 0, 255), kWhite(255, 255, 255, 255), kGrey(120, 120, 120, 255),

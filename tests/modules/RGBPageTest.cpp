@@ -13,6 +13,7 @@
 #include "GlTestWindow.h"
 #include "GuiInput.h"
 #include "LogCapture.h"
+#include "PageTestHelpers.h"
 #include "RGBPage.h"
 #include "RGBTestSupport.h"
 #include "TempFolder.h"
@@ -92,23 +93,6 @@ std::unique_ptr<TestRGBPage> makePage(int mapSize = 200) {
     return page;
 }
 
-glm::ivec2 pixel(glm::vec2 p) {
-    return {int(p.x * 220), int(10 + p.y * 220)};
-}
-
-std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
-    std::vector<std::string> names;
-    for (auto* item : items)
-        names.push_back(item->getLabel() + "|" + item->getName());
-    return names;
-}
-
-void typeInto(ofxDatGuiTextInput* input, const std::string& text) {
-    click(input);
-    typeText(text);
-    pressKey(OF_KEY_RETURN);
-}
-
 ofJson imageJson(const std::string& path, glm::vec2 pos, int w, int h,
                  const std::map<std::string, float>& parameters = {}) {
     ofJson j = {{"pos", {{"x", pos.x}, {"y", pos.y}}},
@@ -127,16 +111,6 @@ ofJson pageData(const std::string& path, int n) {
         data["points"].push_back(imageJson(path, {0.1f + 0.3f * i, 0.5f}, 20, 20,
                                            {{"1/" + std::to_string(i + 1), 0.1f * (i + 1)}}));
     return data;
-}
-
-void useOwnRunnerFiles(TestRGBPage& page, const std::string& name) {
-    ofSetDataPathRoot(ofGetExecutableFolder() / "data" / "");
-    page.analysis.setup(kAnalysisToolPath, name, "");
-}
-
-ofJson readJson(const std::string& path) {
-    std::ifstream in(path);
-    return ofJson::parse(in, nullptr, false);
 }
 
 // A folder with a white PNG named photo.PNG, a copy named photo.jpg and a
@@ -740,7 +714,7 @@ TEST(RGBPage, AnalyzeLaysTheImagesOutByTheProgramsResult) {
     frame(*page);
     click(page->getPanel()->getButton("analyze"));
     ASSERT_TRUE(page->analysis.isRunning());
-    const ofJson request = readJson(page->analysis.getInputFile());
+    const ofJson request = readJsonFile(page->analysis.getInputFile());
     EXPECT_EQ(request["points"].size(), 6u);
     EXPECT_EQ(request["parameters"], (ofJson{"1/1", "1/2"}));
 
@@ -774,7 +748,7 @@ TEST(RGBPage, AnAnalysisAnsweringErrorChangesNothing) {
     click(page->getPanel()->getButton("analyze"));
     ASSERT_TRUE(page->analysis.isRunning());
     frame(*page);
-    ASSERT_TRUE(readJson(page->analysis.getOutputFile()).contains("error"));
+    ASSERT_TRUE(readJsonFile(page->analysis.getOutputFile()).contains("error"));
     frame(*page);
     EXPECT_FALSE(page->analysis.isRunning());
     EXPECT_EQ(page->saveJson(), before);

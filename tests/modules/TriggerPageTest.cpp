@@ -11,6 +11,7 @@
 
 #include "GlTestWindow.h"
 #include "GuiInput.h"
+#include "PageTestHelpers.h"
 #include "ToolSetup.h"
 #include "TriggerPage.h"
 #include "ofFileUtils.h"
@@ -60,11 +61,6 @@ std::unique_ptr<TestTriggerPage> makePage() {
     return page;
 }
 
-// The window pixel of a unit position in the square.
-glm::ivec2 pixel(glm::vec2 p) {
-    return {int(p.x * 220), int(10 + p.y * 220)};
-}
-
 // count triggers along y = 0.5 at x = 0.2, 0.45, 0.7, ..., each with the
 // parameters given, valued 0.1 x (index + 1) + 0.01 x (parameter number).
 ofJson pageData(const std::vector<std::string>& parameters, int count) {
@@ -90,36 +86,11 @@ void openFolder(TestTriggerPage& page, ofxDatGuiFolder* folder) {
     frame(page);
 }
 
-// The page's runner under a name of the test's own, since tests run side by
-// side and would otherwise share the request and result files.
-void useOwnRunnerFiles(TestTriggerPage& page, const std::string& name) {
-    ofSetDataPathRoot(ofGetExecutableFolder() / "data" / "");
-    page.analysis.setup(kAnalysisToolPath, name, "");
-}
-
-ofJson readFile(const std::string& path) {
-    std::ifstream in(path);
-    return ofJson::parse(in, nullptr, false);
-}
-
-std::vector<std::string> itemNames(const std::vector<ofxDatGuiComponent*>& items) {
-    std::vector<std::string> names;
-    for (auto* item : items)
-        names.push_back(item->getLabel() + "|" + item->getName());
-    return names;
-}
-
 std::string describe(const std::vector<ValueMessage>& out) {
     std::string text;
     for (const ValueMessage& m : out)
         text += m.name + "=" + ofToString(m.value) + " ";
     return text;
-}
-
-void typeInto(ofxDatGuiTextInput* input, const std::string& text) {
-    click(input);
-    typeText(text);
-    pressKey(OF_KEY_RETURN);
 }
 
 std::string parametersLabel(TestTriggerPage& page) {
@@ -309,7 +280,7 @@ TEST(TriggerPage, AnalyzeTopsUpTheTriggersBeforeRunning) {
         click(page->getPanel()->getButton("analyze"));
         EXPECT_TRUE(page->analysis.isRunning());
         EXPECT_EQ(page->map.points.size(), c.sent);
-        ofJson request = readFile(page->analysis.getInputFile());
+        ofJson request = readJsonFile(page->analysis.getInputFile());
         if (c.sent == 0)
             EXPECT_FALSE(request.contains("points")) << request.dump();
         else
@@ -367,7 +338,7 @@ TEST(TriggerPage, AnAnalysisResultHoldingErrorChangesNothing) {
     ASSERT_EQ(page->map.points.size(), 6u);
     const ofJson before = page->saveJson();
     frame(*page);
-    ASSERT_TRUE(readFile(page->analysis.getOutputFile()).contains("error"));
+    ASSERT_TRUE(readJsonFile(page->analysis.getOutputFile()).contains("error"));
     frame(*page);
     EXPECT_FALSE(page->analysis.isRunning());
     EXPECT_EQ(page->saveJson(), before);
