@@ -174,11 +174,7 @@ bool CBCSPage::loadJson(const ofJson& json) {
     // saves again as it was loaded.
     setRadius(std::clamp(data.radius, 0.0f, 1.0f));
     if (ofxDatGuiSlider* slider = panel->getSlider("radius")) slider->setValue(radius, false);
-    if (data.hasActive) {
-        map.active = data.active;
-        if (ofxDatGuiToggle* toggle = panel->getToggle("active"))
-            toggle->setChecked(map.active, false);
-    }
+    if (data.hasActive) showActive(data.active);
     return true;
 }
 

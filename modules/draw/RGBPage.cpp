@@ -309,11 +309,7 @@ void RGBPage::onButtonEvent(ofxDatGuiButtonEvent e) {
         if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
     } else if (name == "randomParameters") {
         if (!validImage(selectedPoint)) return;
-        // A copy: each slider event writes into the image.
-        const std::map<std::string, float> parameters = map.points[selectedPoint].parameters;
-        for (const auto& entry : parameters)
-            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
-                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
+        randomizeParameterSliders(map.points[selectedPoint].parameters);
     }
 }
 
@@ -449,15 +445,8 @@ bool RGBPage::loadJson(const ofJson& json) {
     }
     if (!validImage(selectedPoint)) selectedPoint = -1;
     loadMidi(json);
-    loadActive(json);
+    if (data.hasActive) showActive(data.active);
     return true;
-}
-
-void RGBPage::loadActive(const ofJson& json) {
-    const ofJson* active = member(json, "active");
-    if (!active || !active->is_boolean()) return;
-    map.active = active->get<bool>();
-    if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(map.active, false);
 }
 
 ofJson RGBPage::saveJson() {

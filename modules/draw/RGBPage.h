@@ -99,7 +99,6 @@ class RGBPage : public MapPage<RGBMap> {
   protected:
     void setupAnalysis();
     void setupModuleGui();
-    void loadActive(const ofJson& json);
 
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);

@@ -34,6 +34,7 @@
 #include "PageTheme.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
+#include "ofMath.h"
 
 // The parts of a control address: split at "/", empty parts kept.
 std::vector<std::string> splitControlAddress(const std::string& address);
@@ -251,6 +252,23 @@ class MapPage : public Page {
         (xAxis ? map.xFeature : map.yFeature) = e.option;
         e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
         map.setAxes(map.xFeature, map.yFeature);
+    }
+
+    // The "active" state that page data gave: the map's and its toggle's,
+    // without the toggle's event.
+    void showActive(bool on) {
+        map.active = on;
+        if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(on, false);
+    }
+
+    // "Random": each of the parameters gets a new value in 0..1 through its
+    // slider, whose event stores and sends it as a move of the user's would.
+    // The parameters come as a copy, since each event writes into the point
+    // they belong to.
+    void randomizeParameterSliders(const std::map<std::string, float> parameters) {
+        for (const auto& entry : parameters)
+            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
+                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
     }
 
     // A left release at (x, y). While a pick is armed and (x, y) lies over

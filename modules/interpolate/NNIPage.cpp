@@ -214,11 +214,7 @@ void NNIPage::onButtonEvent(ofxDatGuiButtonEvent e) {
         if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
     } else if (name == "randomParameters") {
         if (selectedPoint < 0 || selectedPoint >= int(map.points.size())) return;
-        // A copy: each slider event writes into the points.
-        const std::map<std::string, float> parameters = map.points[selectedPoint].parameters;
-        for (const auto& entry : parameters)
-            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
-                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
+        randomizeParameterSliders(map.points[selectedPoint].parameters);
     }
 }
 
@@ -326,15 +322,8 @@ bool NNIPage::loadJson(const ofJson& json) {
         showPoint(0, map.points.front());
     }
     loadMidi(json);
-    loadActive(json);
+    if (data.hasActive) showActive(data.active);
     return true;
-}
-
-void NNIPage::loadActive(const ofJson& json) {
-    const ofJson* active = member(json, "active");
-    if (!active || !active->is_boolean()) return;
-    map.active = active->get<bool>();
-    if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(map.active, false);
 }
 
 ofJson NNIPage::saveJson() {

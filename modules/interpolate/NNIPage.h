@@ -76,7 +76,6 @@ class NNIPage : public MapPage<NNI> {
   protected:
     void setupAnalysis();
     void addGui();
-    void loadActive(const ofJson& json);
 
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);

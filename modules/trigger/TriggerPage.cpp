@@ -266,12 +266,7 @@ void TriggerPage::onButtonEvent(ofxDatGuiButtonEvent e) {
         if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
     } else if (name == "randomParameters") {
         if (selectedPoint < 0 || selectedPoint >= int(map.points.size())) return;
-        // A copy: each slider event writes into the triggers.
-        const std::map<std::string, float> parameters =
-            map.points[std::size_t(selectedPoint)].parameters;
-        for (const auto& entry : parameters)
-            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
-                slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
+        randomizeParameterSliders(map.points[std::size_t(selectedPoint)].parameters);
     }
 }
 
@@ -382,10 +377,7 @@ bool TriggerPage::loadJson(const ofJson& json) {
         showPointParameters(0, map.points.front());
     }
     loadMidi(json.is_null() ? ofJson::object() : json);
-    if (data.hasActive) {
-        map.active = data.active;
-        if (ofxDatGuiToggle* t = panel->getToggle("active")) t->setChecked(map.active, false);
-    }
+    if (data.hasActive) showActive(data.active);
     return true;
 }
 
