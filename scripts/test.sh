@@ -86,13 +86,18 @@ done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker stops every thread of a process at its exit to read their
-# stacks, and once in a while its tracer crashes there. The software GL
-# driver's rasterizer threads (one per CPU) and its shader-cache thread make
-# most of them; here they are left out, the driver drawing on the calling
-# thread.
+# stacks and thread-local storage. The software GL driver's rasterizer threads
+# (one per CPU) and its shader-cache thread make most of them; here they are
+# left out, the driver drawing on the calling thread.
 export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+# Its tracer crashes now and then ("Tracer caught signal 11"), most often in
+# a process that opens many windows, even with only the main thread left:
+# running the set-file tests 100 times in one process each, it crashed in
+# about one run of twenty, and never with thread-local storage left out of
+# what it reads. A pointer held only there is then reported as a leak, not
+# hidden.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Left out here, having run in the plain tree: the analysis program's tests
 # (Python, nothing of ours instrumented) and the statistical accuracy test of

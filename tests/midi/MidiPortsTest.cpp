@@ -316,6 +316,36 @@ TEST(MidiPortLists, TheThreadedListingGivesTheListsOfTheTemporaryClients) {
     EXPECT_TRUE(listing.take().in.empty());
 }
 
+// Listings started over one another, and one dropped untaken, never block
+// the program: the newest is the one taken, a listing destroyed while its
+// clients are still open waits for them at most closeWaitLimit, and the
+// threads it leaves finish on their own.
+TEST(MidiPortLists, ListingsStartedOverOneAnotherOrDroppedUntakenNeitherBlockNorMix) {
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+    if (ofxMidiGetApi() == MIDI_API_NONE) GTEST_SKIP() << "this machine has no MIDI system";
+    const std::string sourceName = uniqueName("restarted listing source");
+    ofxMidiOut source;
+    if (!source.openVirtualPort(sourceName)) {
+        if (miditest::portsRequired()) FAIL() << "no MIDI port could be made";
+        GTEST_SKIP() << "no MIDI server reachable";
+    }
+    for (int round = 0; round < 3; ++round) {
+        ofxMidiPortListing listing;
+        listing.start("ofxMidiIn Client", "ofxMidiOut Client");
+        listing.start("ofxMidiIn Client", "ofxMidiOut Client");
+        ofxMidiPortListing::Lists lists = listing.take();
+        EXPECT_NE(findListed(lists.in, sourceName), "");
+        EXPECT_EQ(findListed(lists.out, sourceName), "");
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    {
+        ofxMidiPortListing dropped;
+        dropped.start("ofxMidiIn Client", "ofxMidiOut Client");
+    }
+    EXPECT_LE(std::chrono::steady_clock::now() - begun,
+              ofxMidiPortListing::closeWaitLimit + std::chrono::milliseconds(500));
+}
+
 TEST(MidiPortLists, ATakenListingIsEmptyWithoutAMidiSystem) {
     ofxMidiSetApi(MIDI_API_NONE);
     ofxMidiPortListing listing;

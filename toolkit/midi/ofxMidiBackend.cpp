@@ -155,7 +155,7 @@ std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sin
 }
 
 bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
-                   std::vector<std::string>& outputs) {
+                   std::vector<std::string>& outputs, const std::function<void()>& listed) {
     inputs.clear();
     outputs.clear();
     routeJackMessages();
@@ -175,6 +175,7 @@ bool jackPortNames(const std::string& clientName, std::vector<std::string>& inpu
     };
     names(JackPortIsOutput, inputs);
     names(JackPortIsInput, outputs);
+    if (listed) listed();
     jack_client_close(client);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,13 @@ std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sin
 // RtMidi's JACK clients list them (sources for inputs, sinks for outputs,
 // in the server's order): RtMidi would open a client and ask again for each
 // name, and each of those waits for a cycle of the server. False when no
-// server answers; the lists are then empty.
+// server answers; the lists are then empty. listed, when given, is called
+// once the lists are read and before the client closes: closing waits for
+// the server, and now and then it never comes back, so a caller can hand
+// the lists on without waiting for that.
 bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
-                   std::vector<std::string>& outputs);
+                   std::vector<std::string>& outputs,
+                   const std::function<void()>& listed = nullptr);
 
 // The port names a client reports, in its order; empty on an error (logged).
 std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink);

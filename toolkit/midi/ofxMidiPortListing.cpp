@@ -1,6 +1,8 @@
 #include "ofxMidiPortListing.h"
 
 #include <chrono>
+#include <thread>
+#include <utility>
 
 #include "ofLog.h"
 #include "ofxMidiApi.h"
@@ -8,29 +10,50 @@
 #include "ofxMidiIn.h"
 #include "ofxMidiOut.h"
 
+ofxMidiPortListing::ofxMidiPortListing() : threads_(std::make_shared<Threads>()) {}
+
 ofxMidiPortListing::~ofxMidiPortListing() {
-    if (lists_.valid()) lists_.wait();
+    std::unique_lock<std::mutex> lock(threads_->mutex);
+    if (!threads_->finished.wait_for(lock, closeWaitLimit,
+                                     [this] { return threads_->running == 0; }))
+        ofLogWarning("ofxMidiIn") << "a MIDI port listing has not closed its client; leaving it";
 }
 
 void ofxMidiPortListing::start(const std::string& inClientName, const std::string& outClientName) {
-    if (lists_.valid()) lists_.wait();
-    lists_ = std::async(std::launch::async, [inClientName, outClientName] {
+    std::promise<Lists> promise;
+    lists_ = promise.get_future();
+    {
+        std::lock_guard<std::mutex> lock(threads_->mutex);
+        ++threads_->running;
+    }
+    std::thread([threads = threads_, promise = std::move(promise), inClientName,
+                 outClientName]() mutable {
         Lists lists;
         if (ofxMidiGetApi() == MIDI_API_JACK) {
             // One client for both lists, where the two calls below would open
             // four, each open and close waiting for a cycle of the server.
-            if (!ofxMidiBackend::jackPortNames(inClientName, lists.in, lists.out)) {
+            bool handed = false;
+            const bool listed =
+                ofxMidiBackend::jackPortNames(inClientName, lists.in, lists.out, [&] {
+                    promise.set_value(lists);
+                    handed = true;
+                });
+            if (!listed) {
                 ofLogWarning("ofxMidiIn") << "cannot list the MIDI inputs: no JACK server is "
                                              "running, so there are no MIDI ports";
                 ofLogWarning("ofxMidiOut") << "cannot list the MIDI outputs: no JACK server is "
                                               "running, so there are no MIDI ports";
             }
-            return lists;
+            if (!handed) promise.set_value(lists);
+        } else {
+            lists.in = ofxMidiIn::getInPortList(inClientName);
+            lists.out = ofxMidiOut::getOutPortList(outClientName);
+            promise.set_value(std::move(lists));
         }
-        lists.in = ofxMidiIn::getInPortList(inClientName);
-        lists.out = ofxMidiOut::getOutPortList(outClientName);
-        return lists;
-    });
+        std::lock_guard<std::mutex> lock(threads->mutex);
+        --threads->running;
+        threads->finished.notify_all();
+    }).detach();
 }
 
 bool ofxMidiPortListing::ready() const {

@@ -8,10 +8,19 @@
 // give; with JACK they are read through one client (of the input client's
 // name) instead of four.
 //
+// With JACK the lists are handed over before the temporary client closes:
+// the close waits for the server and, now and then, never returns. Nothing
+// of the program waits for it but the destructor, and that only for a
+// moment (closeWaitLimit) before it leaves the listing thread to itself.
+//
 // Main thread: start, ready and take; the listing thread only reads the
 // lists.
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,14 +31,17 @@ class ofxMidiPortListing {
         std::vector<std::string> out;
     };
 
-    ofxMidiPortListing() = default;
-    // Waits for a listing still running.
+    // How long the destructor waits for listing threads still closing.
+    static constexpr std::chrono::milliseconds closeWaitLimit{2000};
+
+    ofxMidiPortListing();
+    // Waits for listing threads still running, up to closeWaitLimit.
     ~ofxMidiPortListing();
     ofxMidiPortListing(const ofxMidiPortListing&) = delete;
     ofxMidiPortListing& operator=(const ofxMidiPortListing&) = delete;
 
     // Starts reading both lists through temporary clients of these names;
-    // a listing already running is waited for and its lists dropped.
+    // the lists of a listing not taken yet are dropped.
     void start(const std::string& inClientName, const std::string& outClientName);
     // Whether start was called and its lists were not taken yet.
     bool pending() const { return lists_.valid(); }
@@ -40,5 +52,14 @@ class ofxMidiPortListing {
     Lists take();
 
   private:
+    // The count of listing threads not finished, shared with them so that
+    // one left running past the destructor still has it.
+    struct Threads {
+        std::mutex mutex;
+        std::condition_variable finished;
+        int running = 0;
+    };
+
+    std::shared_ptr<Threads> threads_;
     std::future<Lists> lists_;
 };
