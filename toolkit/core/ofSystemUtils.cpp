@@ -1,5 +1,10 @@
 #include "ofSystemUtils.h"
 
+#include <dlfcn.h>
+// For GTK's types and constants only: the library is opened when the first
+// dialog is shown, not when the program starts. GTK and what it needs are
+// some fifty libraries, whose loading delayed the first frame (by about 8 ms
+// on a quiet machine, several times that on a busy one).
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -13,44 +18,99 @@ ofFileDialogHook& dialogHook() {
     return hook;
 }
 
-bool gtkReady() {
-    static bool ready = gtk_init_check(nullptr, nullptr);
-    if (!ready) ofLogError("ofSystemUtils") << "couldn't open the file dialog: GTK has no display";
+// The GTK functions the dialog calls, looked up once in the opened library.
+struct Gtk {
+    decltype(&gtk_init_check) initCheck = nullptr;
+    decltype(&gtk_events_pending) eventsPending = nullptr;
+    decltype(&gtk_main_iteration) mainIteration = nullptr;
+    decltype(&gtk_file_chooser_dialog_new) dialogNew = nullptr;
+    decltype(&gtk_file_chooser_set_do_overwrite_confirmation) setOverwriteConfirmation = nullptr;
+    decltype(&gtk_file_chooser_set_current_name) setCurrentName = nullptr;
+    decltype(&gtk_file_chooser_set_current_folder) setCurrentFolder = nullptr;
+    decltype(&gtk_dialog_run) dialogRun = nullptr;
+    decltype(&gtk_file_chooser_get_filename) getFilename = nullptr;
+    decltype(&gtk_widget_destroy) widgetDestroy = nullptr;
+    decltype(&g_free) free = nullptr;
+};
+
+template <class Function>
+bool lookUp(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library, opened and initialised at the first call; null (logged) when
+// it cannot be opened or finds no display.
+const Gtk* gtk() {
+    static const Gtk* ready = []() -> const Gtk* {
+        void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            ofLogError("ofSystemUtils") << "couldn't open the file dialog: " << dlerror();
+            return nullptr;
+        }
+        static Gtk functions;
+        Gtk& f = functions;
+        bool found = lookUp(library, "gtk_init_check", f.initCheck) &&
+                     lookUp(library, "gtk_events_pending", f.eventsPending) &&
+                     lookUp(library, "gtk_main_iteration", f.mainIteration) &&
+                     lookUp(library, "gtk_file_chooser_dialog_new", f.dialogNew) &&
+                     lookUp(library, "gtk_file_chooser_set_do_overwrite_confirmation",
+                            f.setOverwriteConfirmation) &&
+                     lookUp(library, "gtk_file_chooser_set_current_name", f.setCurrentName) &&
+                     lookUp(library, "gtk_file_chooser_set_current_folder", f.setCurrentFolder) &&
+                     lookUp(library, "gtk_dialog_run", f.dialogRun) &&
+                     lookUp(library, "gtk_file_chooser_get_filename", f.getFilename) &&
+                     lookUp(library, "gtk_widget_destroy", f.widgetDestroy) &&
+                     lookUp(library, "g_free", f.free);
+        if (!found) {
+            ofLogError("ofSystemUtils") << "couldn't open the file dialog: this GTK lacks a "
+                                           "function it needs";
+            return nullptr;
+        }
+        if (!f.initCheck(nullptr, nullptr)) {
+            ofLogError("ofSystemUtils") << "couldn't open the file dialog: GTK has no display";
+            return nullptr;
+        }
+        return &functions;
+    }();
     return ready;
 }
 
 // Lets GTK finish closing the dialog before control returns to the loop.
-void drainGtkEvents() {
-    while (gtk_events_pending())
-        gtk_main_iteration();
+void drainGtkEvents(const Gtk& g) {
+    while (g.eventsPending())
+        g.mainIteration();
 }
 
 ofFileDialogResult showDialog(const ofFileDialogRequest& request) {
     ofFileDialogResult result;
-    if (!gtkReady()) return result;
+    const Gtk* g = gtk();
+    if (!g) return result;
     bool save = request.kind == ofFileDialogRequest::Save;
     GtkFileChooserAction action = save                      ? GTK_FILE_CHOOSER_ACTION_SAVE
                                   : request.folderSelection ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        request.title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GtkWidget* dialog =
+        g->dialogNew(request.title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                     save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    // The dialog is a file chooser and a dialog; GTK's checked casts would
+    // call into the library through functions not looked up here.
+    auto* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
     if (save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        gtk_file_chooser_set_current_name(chooser, request.defaultName.c_str());
+        g->setOverwriteConfirmation(chooser, TRUE);
+        g->setCurrentName(chooser, request.defaultName.c_str());
     } else if (!request.startFolder.empty()) {
-        gtk_file_chooser_set_current_folder(chooser, request.startFolder.c_str());
+        g->setCurrentFolder(chooser, request.startFolder.c_str());
     }
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
+    if (g->dialogRun(reinterpret_cast<GtkDialog*>(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (char* chosen = g->getFilename(chooser)) {
             result.bSuccess = true;
             result.filePath = chosen;
-            g_free(chosen);
+            g->free(chosen);
         }
     }
-    gtk_widget_destroy(dialog);
-    drainGtkEvents();
+    g->widgetDestroy(dialog);
+    drainGtkEvents(*g);
     if (result.bSuccess)
         result.fileName = std::filesystem::path(result.filePath).filename().string();
     return result;
