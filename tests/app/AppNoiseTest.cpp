@@ -13,6 +13,7 @@
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
 #include "TempFolder.h"
+#include "ofMath.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ TEST(NoiseModule, ConnectedToAnotherNoiseModuleItMovesThatModulesBoxCentre) {
 TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
     AppHarness h;
     REQUIRE_APP(h);
+    // The noise repeats every 256 along a phase, so two of the 10000 whole
+    // starting phases that lie a multiple of 256 apart wander alike: about
+    // one pair in 256 would. A fixed seed draws a pair that does not.
+    ofSeedRandom(7);
     for (int i = 0; i < 2; ++i) {
         h.app->addModule("noise", 0.2f + 0.4f * float(i), 0.2f);
         ASSERT_TRUE(h.app->graph.modules()[i]->loadJson(
