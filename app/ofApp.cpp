@@ -33,10 +33,11 @@ void ofApp::setup() {
     panelWidth = int(float(panelWidth) * uiScale);
     fileName.clear();
     loadPalette();
-    listMidiPorts();
     selectedModule = -1;
-    // The menu waits for the port lists, and is first shown when the start
-    // animation ends (see endIntro).
+    // The MIDI ports are listed while the start animation plays, from its
+    // second frame on: the listing's JACK client, made while the first frame
+    // is drawn, delayed it. The menu waits for the lists, and is first shown
+    // when the animation ends (see endIntro).
     font.load("Verdana2.ttf", int(8 * uiScale), true, true, false, 0.3f, 0);
     if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
 
@@ -63,7 +64,10 @@ void ofApp::setup() {
 }
 
 void ofApp::update() {
-    if (introPlaying) return;
+    if (introPlaying) {
+        if (ofGetFrameNum() > 0 && !menu && !midiListing.pending()) listMidiPorts();
+        return;
+    }
     for (auto& module : graph.modules())
         module->update();
     routeValues();
