@@ -116,6 +116,7 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
     std::string window = untitledWindow();
     ASSERT_FALSE(window.empty());
 
+    const std::size_t loadingFrom = dump.lines.size();
     ASSERT_TRUE(loadSet(window, dir / "gesture.vrk")) << "the set did not load";
 
     // The Interpolate cursor starts in the map's corner, from where one
@@ -124,7 +125,13 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
     // the module sends a value. A slow program (a sanitizer build on a busy
     // machine) can take the two presses for single ones: then they are made
     // again from the graph view.
-    dump.watch(300ms);  // what the loaded set sent counts for nothing here
+    //
+    // The loaded module, active, sends its value at the corner once, on its
+    // first frame. That is waited for first: on a slow program it can come
+    // after the presses, and would be taken for the value of the pointer.
+    ASSERT_TRUE(dump.until("channel1/control1 f", loadingFrom, 10s))
+        << "the loaded Interpolate module sent nothing";
+    dump.watch(300ms);
     bool placed = false;
     for (int attempt = 1; attempt <= 4 && !placed; ++attempt) {
         const std::size_t from = dump.lines.size();
