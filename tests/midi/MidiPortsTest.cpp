@@ -319,7 +319,10 @@ TEST(MidiPortLists, TheThreadedListingGivesTheListsOfTheTemporaryClients) {
 // Listings started over one another, and one dropped untaken, never block
 // the program: the newest is the one taken, a listing destroyed while its
 // clients are still open waits for them at most closeWaitLimit, and the
-// threads it leaves finish on their own.
+// threads it leaves finish on their own. The lists come before the listing's
+// client closes, so the lists read on this thread right after are read while
+// it closes: two threads opening and closing JACK clients at once once
+// deadlocked libjack, and the server with it.
 TEST(MidiPortLists, ListingsStartedOverOneAnotherOrDroppedUntakenNeitherBlockNorMix) {
     ofxMidiSetApi(MIDI_API_DEFAULT);
     if (ofxMidiGetApi() == MIDI_API_NONE) GTEST_SKIP() << "this machine has no MIDI system";
@@ -329,13 +332,14 @@ TEST(MidiPortLists, ListingsStartedOverOneAnotherOrDroppedUntakenNeitherBlockNor
         if (miditest::portsRequired()) FAIL() << "no MIDI port could be made";
         GTEST_SKIP() << "no MIDI server reachable";
     }
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         ofxMidiPortListing listing;
         listing.start("ofxMidiIn Client", "ofxMidiOut Client");
         listing.start("ofxMidiIn Client", "ofxMidiOut Client");
         ofxMidiPortListing::Lists lists = listing.take();
         EXPECT_NE(findListed(lists.in, sourceName), "");
         EXPECT_EQ(findListed(lists.out, sourceName), "");
+        EXPECT_NE(findListed(ofxMidiIn::getInPortList("ofxMidiIn Client"), sourceName), "");
     }
     const auto begun = std::chrono::steady_clock::now();
     {

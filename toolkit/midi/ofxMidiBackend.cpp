@@ -49,6 +49,7 @@ void routeJackMessages() {
 // comes at once, so the tries cost a few short pauses.
 bool jackServerRunning() {
     routeJackMessages();
+    std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
     static std::atomic<unsigned> probes{0};
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
@@ -99,12 +100,13 @@ RtMidi::Api chooseApi(const char* module, const std::string& what) {
 }
 
 template <class Client>
-std::unique_ptr<Client> make(const std::string& clientName, ofxMidiBackend::ErrorSink& sink,
-                             const std::string& what) {
+ofxMidiBackend::ClientPtr<Client> make(const std::string& clientName,
+                                       ofxMidiBackend::ErrorSink& sink, const std::string& what) {
+    std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
     RtMidi::Api api = chooseApi(sink.module, what);
     if (api == RtMidi::UNSPECIFIED) return nullptr;
     try {
-        auto client = std::make_unique<Client>(api, clientName);
+        ofxMidiBackend::ClientPtr<Client> client(new Client(api, clientName));
         client->setErrorCallback(onRtMidiError, &sink);
         return client;
     } catch (const std::exception& e) {
@@ -144,13 +146,18 @@ const char* ofxMidiGetApiName(ofxMidiApi api) {
 
 namespace ofxMidiBackend {
 
-std::unique_ptr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
-                                 const std::string& what) {
+std::recursive_mutex& jackLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+ClientPtr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
+                           const std::string& what) {
     return make<RtMidiIn>(clientName, sink, what);
 }
 
-std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
-                                   const std::string& what) {
+ClientPtr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
+                             const std::string& what) {
     return make<RtMidiOut>(clientName, sink, what);
 }
 
@@ -159,6 +166,7 @@ bool jackPortNames(const std::string& clientName, std::vector<std::string>& inpu
     inputs.clear();
     outputs.clear();
     routeJackMessages();
+    std::lock_guard<std::recursive_mutex> lock(jackLock());
     // Refused now and then by a busy server, as jackServerRunning says.
     jack_client_t* client = nullptr;
     for (int attempt = 0; attempt < 4 && !client; ++attempt) {

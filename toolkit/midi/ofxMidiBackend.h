@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,32 @@ struct ErrorSink {
     std::atomic<unsigned> errors{0};
 };
 
+// libjack is not safe for two threads of a process opening or closing
+// clients at once: two closes can deadlock in it, and then the server too,
+// stuck writing to the clients' notification sockets that nobody reads any
+// more. Every opening and closing of a client here, and every opening of a
+// port, holds this lock; the port listing's thread and the main thread then
+// take turns.
+std::recursive_mutex& jackLock();
+
+// Destroys a client under jackLock: destroying an RtMidi client closes its
+// JACK client.
+struct LockedDelete {
+    template <class T>
+    void operator()(T* client) const {
+        std::lock_guard<std::recursive_mutex> lock(jackLock());
+        delete client;
+    }
+};
+template <class T>
+using ClientPtr = std::unique_ptr<T, LockedDelete>;
+
 // A client of the chosen system with the error sink attached, or null
 // (logged, with what for the reason) when there is no MIDI system, no JACK
 // server or RtMidi cannot make one.
-std::unique_ptr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
-                                 const std::string& what);
-std::unique_ptr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
-                                   const std::string& what);
+ClientPtr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink, const std::string& what);
+ClientPtr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
+                             const std::string& what);
 
 // Both port lists of a JACK server through one client of that name, as
 // RtMidi's JACK clients list them (sources for inputs, sinks for outputs,
@@ -57,11 +77,12 @@ int findPort(RtMidi& client, ErrorSink& sink, const std::string& name);
 // client holding the open port, or null (logged under what; direction is
 // "input" or "output").
 template <class Client, class Make, class OpenAt, class Undo>
-std::unique_ptr<Client> openNamedPort(const std::string& portName, ErrorSink& sink,
-                                      const std::string& what, const char* direction, Make make,
-                                      OpenAt openAt, Undo undo) {
+ClientPtr<Client> openNamedPort(const std::string& portName, ErrorSink& sink,
+                                const std::string& what, const char* direction, Make make,
+                                OpenAt openAt, Undo undo) {
+    std::lock_guard<std::recursive_mutex> lock(jackLock());
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::unique_ptr<Client> rt = make();
+        ClientPtr<Client> rt = make();
         if (!rt) return nullptr;
         int index = findPort(*rt, sink, portName);
         if (index < 0) {

@@ -32,7 +32,7 @@ class ofxMidiIn::Impl {
     bool open(const std::string& portName) {
         close();
         const std::string what = "cannot open MIDI input \"" + portName + "\"";
-        std::unique_ptr<RtMidiIn> rt = ofxMidiBackend::openNamedPort<RtMidiIn>(
+        ofxMidiBackend::ClientPtr<RtMidiIn> rt = ofxMidiBackend::openNamedPort<RtMidiIn>(
             portName, sink_, what, "input",
             [&] { return ofxMidiBackend::makeIn(clientName_, sink_, what); },
             [&](RtMidiIn& client, unsigned index) {
@@ -49,7 +49,7 @@ class ofxMidiIn::Impl {
     bool openVirtual(const std::string& portName) {
         close();
         const std::string what = "cannot make MIDI input \"" + portName + "\"";
-        std::unique_ptr<RtMidiIn> rt = ofxMidiBackend::makeIn(clientName_, sink_, what);
+        ofxMidiBackend::ClientPtr<RtMidiIn> rt = ofxMidiBackend::makeIn(clientName_, sink_, what);
         if (!rt) return false;
         if (!start(*rt, portName, [&] { rt->openVirtualPort(portName); })) {
             ofLogError(module) << what;
@@ -87,13 +87,14 @@ class ofxMidiIn::Impl {
     bool sysex_ = true, timing_ = true, sensing_ = true;
     std::string name_;
     bool virtual_ = false;
-    std::unique_ptr<RtMidiIn> rt_;  // last, so destroyed first
+    ofxMidiBackend::ClientPtr<RtMidiIn> rt_;  // last, so destroyed first
 
   private:
     // Sets the client up to deliver as portName and runs the opening call;
     // false when it threw or reported an error.
     template <class Open>
     bool start(RtMidiIn& rt, const std::string& portName, Open openCall) {
+        std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
         unsigned errorsBefore = sink_.errors;
         try {
             rt.ignoreTypes(sysex_, timing_, sensing_);
@@ -120,7 +121,7 @@ ofxMidiIn& ofxMidiIn::operator=(ofxMidiIn&&) noexcept = default;
 
 std::vector<std::string> ofxMidiIn::getInPortList(const std::string& clientName) {
     ofxMidiBackend::ErrorSink sink(module);
-    std::unique_ptr<RtMidiIn> rt =
+    ofxMidiBackend::ClientPtr<RtMidiIn> rt =
         ofxMidiBackend::makeIn(clientName, sink, "cannot list the MIDI inputs");
     if (!rt) return {};
     return ofxMidiBackend::portNames(*rt, sink);

@@ -28,10 +28,11 @@ class ofxMidiOut::Impl {
     bool open(const std::string& portName) {
         close();
         const std::string what = "cannot open MIDI output \"" + portName + "\"";
-        std::unique_ptr<RtMidiOut> rt = ofxMidiBackend::openNamedPort<RtMidiOut>(
+        ofxMidiBackend::ClientPtr<RtMidiOut> rt = ofxMidiBackend::openNamedPort<RtMidiOut>(
             portName, sink_, what, "output",
             [&] { return ofxMidiBackend::makeOut(clientName_, sink_, what); },
             [&](RtMidiOut& client, unsigned index) {
+                std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
                 return run([&] { client.openPort(index, ownPortName); });
             },
             [] {});
@@ -45,9 +46,12 @@ class ofxMidiOut::Impl {
     bool openVirtual(const std::string& portName) {
         close();
         const std::string what = "cannot make MIDI output \"" + portName + "\"";
-        std::unique_ptr<RtMidiOut> rt = ofxMidiBackend::makeOut(clientName_, sink_, what);
+        ofxMidiBackend::ClientPtr<RtMidiOut> rt = ofxMidiBackend::makeOut(clientName_, sink_, what);
         if (!rt) return false;
-        if (!run([&] { rt->openVirtualPort(portName); })) {
+        std::unique_lock<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
+        const bool opened = run([&] { rt->openVirtualPort(portName); });
+        lock.unlock();
+        if (!opened) {
             ofLogError(module) << what;
             return false;
         }
@@ -83,7 +87,7 @@ class ofxMidiOut::Impl {
     ofxMidiBackend::ErrorSink sink_{module};
     std::string name_;
     bool virtual_ = false;
-    std::unique_ptr<RtMidiOut> rt_;  // last, so destroyed first
+    ofxMidiBackend::ClientPtr<RtMidiOut> rt_;  // last, so destroyed first
 
   private:
     template <class Call>
@@ -117,7 +121,7 @@ ofxMidiOut& ofxMidiOut::operator=(ofxMidiOut&&) noexcept = default;
 
 std::vector<std::string> ofxMidiOut::getOutPortList(const std::string& clientName) {
     ofxMidiBackend::ErrorSink sink(module);
-    std::unique_ptr<RtMidiOut> rt =
+    ofxMidiBackend::ClientPtr<RtMidiOut> rt =
         ofxMidiBackend::makeOut(clientName, sink, "cannot list the MIDI outputs");
     if (!rt) return {};
     return ofxMidiBackend::portNames(*rt, sink);
