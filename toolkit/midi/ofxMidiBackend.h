@@ -57,8 +57,7 @@ ClientPtr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
 // name, and each of those waits for a cycle of the server. False when no
 // server answers; the lists are then empty. listed, when given, is called
 // once the lists are read and before the client closes: closing waits for
-// the server, and now and then it never comes back, so a caller can hand
-// the lists on without waiting for that.
+// the server, so a caller can hand the lists on without waiting for that.
 bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
                    std::vector<std::string>& outputs,
                    const std::function<void()>& listed = nullptr);

@@ -32,7 +32,6 @@ class ofxMidiOut::Impl {
             portName, sink_, what, "output",
             [&] { return ofxMidiBackend::makeOut(clientName_, sink_, what); },
             [&](RtMidiOut& client, unsigned index) {
-                std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
                 return run([&] { client.openPort(index, ownPortName); });
             },
             [] {});
@@ -48,10 +47,10 @@ class ofxMidiOut::Impl {
         const std::string what = "cannot make MIDI output \"" + portName + "\"";
         ofxMidiBackend::ClientPtr<RtMidiOut> rt = ofxMidiBackend::makeOut(clientName_, sink_, what);
         if (!rt) return false;
-        std::unique_lock<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
-        const bool opened = run([&] { rt->openVirtualPort(portName); });
-        lock.unlock();
-        if (!opened) {
+        if (!run([&] {
+                std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
+                rt->openVirtualPort(portName);
+            })) {
             ofLogError(module) << what;
             return false;
         }

@@ -8,10 +8,11 @@
 // give; with JACK they are read through one client (of the input client's
 // name) instead of four.
 //
-// With JACK the lists are handed over before the temporary client closes:
-// the close waits for the server and, now and then, never returns. Nothing
-// of the program waits for it but the destructor, and that only for a
-// moment (closeWaitLimit) before it leaves the listing thread to itself.
+// With JACK the lists are handed over before the temporary client closes,
+// which waits for the server: nothing of the program waits for the close but
+// the destructor, and that only for a moment (closeWaitLimit) before it
+// leaves the listing thread to itself, should a close never return. MIDI
+// calls on other threads meanwhile wait for it (ofxMidiBackend::jackLock).
 //
 // Main thread: start, ready and take; the listing thread only reads the
 // lists.
