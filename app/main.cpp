@@ -1,13 +1,33 @@
-// The program entry: a 900 x 600 window with an OpenGL 3.2 context, the
-// application icon, and the application handed to the main loop.
+// The program entry: the command line read first (see CommandLine.h), then a
+// 900 x 600 window with an OpenGL 3.2 context, the application icon, and the
+// application handed to the main loop.
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "CommandLine.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofImage.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+        case CommandLine::Action::help:
+            std::fputs(commandLineUsage().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::version:
+            std::fputs(commandLineVersion().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::refuse:
+            std::fprintf(stderr, "orvane: %s\n%s", line.error.c_str(), commandLineUsage().c_str());
+            return 2;
+        case CommandLine::Action::run:
+            break;
+    }
+    if (line.midi) ofxMidiSetApi(*line.midi);
+
     ofGLWindowSettings settings;
     settings.setGLVersion(3, 2);
     settings.setSize(900, 600);
@@ -20,5 +40,13 @@ int main() {
         window->setWindowIcon(int(icon.getWidth()), int(icon.getHeight()),
                               icon.getPixels().getData());
     }
-    return ofRunApp(std::make_shared<ofApp>());
+    auto app = std::make_shared<ofApp>();
+    app->playIntro = line.intro;
+    if (!line.setPath.empty()) {
+        // A relative path is the caller's, not the data folder's.
+        std::error_code ec;
+        std::filesystem::path path = std::filesystem::absolute(line.setPath, ec);
+        app->startSet = (ec ? std::filesystem::path(line.setPath) : path).string();
+    }
+    return ofRunApp(app);
 }

@@ -6,6 +6,7 @@
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
+#include "ofLog.h"
 #include "ofTime.h"
 
 float ofApp::introFrameIndex = 0;
@@ -52,11 +53,15 @@ void ofApp::setup() {
         ofSetWindowShape(int(float(ofGetWidth()) * uiScale), int(float(ofGetHeight()) * uiScale));
     edgeArrowsActive = false;
 
-    ofDirectory frames("animated_logo");
-    frames.listDir();
+    // Without the animation its list stays empty, which ends it in the
+    // first frame.
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        paths.push_back(frames.getPath(i));
+    if (playIntro) {
+        ofDirectory frames("animated_logo");
+        frames.listDir();
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            paths.push_back(frames.getPath(i));
+    }
     // The first frame is shown as soon as it is read, the rest are read
     // while the first play.
     introLoader.start(introFrames, std::move(paths));
@@ -67,6 +72,11 @@ void ofApp::update() {
     if (introPlaying) {
         if (ofGetFrameNum() > 0 && !menu && !midiListing.pending()) listMidiPorts();
         return;
+    }
+    if (!startSet.empty() && menu) {
+        // Once, with the menu and its port lists there to load into.
+        const std::string path = std::exchange(startSet, {});
+        if (!openSet(path)) ofLogError("orvane") << "cannot open the set \"" << path << "\"";
     }
     for (auto& module : graph.modules())
         module->update();

@@ -72,6 +72,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The window title: "Orvane - " and the name.
     void setTitle(const std::string& name);
 
+    // Set by the program entry before set-up (see CommandLine.h): whether
+    // the start animation plays, and a set file opened once it has ended.
+    bool playIntro = true;
+    std::string startSet;
+
     // Modules.
     int createModule(const std::string& type, float x, float y);
     void setupModulePage(int index);
@@ -97,6 +102,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Set files, through the file dialogs.
     void loadSet();
     void saveSet();
+    // Loads the set file at path as a load through the dialog does (the
+    // graph view, the set cleared first, the title); false when it did not
+    // load, which leaves an empty graph titled "untitled".
+    bool openSet(const std::string& path);
     // The document a save writes.
     ofJson setDocument();
 

@@ -5,6 +5,7 @@
 // boolean. A value that fails to read fails the whole load, which then ends
 // with an empty graph, never with half a set.
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "EndpointEntry.h"
@@ -98,22 +99,27 @@ void ofApp::saveSet() {
 void ofApp::loadSet() {
     ofFileDialogResult chosen = ofSystemLoadDialog("Load VRK set", false, lastFolder);
     if (!chosen.bSuccess) return;
+    openSet(chosen.getPath());
+}
+
+bool ofApp::openSet(const std::string& path) {
     viewMode = 0;
     clearSet();
-    ofJson document = ofLoadJson(chosen.getPath());
-    if (!endsWith(chosen.getPath(), "vrk")) return;
-    if (!document.is_object() || !document.contains("VRK_Version")) return;
+    ofJson document = ofLoadJson(path);
+    if (!endsWith(path, "vrk")) return false;
+    if (!document.is_object() || !document.contains("VRK_Version")) return false;
     try {
         readSet(document);
     } catch (const std::exception&) {
         // Page data that fails to read throws too; either way nothing of the
         // set is kept.
         clearSet();
-        return;
+        return false;
     }
-    fileName = chosen.getName();
-    lastFolder = chosen.getPath().substr(0, chosen.getPath().find(fileName));
+    fileName = std::filesystem::path(path).filename().string();
+    lastFolder = path.substr(0, path.find(fileName));
     setTitle(fileName);
+    return true;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "ofApp.h"
@@ -17,8 +18,11 @@
 class AppHarness {
   public:
     // scale: the content scale the display reports to the application;
-    // visible: a mapped window, which the X server's pointer reaches.
-    explicit AppHarness(float scale = 1.0f, bool skipIntro = true, bool visible = false) {
+    // visible: a mapped window, which the X server's pointer reaches;
+    // before: called with the application before its set-up, as the program
+    // entry sets it.
+    explicit AppHarness(float scale = 1.0f, bool skipIntro = true, bool visible = false,
+                        const std::function<void(ofApp&)>& before = nullptr) {
         // The GL driver stays loaded so that the leak checker can place its
         // allocations (see scripts/lsan.supp).
         dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
@@ -35,6 +39,7 @@ class AppHarness {
         window = ofCreateWindow(settings);
         app = std::make_shared<ofApp>();
         if (!window) return;
+        if (before) before(*app);
         ofGetMainLoop()->setupApp(app);
         if (skipIntro) app->keyReleased('x');
     }
