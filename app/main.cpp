@@ -9,7 +9,29 @@
 #include "CommandLine.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
+#include "ofFileUtils.h"
 #include "ofImage.h"
+
+#ifndef ORVANE_DATA_FROM_BIN
+#define ORVANE_DATA_FROM_BIN "../share/orvane/data"
+#endif
+
+namespace {
+
+// Built, the data folder sits beside the program (data/); installed, it is
+// under the prefix's share folder, found from the program's own folder so
+// that an installed tree can be moved whole.
+void useInstalledDataFolder() {
+    const std::filesystem::path folder = ofGetExecutableFolder();
+    const std::filesystem::path installed = (folder / ORVANE_DATA_FROM_BIN).lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder / "data", ec) ||
+        !std::filesystem::is_directory(installed, ec))
+        return;
+    ofSetDataPathRoot(installed);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -27,6 +49,7 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.midi) ofxMidiSetApi(*line.midi);
+    useInstalledDataFolder();
 
     ofGLWindowSettings settings;
     settings.setGLVersion(3, 2);

@@ -16,6 +16,8 @@ packages=(
   # libxtst-dev: pointer input made by the X server in the window tests.
   libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # The install test's validators of the desktop entry and AppStream data.
+  desktop-file-utils appstream
   # python3-tk: the analysis program's folder chooser.
   python3 python3-sklearn python3-numpy python3-soundfile python3-tk
 )

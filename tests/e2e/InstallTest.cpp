@@ -1,0 +1,120 @@
+// `cmake --install` into a temporary prefix, and the installed program
+// started from there, with no build folder beside it: it finds its data
+// under the prefix, opens a set, and its desktop entry and AppStream data
+// pass their validators.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "OscTestSupport.h"
+#include "ProgramDriver.h"
+#include "TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The build installed under a fresh prefix, once for the test program.
+class Installed : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder;
+        prefix_ = new fs::path(folder_->path() / "usr");
+        status_ = osctest::run({"sh", "-c",
+                                quoted(ORVANE_CMAKE) + " --install " + quoted(ORVANE_BUILD_DIR) +
+                                    " --prefix " + quoted(prefix_->string()) + " >" +
+                                    quoted((folder_->path() / "install.log").string()) + " 2>&1"});
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        delete folder_;
+    }
+    void SetUp() override { ASSERT_EQ(status_, 0) << readAll(folder_->path() / "install.log"); }
+    static const fs::path& prefix() { return *prefix_; }
+    static const TempFolder& folder() { return *folder_; }
+
+  private:
+    static inline TempFolder* folder_ = nullptr;
+    static inline fs::path* prefix_ = nullptr;
+    static inline int status_ = -1;
+};
+
+}  // namespace
+
+TEST_F(Installed, PutsEachFileInItsFolderUnderThePrefix) {
+    for (const char* file :
+         {"bin/orvane", "share/orvane/data/Verdana2.ttf", "share/orvane/data/color_pallete.json",
+          "share/orvane/data/shaders/voronoi/frag.glsl", "share/orvane/ML/dr/vrk_analysis.exe",
+          "share/applications/orvane.desktop", "share/metainfo/org.orvane.orvane.metainfo.xml",
+          "share/mime/packages/orvane.xml", "share/icons/hicolor/48x48/apps/orvane.png",
+          "share/icons/hicolor/256x256/apps/orvane.png", "share/man/man1/orvane.1"})
+        EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+    for (const char* program : {"bin/orvane", "share/orvane/ML/dr/vrk_analysis.exe"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((prefix() / program).c_str(), &info), 0) << program;
+        EXPECT_TRUE(info.st_mode & S_IXOTH) << program << " is not executable";
+    }
+    EXPECT_FALSE(fs::exists(prefix() / "bin" / "data")) << "data belongs under share/";
+    const std::string desktop = readAll(prefix() / "share/applications/orvane.desktop");
+    EXPECT_NE(desktop.find("MimeType=application/x-orvane-set;"), std::string::npos);
+    EXPECT_NE(desktop.find("X-NSM-Capable=true"), std::string::npos);
+    const std::string mime = readAll(prefix() / "share/mime/packages/orvane.xml");
+    EXPECT_NE(mime.find("<glob pattern=\"*.vrk\"/>"), std::string::npos);
+}
+
+TEST_F(Installed, TheDesktopEntryAndTheAppStreamDataValidateClean) {
+    const fs::path log = folder().path() / "validate.log";
+    const fs::path desktop = prefix() / "share/applications/orvane.desktop";
+    // desktop-file-validate says nothing when all is well, warnings included.
+    EXPECT_EQ(osctest::run({"sh", "-c",
+                            "desktop-file-validate " + quoted(desktop.string()) + " >" +
+                                quoted(log.string()) + " 2>&1"}),
+              0);
+    EXPECT_EQ(readAll(log), "");
+    const fs::path metainfo = prefix() / "share/metainfo/org.orvane.orvane.metainfo.xml";
+    EXPECT_EQ(osctest::run({"sh", "-c",
+                            "appstreamcli validate --no-net --pedantic " +
+                                quoted(metainfo.string()) + " >" + quoted(log.string()) + " 2>&1"}),
+              0)
+        << readAll(log);
+}
+
+TEST_F(Installed, TheInstalledProgramFindsItsDataUnderThePrefixAndOpensASet) {
+    const fs::path set = folder().path() / "installed.vrk";
+    fs::copy_file(std::string(ORVANE_TEST_DATA) + "/sets/two-interpolate.vrk", set,
+                  fs::copy_options::overwrite_existing);
+    const fs::path log = folder().path() / "program.log";
+    // Started from a folder of its own, so nothing is found through the
+    // working folder either.
+    osctest::Subprocess program({"sh", "-c",
+                                 "cd / && exec " + quoted((prefix() / "bin/orvane").string()) +
+                                     " --no-intro --midi=none " + quoted(set.string()) + " 2>" +
+                                     quoted(log.string())});
+    ASSERT_TRUE(program.started());
+    EXPECT_FALSE(program::findWindow("^Orvane - installed.vrk$").empty()) << readAll(log);
+    // The set's Interpolate pages draw with the shaders and the font of the
+    // data folder: a few frames for them to load and report.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string printed = readAll(log);
+    EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+}
