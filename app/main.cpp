@@ -3,10 +3,13 @@
 // application handed to the main loop.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "CommandLine.h"
+#include "PythonML.h"
+#include "UserFolders.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
@@ -20,15 +23,29 @@ namespace {
 
 // Built, the data folder sits beside the program (data/); installed, it is
 // under the prefix's share folder, found from the program's own folder so
-// that an installed tree can be moved whole.
-void useInstalledDataFolder() {
+// that an installed tree can be moved whole. Whether the installed one is
+// used.
+bool useInstalledDataFolder() {
     const std::filesystem::path folder = ofGetExecutableFolder();
     const std::filesystem::path installed = (folder / ORVANE_DATA_FROM_BIN).lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_directory(folder / "data", ec) ||
         !std::filesystem::is_directory(installed, ec))
-        return;
+        return false;
     ofSetDataPathRoot(installed);
+    return true;
+}
+
+// Installed, the analysis program's files go to the user's folders: its
+// request and result files to a folder of this run's own, its exports to
+// the user's data folder unless ORVANE_EXPORT_FOLDER names one already (the
+// analysis program reads it). Built, they stay beside it, in ML/dr/tmp/ and
+// ML/dr/export/.
+std::unique_ptr<RunFolder> useUserFolders() {
+    auto run = std::make_unique<RunFolder>(userRunFolderBase(processEnvironment));
+    if (!run->path().empty()) PythonML::setFileFolder(run->path().string());
+    setenv("ORVANE_EXPORT_FOLDER", userExportFolder(processEnvironment).c_str(), 0);
+    return run;
 }
 
 }  // namespace
@@ -49,7 +66,8 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.midi) ofxMidiSetApi(*line.midi);
-    useInstalledDataFolder();
+    std::unique_ptr<RunFolder> runFolder;
+    if (useInstalledDataFolder()) runFolder = useUserFolders();
 
     ofGLWindowSettings settings;
     settings.setGLVersion(3, 2);

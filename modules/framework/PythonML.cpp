@@ -73,12 +73,26 @@ bool runAndWait(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+namespace {
+
+std::string& fileFolder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void PythonML::setFileFolder(const std::string& folder) {
+    fileFolder() = folder;
+}
+
 void PythonML::setup(const std::string& path, const std::string& name, const std::string& pre) {
     toolPath = ofToDataPath(path, true);
     auto slash = toolPath.find_last_of("\\/");
     std::string folder = slash == std::string::npos ? toolPath : toolPath.substr(0, slash);
-    inputFile = folder + "/tmp/" + name + ".tmp";
-    outputFile = folder + "/tmp/" + name + "_o.tmp";
+    folder = fileFolder().empty() ? folder + "/tmp" : fileFolder();
+    inputFile = folder + "/" + name + ".tmp";
+    outputFile = folder + "/" + name + "_o.tmp";
     prefix = pre;
 }
 
@@ -157,8 +171,9 @@ void PythonML::cancel() {
 
 // The build makes tmp/ beside the program; made here too when it went
 // missing, since the program could then neither read the request nor write
-// its result, and the runner would wait for ever. Only tmp/ itself: a
-// missing tool folder means a missing program, and no folder is made for it.
+// its result, and the runner would wait for ever. Only tmp/ (or the folder
+// given to setFileFolder) itself: a missing tool folder means a missing
+// program, and no folder is made for it.
 void PythonML::makeToolFolder() const {
     std::error_code ec;
     fs::create_directory(fs::path(inputFile).parent_path(), ec);

@@ -29,6 +29,11 @@ class PythonML {
     // prefix (an interpreter, may be empty) goes before the tool on the
     // command line. Options are kept.
     void setup(const std::string& toolPath, const std::string& name, const std::string& prefix);
+    // Where the runners set up from now on keep their request and result
+    // files in place of <tool folder>/tmp/: an installed program's tool
+    // folder is not the user's to write. Empty (the default): <tool
+    // folder>/tmp/. Main thread, before the pages are made.
+    static void setFileFolder(const std::string& folder);
 
     void setArgs(const std::map<std::string, float>& options);
     void setArg(const std::string& option, float value);

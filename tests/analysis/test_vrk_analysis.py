@@ -65,7 +65,8 @@ class Run:
         for name in sorted(options):
             argv += [name, "%g" % options[name]]
         environment = {k: v for k, v in os.environ.items()
-                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ORVANE_CORPUS")}
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ORVANE_CORPUS",
+                                    "ORVANE_EXPORT_FOLDER")}
         environment.update(env or {})
         completed = subprocess.run(argv, env=environment, stdin=subprocess.DEVNULL,
                                    capture_output=True, timeout=TIMEOUT)
@@ -379,6 +380,25 @@ class SingleFileExport(unittest.TestCase):
         result = self.run({"--cbcs_mode": 1, "--script": 0},
                           env={"ORVANE_CORPUS": self.corpus.name})
         self.assertEqual(len(result["points"]), len(CORPUS))
+
+    def test_an_export_goes_to_the_absolute_folder_the_environment_names(self):
+        # An installed program's tool folder is not the user's to write: the
+        # program names the user's own folder instead. A relative name is
+        # ignored, as the base-directory rules ignore relative paths.
+        with tempfile.TemporaryDirectory(prefix="orvane-export-") as home:
+            named = os.path.join(home, "orvane", "export")
+            result = self.run({"--script": 2, "--unit_length": 500},
+                              {"files": [self.path("tone440.wav")]},
+                              env={"ORVANE_EXPORT_FOLDER": named})
+            self.assertNotIn("error", result)
+            self.assertEqual(soundfile.info(os.path.join(named, "orvane_single_file.wav")).frames,
+                             int(RATE * CORPUS["tone440.wav"]))
+            self.assertFalse(os.path.exists(os.path.join(self.run.folder.name, "export")))
+        result = self.run({"--script": 2, "--unit_length": 500},
+                          {"files": [self.path("silence.wav")]},
+                          env={"ORVANE_EXPORT_FOLDER": "relative/export"})
+        self.assertNotIn("error", result)
+        self.assertEqual(soundfile.info(self.single()).frames, RATE)
 
     def test_requests_without_readable_files_give_an_error(self):
         cases = {"null": None, "no files": {"files": []}, "files not a list": {"files": "a.wav"},

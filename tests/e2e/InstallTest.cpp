@@ -99,15 +99,18 @@ TEST_F(Installed, TheDesktopEntryAndTheAppStreamDataValidateClean) {
         << readAll(log);
 }
 
-TEST_F(Installed, TheInstalledProgramFindsItsDataUnderThePrefixAndOpensASet) {
+TEST_F(Installed, TheInstalledProgramFindsItsDataUnderThePrefixAndWritesOnlyToTheUsersFolders) {
     const fs::path set = folder().path() / "installed.vrk";
     fs::copy_file(std::string(ORVANE_TEST_DATA) + "/sets/two-interpolate.vrk", set,
                   fs::copy_options::overwrite_existing);
     const fs::path log = folder().path() / "program.log";
+    const fs::path runtime = folder().path() / "runtime";
+    fs::create_directories(runtime);
     // Started from a folder of its own, so nothing is found through the
     // working folder either.
     osctest::Subprocess program({"sh", "-c",
-                                 "cd / && exec " + quoted((prefix() / "bin/orvane").string()) +
+                                 "cd / && XDG_RUNTIME_DIR=" + quoted(runtime.string()) + " exec " +
+                                     quoted((prefix() / "bin/orvane").string()) +
                                      " --no-intro --midi=none " + quoted(set.string()) + " 2>" +
                                      quoted(log.string())});
     ASSERT_TRUE(program.started());
@@ -117,4 +120,16 @@ TEST_F(Installed, TheInstalledProgramFindsItsDataUnderThePrefixAndOpensASet) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string printed = readAll(log);
     EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+    // The analysis program's files have a folder of this run's own in the
+    // runtime folder; beside the installed analysis program there is nothing
+    // but itself.
+    std::vector<std::string> runs;
+    for (const fs::directory_entry& e : fs::directory_iterator(runtime / "orvane"))
+        runs.push_back(e.path().filename().string());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].rfind("run-", 0), 0u) << runs[0];
+    std::vector<std::string> beside;
+    for (const fs::directory_entry& e : fs::directory_iterator(prefix() / "share/orvane/ML/dr"))
+        beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"vrk_analysis.exe"});
 }

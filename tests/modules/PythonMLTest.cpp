@@ -286,6 +286,27 @@ TEST(PythonML, AMissingTmpFolderIsMadeAgainSoTheRunCompletes) {
     EXPECT_EQ(runner.fetchResult()["request"], (ofJson{{"sent", true}}));
 }
 
+TEST(PythonML, WithAFileFolderGivenTheFilesGoThereAndNothingIsWrittenBesideTheProgram) {
+    ToolFolder tools;
+    fs::remove_all(tools.tmp());
+    TempFolder user;
+    const fs::path run = user / "run-1";
+    PythonML::setFileFolder(run.string());
+    PythonML runner = makeRunner(tools.install(kEchoProgram));
+    PythonML::setFileFolder("");
+    EXPECT_EQ(runner.getInputFile(), (run / "nni.tmp").string());
+    EXPECT_EQ(runner.getOutputFile(), (run / "nni_o.tmp").string());
+    runner.run(ofJson{{"sent", true}});
+    runner.poll();
+    ASSERT_EQ(stateOf(runner), State::Done);
+    EXPECT_EQ(runner.fetchResult()["request"], (ofJson{{"sent", true}}));
+    EXPECT_FALSE(fs::exists(tools.tmp())) << "tmp/ made beside the program";
+    EXPECT_TRUE(fs::is_empty(run)) << "the run's files were removed";
+    // Runners set up after the folder was given back use tmp/ again.
+    EXPECT_EQ(makeRunner(tools.install(kEchoProgram)).getInputFile(),
+              (tools.tmp() / "nni.tmp").lexically_normal().string());
+}
+
 TEST(PythonML, BlanksAndSemicolonsInTheInstallationFolderChangeNothing) {
     // Through a shell this folder would run "touch hacked" in the current
     // folder and start a program that does not exist.

@@ -18,9 +18,11 @@ Modes ("--script"):
      result: the same page data with the layout as each point's features.
   2  concatenates the requested sound files into one file; result: each
      file's offset in it, in milliseconds. The file is orvane_single_file.wav
-     in the folder "export" beside the request's folder (ML/dr/export/ beside
-     ML/dr/tmp/), which is the program's own: an export replaces only the
-     one before it there, never a file of the user's.
+     in the folder named by the environment variable ORVANE_EXPORT_FOLDER
+     (an installed program's, in the user's data folder), else in the folder
+     "export" beside the request's folder (ML/dr/export/ beside ML/dr/tmp/).
+     Either is the program's own: an export replaces only the one before it
+     there, never a file of the user's.
 
 The corpus of mode 0 is the folder named by the environment variable
 ORVANE_CORPUS; without it, a folder chooser opens when a display is there,
@@ -53,6 +55,7 @@ def load_libraries():
 CORPUS_VARIABLE = "ORVANE_CORPUS"
 SINGLE_FILE_NAME = "orvane_single_file.wav"
 EXPORT_FOLDER = "export"
+EXPORT_FOLDER_VARIABLE = "ORVANE_EXPORT_FOLDER"
 SOUND_EXTENSIONS = {
     ".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga",
     ".mp3", ".caf", ".w64", ".au", ".snd",
@@ -536,9 +539,12 @@ def resample(samples, rate, target):
 
 
 def export_folder(request_path):
-    """The program's own folder for exports, beside the request's tmp/ folder."""
-    tool_folder = os.path.dirname(os.path.dirname(os.path.abspath(request_path)))
-    folder = os.path.join(tool_folder, EXPORT_FOLDER)
+    """The program's own folder for exports: the one the environment names
+    (an absolute path), else beside the request's tmp/ folder."""
+    folder = os.environ.get(EXPORT_FOLDER_VARIABLE, "")
+    if not os.path.isabs(folder):
+        tool_folder = os.path.dirname(os.path.dirname(os.path.abspath(request_path)))
+        folder = os.path.join(tool_folder, EXPORT_FOLDER)
     try:
         os.makedirs(folder, exist_ok=True)
     except OSError as exc:

@@ -1,0 +1,81 @@
+// The user's folders an installed program writes to, chosen by the
+// base-directory variables, and the run's own folder made and removed.
+
+#include "UserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+EnvironmentLookup environmentOf(const std::map<std::string, std::string>& variables) {
+    return [variables](const char* name) -> const char* {
+        auto it = variables.find(name);
+        return it == variables.end() ? nullptr : it->second.c_str();
+    };
+}
+
+}  // namespace
+
+TEST(UserFolders, TheBaseDirectoryVariablesChooseInTheirOrderAndRelativeOnesAreIgnored) {
+    TempFolder runtime;
+    const std::string r = runtime.path().string();
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> variables;
+        std::string run;
+        std::string exports;
+    };
+    const Case cases[] = {
+        {"everything set",
+         {{"XDG_RUNTIME_DIR", r},
+          {"XDG_CACHE_HOME", "/c"},
+          {"XDG_DATA_HOME", "/d"},
+          {"HOME", "/h"},
+          {"TMPDIR", "/t"}},
+         r + "/orvane",
+         "/d/orvane/export"},
+        {"a runtime folder that does not exist",
+         {{"XDG_RUNTIME_DIR", r + "/gone"}, {"XDG_CACHE_HOME", "/c"}, {"HOME", "/h"}},
+         "/c/orvane",
+         "/h/.local/share/orvane/export"},
+        {"relative variables",
+         {{"XDG_RUNTIME_DIR", "run"},
+          {"XDG_CACHE_HOME", "c"},
+          {"XDG_DATA_HOME", "d"},
+          {"HOME", "/h"}},
+         "/h/.cache/orvane",
+         "/h/.local/share/orvane/export"},
+        {"only a temporary folder", {{"TMPDIR", "/t"}}, "/t/orvane", "/t/orvane/export"},
+        {"nothing at all", {}, "/tmp/orvane", "/tmp/orvane/export"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(userRunFolderBase(environmentOf(c.variables)), fs::path(c.run));
+        EXPECT_EQ(userExportFolder(environmentOf(c.variables)), fs::path(c.exports));
+    }
+}
+
+TEST(UserFolders, TheRunFolderIsTheUsersOwnAndGoesWithEverythingInIt) {
+    TempFolder base;
+    fs::path made;
+    {
+        RunFolder run(base / "orvane");
+        made = run.path();
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.parent_path(), base / "orvane");
+        EXPECT_EQ(made.filename().string().rfind("run-", 0), 0u);
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::create_directory(made / "inner");
+        std::ofstream(made / "inner" / "nni.tmp") << "{}";
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(fs::is_directory(base / "orvane")) << "the base stays for the next run";
+}
