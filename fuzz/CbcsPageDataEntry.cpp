@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "CBCSPageData.h"
 #include "FuzzEntries.h"
@@ -33,11 +35,49 @@ void checkConsistent(const CBCS& map) {
     check(map.selected >= -1 && map.selected < int(count));
 }
 
+// The units' names in order, to tell whether a corpus is as it was.
+std::vector<std::string> unitNames(const CBCS& map) {
+    std::vector<std::string> names;
+    for (const Point& unit : map.points)
+        names.push_back(unit.getName());
+    return names;
+}
+
 }  // namespace
 
 void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
     const ofJson json = ofJson::parse(data, data + size, nullptr, false);
     if (json.is_discarded()) return;
+
+    // The bytes as a finished analysis run's result on a map that holds a
+    // corpus: it is replaced only by a result that reads whole, emptied by
+    // one holding "error", and otherwise kept as it was.
+    {
+        CBCS map;
+        for (int i = 0; i < 3; ++i) {
+            Point unit({0.25f * float(i + 1), 0.5f});
+            unit.setName("kept" + std::to_string(i));
+            map.addUnit(unit);
+        }
+        map.rebuild();
+        const std::vector<std::string> before = unitNames(map);
+        CbcsPageData read;
+        const bool readable = readCbcsPageData(json, CbcsDataKind::AnalysisResult, read);
+        const bool failed = json.is_object() && json.contains("error");
+        switch (takeAnalysisResult(map, json)) {
+            case AnalysisTaken::Replaced:
+                check(!failed && readable && map.points.size() == read.units.size());
+                break;
+            case AnalysisTaken::Emptied:
+                check(failed && map.points.empty());
+                break;
+            case AnalysisTaken::Refused:
+                check(!failed && !readable && unitNames(map) == before);
+                break;
+        }
+        checkConsistent(map);
+    }
+
     for (CbcsDataKind kind : {CbcsDataKind::PageData, CbcsDataKind::AnalysisResult}) {
         CbcsPageData read;
         if (!readCbcsPageData(json, kind, read)) continue;
@@ -45,6 +85,7 @@ void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
         // a finite value for "position", "single-file-position" and every
         // listed feature.
         check(kind != CbcsDataKind::PageData || (read.hasRadius && std::isfinite(read.radius)));
+        check(read.maxUnits >= kCbcsMinMaxUnits && read.maxUnits <= kCbcsMaxMaxUnits);
         for (const Point& unit : read.units) {
             check(std::isfinite(unit.position.x) && std::isfinite(unit.position.y));
             check(unit.hasFeature("position") && unit.hasFeature("single-file-position"));

@@ -148,8 +148,9 @@ void CBCS::update() {
 }
 
 void CBCS::search() {
-    const bool moved = cursor != lastCursor;
+    const bool moved = cursor != lastCursor || circleChanged;
     lastCursor = cursor;
+    circleChanged = false;
     // Not a number fails every comparison and is no place to search.
     const bool inside = cursor.x > 0 && cursor.x <= 1 && cursor.y >= 0 && cursor.y <= 1;
     if (!moved || !inside) return;

@@ -7,6 +7,10 @@
 // "position" feature (its place in its own file) and "single-file-position"
 // with its place in the one concatenated file (-1 where a unit lacks one).
 //
+// The circle changing (its radius, or maxUnits) searches again at the next
+// update as a moved cursor does, so the selection never stays one of a
+// circle that is no longer there.
+//
 // A unit is a Point whose name is its sound file's name. positions is a copy
 // of the units' positions taken at every rebuild; the k-d tree and the units
 // layer describe it, so all three agree with the units as they stood at the
@@ -38,8 +42,8 @@ class CBCS : public BaseMap<Point> {
 
     // Allocates both layers (white, the units layer opaque) and the dots' shader.
     void setup(int width, int height) override;
-    // The search (when active and the cursor moved within x in (0, 1] and y in
-    // [0, 1]), then the view.
+    // The search (when active, the cursor within x in (0, 1] and y in [0, 1],
+    // and it moved or the circle changed since the last search), then the view.
     void update() override;
     // The view stretched into (x, y, w, h), and the nearest unit's name.
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
@@ -67,9 +71,15 @@ class CBCS : public BaseMap<Point> {
         if (!skip) cursor = position;
     }
     int getMaxUnits() const { return maxUnits; }
-    void setMaxUnits(int count) { maxUnits = count; }
+    void setMaxUnits(int count) {
+        if (count != maxUnits) circleChanged = true;
+        maxUnits = count;
+    }
     float getRadius() const { return radius; }
-    void setRadius(float r) { radius = r; }
+    void setRadius(float r) {
+        if (r != radius) circleChanged = true;
+        radius = r;
+    }
 
     const std::vector<glm::vec2>& getPositions() const { return positions; }
     // Units the index was built over.
@@ -114,6 +124,8 @@ class CBCS : public BaseMap<Point> {
     glm::vec2 lastCursor{0, 0};
     float radius = 0.05f;
     int maxUnits = 1;
+    // The radius or maxUnits changed since the last search while active.
+    bool circleChanged = false;
 
     ofShader dotShader;
     ofVboMesh unitDots;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ToolSetup.h"
+#include "ofLog.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
 
@@ -16,7 +17,7 @@ CBCSPage::CBCSPage() {
     sendsValues = false;
     sendsMultiValues = true;
     sendsStrings = true;
-    address = "/cbcs";
+    address = kCbcsDefaultAddress;
     mouseControl = true;
     sharedParameters = false;
 }
@@ -24,7 +25,7 @@ CBCSPage::CBCSPage() {
 void CBCSPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
                      ofTrueTypeFont pageFont, int bound) {
     map.setup(mapWidth, mapHeight);
-    map.setMaxUnits(15);
+    map.setMaxUnits(kCbcsDefaultMaxUnits);
     radius = 0.1f;
     map.setRadius(radius / 2);
     map.highlight = true;
@@ -50,7 +51,8 @@ void CBCSPage::addGui() {
 
     settingsFolder = panel->addFolder("settings", ofColor(255));
     controlFolder->addSlider("Radius", 0, 1, radius)->setName("radius");
-    ofxDatGuiSlider* units = settingsFolder->addSlider("max units", 1, 100, 15);
+    ofxDatGuiSlider* units = settingsFolder->addSlider("max units", kCbcsMinMaxUnits,
+                                                       kCbcsMaxMaxUnits, kCbcsDefaultMaxUnits);
     units->setName("units");
     units->setPrecision(0);
     settingsFolder->addTextInput("address", address);
@@ -76,9 +78,20 @@ void CBCSPage::addGui() {
 
 void CBCSPage::update() {
     if (std::optional<ofJson> result = analysis.takeFinishedResult()) {
-        // Every collected result replaces the corpus, a failed one with nothing.
-        map.clear();
-        readAnalysis(*result);
+        // Checked whole before the corpus goes: a failed run empties it, a
+        // result that cannot be read leaves it as it was.
+        switch (takeAnalysisResult(map, *result)) {
+            case AnalysisTaken::Replaced:
+                rebuildSortPanel();
+                break;
+            case AnalysisTaken::Emptied:
+                break;
+            case AnalysisTaken::Refused:
+                ofLogWarning("CBCSPage")
+                    << "the analysis result was refused (malformed or unreadable); "
+                       "the corpus is kept as it was";
+                break;
+        }
         exporter.setArg("--unit_length", analysis.getArg("--unit_length"));
     }
     if (std::optional<ofJson> result = exporter.takeFinishedResult()) applyExport(*result);
@@ -134,11 +147,10 @@ void CBCSPage::mouseReleased(int x, int y, int button) {
 void CBCSPage::mouseScrolled(int) {}
 
 bool CBCSPage::readAnalysis(const ofJson& json) {
-    // A failed run says so under "error": the corpus stays as update left it.
+    // A failed run says so under "error": ignored here (update empties the
+    // corpus for it).
     if (json.is_object() && json.contains("error")) return true;
-    CbcsPageData data;
-    if (!readCbcsPageData(json, CbcsDataKind::AnalysisResult, data)) return false;
-    placeUnits(map, data);
+    if (takeAnalysisResult(map, json) != AnalysisTaken::Replaced) return false;
     rebuildSortPanel();
     return true;
 }
@@ -149,7 +161,7 @@ void CBCSPage::rebuildSortPanel() {
          {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
           static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
           static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
-        if (item) sortPanel->detachItem(item);
+        if (item) sortPanel->removeItem(item);  // freed at the panel's next update
     ofxDatGuiDropdown* x = sortPanel->addDropdown("x", map.featureNames);
     x->setName("sort-x");
     ofxDatGuiDropdown* y = sortPanel->addDropdown("y", map.featureNames);
@@ -175,6 +187,10 @@ bool CBCSPage::loadJson(const ofJson& json) {
     setRadius(std::clamp(data.radius, 0.0f, 1.0f));
     if (ofxDatGuiSlider* slider = panel->getSlider("radius")) slider->setValue(radius, false);
     if (data.hasActive) showActive(data.active);
+    map.setMaxUnits(data.maxUnits);
+    if (ofxDatGuiSlider* slider = panel->getSlider("units")) slider->setValue(data.maxUnits, false);
+    setAddress(data.address);
+    if (ofxDatGuiTextInput* input = panel->getTextInput("address")) input->setText(address);
     return true;
 }
 
@@ -189,6 +205,10 @@ ofJson CBCSPage::saveJson() {
             units.push_back(unitJson(unit, map.featureNames));
         json["points"] = std::move(units);
     }
+    // Only where they differ from a fresh page's, so that sets at the
+    // defaults save as they did before these keys.
+    if (map.getMaxUnits() != kCbcsDefaultMaxUnits) json["max units"] = map.getMaxUnits();
+    if (address != kCbcsDefaultAddress) json["address"] = address;
     saveMidi(json);
     return json;
 }

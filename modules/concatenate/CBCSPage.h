@@ -41,7 +41,8 @@ class CBCSPage : public MapPage<CBCS> {
     void mouseReleased(int x, int y, int button) override;
     void mouseScrolled(int dy) override;
 
-    // Replaces the corpus, MIDI mappings, radius and "active" with the data.
+    // Replaces the corpus, MIDI mappings, radius, "active", "max units" and
+    // the address with the data (the last two absent: 15 and "/cbcs").
     // Data holding "error" is ignored (true, nothing changes). Malformed data
     // is refused whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
@@ -52,8 +53,9 @@ class CBCSPage : public MapPage<CBCS> {
 
     // An analysis result: ignored when it holds "error"; a malformed one
     // (or null, from a result file that could not be read) is refused and
-    // false. Otherwise its units are added (update has emptied the corpus
-    // before) and the sort panel offers its features.
+    // false, the corpus kept. Otherwise its units replace the corpus and the
+    // sort panel offers its features. (Update collects a run's result the
+    // same way, except that one holding "error" empties the corpus.)
     bool readAnalysis(const ofJson& json);
     // The export's result on the units' "single-file-position".
     void applyExport(const ofJson& json);

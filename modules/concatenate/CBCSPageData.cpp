@@ -1,5 +1,6 @@
 #include "CBCSPageData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -50,6 +51,17 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) 
     if (kind == CbcsDataKind::PageData) {
         if (!readFloat(member(json, "radius"), data.radius)) return false;
         data.hasRadius = true;
+        if (const ofJson* units = member(json, "max units")) {
+            float count = 0;
+            if (!readFloat(units, count)) return false;
+            // As the slider keeps it: within its range, a whole number.
+            data.maxUnits =
+                int(std::clamp(count, float(kCbcsMinMaxUnits), float(kCbcsMaxMaxUnits)));
+        }
+        if (const ofJson* address = member(json, "address")) {
+            if (!address->is_string()) return false;
+            data.address = address->get<std::string>();
+        }
         if (!Page::midiLoadable(json)) return false;
     }
     if (const ofJson* features = member(json, "features")) {
@@ -87,6 +99,18 @@ void placeUnits(CBCS& map, const CbcsPageData& data) {
         map.setAxes(data.xFeature, data.yFeature);
     else
         map.rebuild();
+}
+
+AnalysisTaken takeAnalysisResult(CBCS& map, const ofJson& result) {
+    if (result.is_object() && result.contains("error")) {
+        map.clear();
+        return AnalysisTaken::Emptied;
+    }
+    CbcsPageData data;
+    if (!readCbcsPageData(result, CbcsDataKind::AnalysisResult, data))
+        return AnalysisTaken::Refused;
+    placeUnits(map, data);
+    return AnalysisTaken::Replaced;
 }
 
 ofJson unitJson(const Point& unit, const std::vector<std::string>& features) {

@@ -7,6 +7,10 @@
 //   "active" (bool), "radius" (number), "features" (strings), "selected" (two
 //   strings), "points" (unit objects), "midi" (the MIDI mappings), and
 //   "error" in a failed result.
+//   Page data alone may hold "max units" (number) and "address" (string);
+//   each is written only when it differs from the page's default (15 and
+//   "/cbcs"), and absent it means that default, so sets saved before these
+//   keys load as they did.
 //   A unit object: "name" (string), "position" and "single-file-position"
 //   (numbers), a number for every listed feature, and optionally "x" and "y"
 //   (numbers, its place; both or neither).
@@ -18,11 +22,21 @@
 #include "CBCS.h"
 #include "ofJson.h"
 
+// What a fresh page holds and what page data without the key means.
+inline constexpr int kCbcsDefaultMaxUnits = 15;
+inline constexpr const char* kCbcsDefaultAddress = "/cbcs";
+// The "max units" slider's range.
+inline constexpr int kCbcsMinMaxUnits = 1;
+inline constexpr int kCbcsMaxMaxUnits = 100;
+
 struct CbcsPageData {
     bool hasActive = false;
     bool active = false;
     bool hasRadius = false;
     float radius = 0;
+    // Page data only: kept to the slider's range, cut to a whole number.
+    int maxUnits = kCbcsDefaultMaxUnits;
+    std::string address = kCbcsDefaultAddress;
     std::vector<std::string> features;
     bool hasSelected = false;
     std::string xFeature;
@@ -41,7 +55,8 @@ enum class CbcsDataKind {
 
 // Reads json into out (callers set data holding "error" aside first). False
 // when it breaks the form: not an object; "active" not a bool; "radius"
-// missing (page data) or not a number; "features" not an array of strings or
+// missing (page data) or not a number; in page data, "max units" not a
+// number or "address" not a string; "features" not an array of strings or
 // naming "name", "x" or "y" (keys a unit object uses for itself); "selected"
 // not two strings, or missing while there are units and none has "x";
 // "points" not an array of objects; a unit without a string "name", without
@@ -54,6 +69,16 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out);
 // names, the units in order, then the units where they say or at the
 // "selected" features.
 void placeUnits(CBCS& map, const CbcsPageData& data);
+
+// What a finished analysis run's result did to the map.
+enum class AnalysisTaken {
+    Replaced,  // its units are the corpus now
+    Emptied,   // it holds "error" (the run failed): the corpus is emptied
+    Refused,   // malformed, or null from a result file that could not be read:
+               // the corpus is kept as it was
+};
+// The analysis result on the map, checked whole before anything is cleared.
+AnalysisTaken takeAnalysisResult(CBCS& map, const ofJson& result);
 
 // A unit object as the page writes it.
 ofJson unitJson(const Point& unit, const std::vector<std::string>& features);

@@ -44,6 +44,20 @@ def make_corpus(folder):
         out.write("not a sound, not looked at")
 
 
+def assert_whole_unicode(value, where="the result"):
+    """Every key and string of the JSON value without a lone surrogate."""
+    if isinstance(value, dict):
+        for key, item in value.items():
+            assert_whole_unicode(key, where)
+            assert_whole_unicode(item, "%s[%r]" % (where, key))
+    elif isinstance(value, list):
+        for index, item in enumerate(value):
+            assert_whole_unicode(item, "%s[%d]" % (where, index))
+    elif isinstance(value, str):
+        if any(0xD800 <= ord(c) <= 0xDFFF for c in value):
+            raise AssertionError("%s holds half a surrogate pair: %r" % (where, value))
+
+
 class Run:
     """One run of the program in a fresh tool folder with its tmp/."""
 
@@ -71,9 +85,14 @@ class Run:
         completed = subprocess.run(argv, env=environment, stdin=subprocess.DEVNULL,
                                    capture_output=True, timeout=TIMEOUT)
         self.returncode = completed.returncode
-        with open(self.result) as source:
-            self.text = source.read()
-        return json.loads(self.text)
+        with open(self.result, "rb") as source:
+            raw = source.read()
+        # What the program's own JSON reader takes: UTF-8 throughout, and no
+        # escape of half a surrogate pair (Python's reader would let it by).
+        self.text = raw.decode("utf-8")
+        result = json.loads(self.text)
+        assert_whole_unicode(result)
+        return result
 
     def close(self):
         self.folder.cleanup()
@@ -267,6 +286,52 @@ class CorpusAnalysis(unittest.TestCase):
         self.assertIn("broken.wav", result["log"])
         self.assertNotIn("notes.txt", result["log"])
 
+    def test_file_names_that_are_not_utf8_are_skipped_with_a_note_and_the_rest_arrives(self):
+        corpus = tempfile.TemporaryDirectory(prefix="orvane-corpus-")
+        self.addCleanup(corpus.cleanup)
+        folder = os.fsencode(corpus.name)
+        t = np.arange(RATE // 2) / RATE
+        # Latin-1 names, as an old archive unpacked them: the bytes e9 and ff
+        # are no UTF-8.
+        os.mkdir(os.path.join(folder, b"\xff-takes"))
+        names = [b"a.wav", b"caf\xe9.wav", b"z.wav", os.path.join(b"\xff-takes", b"b.wav")]
+        for hz, name in zip([220, 440, 880, 1760], names):
+            # Written under a name the sound library takes, then renamed.
+            soundfile.write(os.path.join(corpus.name, "take.wav"),
+                            0.5 * np.sin(2 * np.pi * hz * t), RATE)
+            os.rename(os.path.join(folder, b"take.wav"), os.path.join(folder, name))
+
+        result = self.run({"--cbcs_mode": 1, "--script": 0},
+                          env={"ORVANE_CORPUS": corpus.name})
+        self.assertNotIn("error", result)
+        self.assertEqual([os.path.basename(u["name"]) for u in result["points"]],
+                         ["a.wav", "z.wav"])
+        # The note shows the bytes that are not UTF-8 as \xNN.
+        self.assertIn(os.path.join(corpus.name, "caf\\xe9.wav") + ": the file name is not UTF-8",
+                      result["log"])
+        self.assertIn(os.path.join(corpus.name, "\\xff-takes", "b.wav"), result["log"])
+
+    def test_a_corpus_folder_named_without_utf8_gives_an_error_in_utf8(self):
+        missing = os.path.join(self.corpus.name, b"gone-\xff".decode("utf-8", "surrogateescape"))
+        result = self.run({"--cbcs_mode": 1, "--script": 0}, env={"ORVANE_CORPUS": missing})
+        self.assertIn(os.path.join(self.corpus.name, "gone-\\xff"), result["error"])
+
+    def test_a_corpus_of_copies_of_one_sound_lies_at_the_centre(self):
+        corpus = tempfile.TemporaryDirectory(prefix="orvane-corpus-")
+        self.addCleanup(corpus.cleanup)
+        t = np.arange(RATE // 2) / RATE
+        for name in ["a.wav", "b.wav", "c.wav"]:
+            soundfile.write(os.path.join(corpus.name, name), 0.5 * np.sin(2 * np.pi * 440 * t),
+                            RATE)
+        for mode in [0, 1]:
+            with self.subTest(cbcs_mode=mode):
+                result = self.run({"--cbcs_mode": mode, "--script": 0, "--unit_length": 500},
+                                  env={"ORVANE_CORPUS": corpus.name})
+                self.assertNotIn("error", result)
+                self.assertEqual(len(result["points"]), 3)
+                for unit in result["points"]:
+                    self.assertEqual((unit["x"], unit["y"]), (0.5, 0.5))
+
     def test_the_same_corpus_gives_the_same_result(self):
         self.analyse()
         first = self.run.text
@@ -399,6 +464,14 @@ class SingleFileExport(unittest.TestCase):
                           env={"ORVANE_EXPORT_FOLDER": "relative/export"})
         self.assertNotIn("error", result)
         self.assertEqual(soundfile.info(self.single()).frames, RATE)
+
+    def test_a_requested_name_holding_half_a_surrogate_pair_is_noted_in_utf8(self):
+        # JSON can escape half a pair; Python reads it as a lone surrogate.
+        odd = self.path("odd-\ud800.wav")
+        result = self.run({"--script": 2, "--unit_length": 500},
+                          {"files": [odd, self.path("tone440.wav")]})
+        self.assertEqual(result["files"], {self.path("tone440.wav"): 0})
+        self.assertIn(self.path("odd-\\ud800.wav"), result["log"])
 
     def test_requests_without_readable_files_give_an_error(self):
         cases = {"null": None, "no files": {"files": []}, "files not a list": {"files": "a.wav"},

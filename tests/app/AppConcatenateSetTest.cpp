@@ -80,3 +80,29 @@ TEST(ConcatenateSet, AConcatenateModuleWithoutARadiusFailsTheWholeLoad) {
     EXPECT_TRUE(h.app->graph.modules().empty());
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
 }
+
+TEST(ConcatenateSet, TwoConcatenateModulesKeepTheirOwnAddressAndMaxUnitsThroughASetFile) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("concatenate", 0.25f, 0.5f);
+    app.addModule("concatenate", 0.75f, 0.5f);
+    const std::vector<std::pair<std::string, int>> settings = {{"/corpus", 40}, {"/drums", 3}};
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        ofJson data = corpusData();
+        data["address"] = settings[i].first;
+        data["max units"] = settings[i].second;
+        ASSERT_TRUE(app.graph.modules()[i]->loadJson(data));
+    }
+    save(app, dir / "two.vrk");
+    load(app, dir / "two.vrk");
+    ASSERT_EQ(h.moduleNames(), (std::vector<std::string>{"concatenate/1", "concatenate/2"}));
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ofJson data = app.graph.modules()[i]->saveJson();
+        EXPECT_EQ(data["address"], settings[i].first);
+        EXPECT_EQ(data["max units"], settings[i].second);
+    }
+}

@@ -201,3 +201,19 @@ TEST(CBCSAnalysis, AnErrorResultLeavesTheCorpusEmptyAndTheSortPanelAsItWas) {
     EXPECT_EQ(page->getSortPanel()->getDropdown("sort-x"), x);
     EXPECT_EQ(options(x), offered);
 }
+
+TEST(CBCSAnalysis, AFileNameThatIsNotUtf8IsLeftOutAndTheRestOfTheCorpusArrives) {
+    TempFolder corpus;
+    writeWav(corpus / "a.wav", tone(440, 0.3));
+    writeWav(corpus / "b.wav", noise(0.3));
+    // Latin-1 "café.wav": the byte e9 on its own is no UTF-8.
+    writeWav(corpus / "caf\xe9.wav", tone(2000, 0.3));
+    CorpusVariable named(corpus.path());
+    auto page = makePage("cbcs_analysis_latin1");
+    analyze(*page);  // whole files
+    std::vector<std::string> names;
+    for (const Point& unit : page->getMap().points)
+        names.push_back(fs::path(unit.getName()).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_EQ(page->getMap().indexedUnits(), 2u);
+}

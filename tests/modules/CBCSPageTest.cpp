@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "CBCSPage.h"
 #include "FileText.h"
@@ -90,6 +92,39 @@ std::vector<std::string> dropdownOptions(ofxDatGuiDropdown* d) {
         options.push_back(d->getChildAt(i)->getLabel());
     return options;
 }
+
+// A stand-in for the analysis program, /bin/sh in a folder of its own with
+// tmp/ beside it: every start adds a line to "starts", and when an answer
+// was given it becomes the run's result file; without one the run stays
+// pending.
+class FakeProgram {
+  public:
+    FakeProgram() {
+        std::filesystem::create_directories(dir / "tmp");
+        std::ofstream(dir / "prog") << "#!/bin/sh\n"
+                                       "here=$(dirname \"$0\")\n"
+                                       "echo started >> \"$here/starts\"\n"
+                                       "if [ -f \"$here/answer\" ]; then\n"
+                                       "  cp \"$here/answer\" \"${2%.tmp}_o.tmp\"\n"
+                                       "fi\n";
+        std::filesystem::permissions(dir / "prog", std::filesystem::perms::owner_all);
+    }
+    // Both runners of the page on this program, under names of their own.
+    void serve(TestCBCSPage& page) const {
+        page.analysis.setup((dir / "prog").string(), "cbcs_fake_analysis", "");
+        page.exporter.setup((dir / "prog").string(), "cbcs_fake_export", "");
+    }
+    void answer(const std::string& text) const { std::ofstream(dir / "answer") << text; }
+    int starts() const {
+        std::ifstream in(dir / "starts");
+        int lines = 0;
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+        return lines;
+    }
+
+    TempFolder dir;
+};
 
 int countNamed(PagePanel& panel, const std::string& name) {
     int n = 0;
@@ -522,6 +557,11 @@ TEST(CBCSPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         {"unplaced units without selected", unplaced},
         {"midi not an array", edited("midi", "x")},
         {"a midi value without a slash", edited("midi", {{{"name", "slider/x"}, {"value", "17"}}})},
+        {"max units a string", edited("max units", "40")},
+        {"max units beyond a float", edited("max units", 1e300)},
+        {"max units true", edited("max units", true)},
+        {"address a number", edited("address", 3)},
+        {"address null", edited("address", nullptr)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -645,10 +685,213 @@ TEST(CBCSPage, ExportFileListWritesADotCbcsFileWhereTheDialogSays) {
 }
 
 TEST(CBCSPage, ExportSingleFileNeedsUnitsAndNoPendingRun) {
+    FakeProgram program;  // gives no answer: a run stays pending
     auto page = makePage();
+    program.serve(*page);
     frame(*page);
-    click(page->getPanel()->getButton("Export_file"));
+    auto exportFile = [&] {
+        click(page->getPanel()->getButton("Export_file"));
+        frame(*page);
+    };
+    exportFile();  // no units
     EXPECT_FALSE(page->exporter.isRunning());
+    EXPECT_EQ(program.starts(), 0);
+
+    ASSERT_TRUE(page->loadJson(pageData(2)));
+    page->analysis.launch();
+    ASSERT_EQ(program.starts(), 1);
+    exportFile();  // the analysis is pending
+    EXPECT_FALSE(page->exporter.isRunning());
+    EXPECT_EQ(program.starts(), 1);
+
+    page->analysis.cancel();
+    exportFile();
+    ASSERT_TRUE(page->exporter.isRunning());
+    EXPECT_EQ(program.starts(), 2);
+    EXPECT_EQ(ofLoadJson(page->exporter.getInputFile()), (ofJson{{"files", {"u0", "u1"}}}));
+    exportFile();  // the export itself is pending
+    EXPECT_EQ(program.starts(), 2);
+    // Neither does "Analyze" start while the export is pending.
+    click(page->arrangeFolder);
+    frame(*page);
+    click(page->getPanel()->getButton("analyze"));
+    EXPECT_FALSE(page->analysis.isRunning());
+    EXPECT_EQ(program.starts(), 2);
+    page->exporter.cancel();
+}
+
+TEST(CBCSPage, AMalformedAnalysisResultLeavesTheCorpusAsItWasWhereAnErrorEmptiesIt) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"a unit holding a null feature",
+         R"({"features": ["loud"], "selected": ["loud", "loud"], "points": [
+             {"name": "a.wav", "position": 0, "single-file-position": 0, "loud": 0.5},
+             {"name": "b.wav", "position": 0, "single-file-position": 0, "loud": null}]})",
+         false},
+        {"a unit without a name",
+         R"({"selected": ["", ""], "points": [{"position": 0, "single-file-position": 0}]})",
+         false},
+        {"a result file that is not JSON", R"({"points": [)", false},
+        {"a result that is not an object", "[1, 2]", false},
+        {"a failed run", R"({"error": "no readable sound files"})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProgram program;
+        program.answer(c.answer);
+        auto page = makePage();
+        program.serve(*page);
+        ofJson data = pageData(3, 0.3);
+        data["features"] = {"bright"};
+        for (auto& unit : data["points"])
+            unit["bright"] = 1;
+        ASSERT_TRUE(page->loadJson(data));
+        page->setControl("control/y", 0.5f);
+        page->setControl("control/x", 0.11f);
+        frame(*page);
+        page->clearQueues();
+        const ofJson before = page->saveJson();
+        const std::vector<int> selection = page->getMap().getSelection();
+        ofxDatGuiDropdown* sortX = page->getSortPanel()->getDropdown("sort-x");
+
+        click(page->arrangeFolder);
+        frame(*page);
+        click(page->getPanel()->getButton("analyze"));
+        ASSERT_EQ(program.starts(), 1);
+        frame(*page);
+        frame(*page);
+        ASSERT_FALSE(page->analysis.isRunning());
+
+        EXPECT_EQ(page->getSortPanel()->getDropdown("sort-x"), sortX);
+        if (c.emptied) {
+            EXPECT_TRUE(page->getMap().points.empty());
+            EXPECT_EQ(page->getMap().indexedUnits(), 0u);
+            continue;
+        }
+        EXPECT_EQ(page->saveJson(), before);
+        EXPECT_EQ(page->getMap().getSelection(), selection);
+        EXPECT_EQ(page->getMap().indexedUnits(), 3u);
+        EXPECT_EQ(dropdownOptions(sortX), (std::vector<std::string>{"bright"}));
+    }
+}
+
+TEST(CBCSPage, ReloadingFreesTheSortPanelsOldDropdowns) {
+    auto page = makePage();
+    ofJson data = pageData(2);
+    data["features"] = {"loud"};
+    for (auto& unit : data["points"])
+        unit["loud"] = 0.5;
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    PagePanel& sort = *page->getSortPanel();
+    const std::size_t held = sort.getHeldCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+    }
+    EXPECT_EQ(sort.getHeldCount(), held);
+    EXPECT_EQ(countNamed(sort, "sort-x"), 1);
+    EXPECT_EQ(countNamed(sort, "sort-y"), 1);
+    EXPECT_EQ(countNamed(sort, "closeSortGui"), 1);
+}
+
+TEST(CBCSPage, MaxUnitsAndTheAddressAreSavedAndAbsentMeansFifteenAndSlashCbcs) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(3)));
+    page->getPanel()->getSlider("units")->setValue(40, true);
+    page->settingsFolder->expand();
+    frame(*page);
+    click(page->getPanel()->getTextInput("address"));
+    typeText("/corpus");
+    pressKey(OF_KEY_RETURN);
+    ASSERT_EQ(page->getAddress(), "/corpus");
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["max units"], 40);
+    EXPECT_EQ(saved["address"], "/corpus");
+
+    auto fresh = makePage();
+    ASSERT_TRUE(fresh->loadJson(saved));
+    EXPECT_EQ(fresh->getMap().getMaxUnits(), 40);
+    EXPECT_EQ(fresh->getPanel()->getSlider("units")->getValue(), 40);
+    EXPECT_EQ(fresh->getAddress(), "/corpus");
+    EXPECT_EQ(fresh->getPanel()->getTextInput("address")->getText(), "/corpus");
+    EXPECT_EQ(fresh->saveJson().dump(4), saved.dump(4));
+    fresh->setControl("control/y", 0.5f);
+    fresh->setControl("control/x", 0.1f);
+    frame(*fresh);
+    const std::vector<ValueMessage> values = fresh->takeMultiValueQueue();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].name, "/corpus/single-file-position");
+
+    // Data without the keys (every set saved before they were) gives the
+    // defaults, and a page at the defaults writes neither.
+    ASSERT_TRUE(fresh->loadJson(pageData(3)));
+    EXPECT_EQ(fresh->getMap().getMaxUnits(), 15);
+    EXPECT_EQ(fresh->getPanel()->getSlider("units")->getValue(), 15);
+    EXPECT_EQ(fresh->getAddress(), "/cbcs");
+    EXPECT_EQ(fresh->getPanel()->getTextInput("address")->getText(), "/cbcs");
+    EXPECT_FALSE(fresh->saveJson().contains("max units"));
+    EXPECT_FALSE(fresh->saveJson().contains("address"));
+
+    // Kept to the slider's range and cut to a whole number, as the slider would.
+    struct Case {
+        double stored;
+        int taken;
+    };
+    for (Case c :
+         {Case{40.7, 40}, Case{1, 1}, Case{100, 100}, Case{0, 1}, Case{-3, 1}, Case{500, 100}}) {
+        SCOPED_TRACE(c.stored);
+        ofJson data = pageData(1);
+        data["max units"] = c.stored;
+        ASSERT_TRUE(fresh->loadJson(data));
+        EXPECT_EQ(fresh->getMap().getMaxUnits(), c.taken);
+    }
+}
+
+TEST(CBCSPage, ChangingTheCircleSearchesAgainWithoutTheCursorMoving) {
+    struct Case {
+        const char* what;
+        std::function<void(TestCBCSPage&)> narrow;
+        std::function<void(TestCBCSPage&)> widen;
+    };
+    const std::vector<Case> cases = {
+        {"the radius address", [](TestCBCSPage& p) { p.setControl("radius", 0.05f); },
+         [](TestCBCSPage& p) { p.setControl("radius", 0.3f); }},
+        {"the Radius slider",
+         [](TestCBCSPage& p) { p.getPanel()->getSlider("radius")->setValue(0.05, true); },
+         [](TestCBCSPage& p) { p.getPanel()->getSlider("radius")->setValue(0.3, true); }},
+        {"max units", [](TestCBCSPage& p) { p.getPanel()->getSlider("units")->setValue(1, true); },
+         [](TestCBCSPage& p) { p.getPanel()->getSlider("units")->setValue(15, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        // Units at x 0.1, 0.15 and 0.2; the circle's radius 0.15 holds all three.
+        ASSERT_TRUE(page->loadJson(pageData(3, 0.3, 0.05)));
+        page->setControl("control/y", 0.5f);
+        page->setControl("control/x", 0.1f);
+        frame(*page);
+        ASSERT_EQ(page->takeStringOutputs().size(), 3u);
+        page->clearQueues();
+
+        c.narrow(*page);
+        frame(*page);
+        EXPECT_EQ(page->getMap().getSelection(), (std::vector<int>{0}));
+        EXPECT_EQ(page->takeStringOutputs(), (std::vector<std::string>{"0;u0;0"}));
+        const std::vector<ValueMessage> values = page->takeMultiValueQueue();
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0].value, 1000);
+        page->clearQueues();
+
+        c.widen(*page);
+        frame(*page);
+        EXPECT_EQ(page->getMap().getSelection(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(page->takeStringOutputs().size(), 3u);
+    }
 }
 
 TEST(CBCSPage, TheActiveToggleIsPickedWhileLearningAndSwitchesTheMapInEveryCase) {

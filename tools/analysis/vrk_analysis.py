@@ -158,26 +158,63 @@ def write_json_atomically(path, value):
         path, lambda out: json.dump(value, out, indent=4, sort_keys=True, allow_nan=False))
 
 
+def has_lone_surrogates(text):
+    return any(0xD800 <= ord(character) <= 0xDFFF for character in text)
+
+
+def whole_unicode(text):
+    """The text with nothing that UTF-8 cannot carry. A file name whose bytes
+    are not UTF-8 reaches Python with each such byte as a lone surrogate
+    (U+DC80..U+DCFF); it is shown as \\xNN, the byte itself. Any other half
+    of a surrogate pair (read from a JSON escape) is shown as \\uNNNN."""
+    if not has_lone_surrogates(text):
+        return text
+    shown = []
+    for character in text:
+        code = ord(character)
+        if 0xDC80 <= code <= 0xDCFF:
+            shown.append("\\x%02x" % (code - 0xDC00))
+        elif 0xD800 <= code <= 0xDFFF:
+            shown.append("\\u%04x" % code)
+        else:
+            shown.append(character)
+    return "".join(shown)
+
+
+def whole_unicode_value(value):
+    """A JSON value with every key and string made whole_unicode."""
+    if isinstance(value, str):
+        return whole_unicode(value)
+    if isinstance(value, dict):
+        return {whole_unicode_value(key): whole_unicode_value(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [whole_unicode_value(item) for item in value]
+    return value
+
+
 def error_document(message):
     """{"error": message} as JSON text, made without the json module, which may
     be what failed to load."""
     text = []
-    for character in message:
+    for character in whole_unicode(message):
         code = ord(character)
         if character in "\\\"":
             text.append("\\" + character)
         elif code < 0x20:
             text.append("\\u%04x" % code)
-        elif 0xD800 <= code <= 0xDFFF:  # half a pair (an undecodable file name)
-            text.append("?")
         else:
             text.append(character)
     return '{\n    "error": "%s"\n}' % "".join(text)
 
 
 def write_result(path, result):
-    """Writes the result, or failing that an error; True when a file was written."""
+    """Writes the result, or failing that an error; True when a file was written.
+    The file is UTF-8 throughout, as the pages' JSON reader needs: a string
+    that UTF-8 cannot carry (a file name that is not UTF-8) is written as
+    whole_unicode shows it, never as an escape of half a surrogate pair,
+    which the reader would refuse along with the whole result."""
     try:
+        result = whole_unicode_value(result)
         write_json_atomically(path, result)
         return True
     except BaseException as exc:
@@ -226,8 +263,11 @@ def tsne_layout(data, options, log):
     import inspect
 
     count = data.shape[0]
-    if count == 1:
-        return np.zeros((1, 2))
+    # One row, or rows all alike (a corpus of copies of one sound): nothing to
+    # lay out. t-SNE would start from a PCA of no variance, whose NaNs crash
+    # its inner loop before any result is written.
+    if count == 1 or not np.any(np.ptp(data, axis=0) > 0):
+        return np.zeros((count, 2))
     perplexity = options["--perplexity"]
     learning_rate = options["--learning_rate"]
     iterations = int(options["--iterations"])
@@ -466,6 +506,11 @@ def analyse_corpus(options, log):
     names, starts, offsets, rows = [], [], [], []
     corpus_offset = 0.0
     for path in corpus_files(folder):
+        # A name the pages cannot carry (they read and write UTF-8) could not
+        # be sent or exported again: the file is left out, and said so.
+        if has_lone_surrogates(path):
+            log.append("skipped %s: the file name is not UTF-8" % whole_unicode(path))
+            continue
         try:
             samples, rate = read_mono(path)
         except Exception as exc:  # any reading failure skips the file
