@@ -11,6 +11,14 @@
 
 namespace setfile {
 
+// What a set file may hold, refused beyond (logged, the open set kept): its
+// size, checked before it is read, and its JSON values and their nesting,
+// counted while it is parsed, so that no set runs the parser out of memory.
+// 256 MiB holds over four hours of recorded gesture as a save writes it;
+// 2^25 values are about what 256 MiB of set data holds written compactly;
+// a set nests about ten levels deep.
+inline constexpr ofJsonBounds kFileBounds{std::uintmax_t(256) << 20, std::size_t(1) << 25, 128};
+
 // The value of an object's key, null where the object has no such key.
 const ofJson& member(const ofJson& object, const char* key);
 

@@ -30,6 +30,9 @@
 #include "ofxOscReceiver.h"
 #include "ofxOscSender.h"
 
+// A set file read and checked, not yet applied (see ofAppSetFile.cpp).
+struct LoadedSet;
+
 class ofApp : public ofBaseApp, public ofxMidiListener {
   public:
     ofApp();
@@ -102,9 +105,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Set files, through the file dialogs.
     void loadSet();
     void saveSet();
-    // Loads the set file at path as a load through the dialog does (the
-    // graph view, the set cleared first, the title); false when it did not
-    // load, which leaves an empty graph titled "untitled".
+    // Loads the set file at path as a load through the dialog does: the file
+    // read and checked whole, then the graph view, the set replaced, the
+    // title; false when it did not load, which leaves the open set as it was
+    // and logs the reason.
     bool openSet(const std::string& path);
     // The document a save writes.
     ofJson setDocument();
@@ -191,14 +195,25 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Makes, numbers, names and places a module of the kind (an index of
     // moduleKinds) with that id; its index in modules.
     int appendModule(int kind, int id, float x, float y);
+    // The same module made off the graph, its page not set up.
+    std::unique_ptr<ModuleInterface> makeModuleNode(int kind, int id, float x, float y) const;
+    // A module of a stored type and id made off the graph and its page set
+    // up, moving the per-kind id counters as addModuleWithId does; null when
+    // the type names no kind.
+    std::unique_ptr<ModuleInterface> makeStoredModule(const std::string& type, float x, float y,
+                                                      int id, std::array<int, 6>& counters);
+    void setupModule(ModuleInterface& module);
     // The module whose page the index names opens in the single-page view.
     void openPage(int index);
     void deselectAll();
     // An endpoint's node, set up as the menu and the set file make them.
     VRKNode makeEndpointNode(const std::string& name, bool input, float x, float y) const;
-    // Reads a set document into the cleared graph; throws when a value fails
-    // to read.
-    void readSet(const ofJson& document);
+    // Reads and checks a set document into set, the modules' pages loaded
+    // and all, while the open set stays as it is; throws the reason when a
+    // value fails to read.
+    void readSet(const ofJson& document, LoadedSet& set);
+    // Replaces the open set with one read whole.
+    void applySet(LoadedSet& set);
     // Ticks or unticks the toggle labelled device in a menu folder, without
     // its event.
     void setMidiToggle(const std::string& folder, const std::string& device, bool checked);

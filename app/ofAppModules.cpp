@@ -58,9 +58,14 @@ int ofApp::createModule(const std::string& type, float x, float y) {
 }
 
 int ofApp::appendModule(int kind, int id, float x, float y) {
+    graph.addModule(makeModuleNode(kind, id, x, y));
+    return int(graph.modules().size()) - 1;
+}
+
+std::unique_ptr<ModuleInterface> ofApp::makeModuleNode(int kind, int id, float x, float y) const {
     std::string key = moduleKinds[std::size_t(kind)];
     std::unique_ptr<ModuleInterface> module = makeModule(key);
-    VRKNode& node = graph.addModule(std::move(module)).node();
+    VRKNode& node = module->node();
     node.setId(id);
 
     node.setup(x, y, float(nodeHeight), 1, 1, font, moduleColor);
@@ -72,12 +77,15 @@ int ofApp::appendModule(int kind, int id, float x, float y) {
         node.setPosition(float(spanX) * x / float(w), float(spanY) * y / float(h));
     }
     node.setTypeKey(key);
-    return int(graph.modules().size()) - 1;
+    return module;
 }
 
 void ofApp::setupModulePage(int index) {
     if (index < 0 || index >= int(graph.modules().size())) return;
-    ModuleInterface& module = *graph.modules()[std::size_t(index)];
+    setupModule(*graph.modules()[std::size_t(index)]);
+}
+
+void ofApp::setupModule(ModuleInterface& module) {
     module.setup(module.node().getName(), mapSize, mapSize, panelWidth, font, palette);
 }
 
@@ -88,23 +96,31 @@ int ofApp::addModule(const std::string& type, float x, float y) {
 }
 
 int ofApp::addModuleWithId(const std::string& type, float x, float y, int id) {
+    std::unique_ptr<ModuleInterface> module = makeStoredModule(type, x, y, id, moduleIdCounters);
+    if (!module) return -1;
+    graph.addModule(std::move(module));
+    return int(graph.modules().size()) - 1;
+}
+
+std::unique_ptr<ModuleInterface> ofApp::makeStoredModule(const std::string& type, float x, float y,
+                                                         int id, std::array<int, 6>& counters) {
     int kind = kindIndex(lowerCase(type));
-    if (kind < 0) return -1;
+    if (kind < 0) return nullptr;
     // The stored id stands in for the one creation gives, so a module loads
     // even when its kind's counter is full; the counter then stays there.
-    int& counter = moduleIdCounters[std::size_t(kind)];
+    int& counter = counters[std::size_t(kind)];
     if (counter < kLastId) ++counter;
     int given = counter;
-    int index = appendModule(kind, given, x, y);
-    VRKNode& node = graph.modules()[std::size_t(index)]->node();
+    std::unique_ptr<ModuleInterface> module = makeModuleNode(kind, given, x, y);
+    VRKNode& node = module->node();
     node.setId(id);
     node.setName(type, true);
     // Only the exact type key raises its counter: a stored "Trigger" makes a
     // trigger module without moving the trigger count.
     int exactKind = kindIndex(type);
-    if (id >= given && exactKind >= 0) moduleIdCounters[std::size_t(exactKind)] = id;
-    setupModulePage(index);
-    return index;
+    if (id >= given && exactKind >= 0) counters[std::size_t(exactKind)] = id;
+    setupModule(*module);
+    return module;
 }
 
 void ofApp::selectModule(int index) {

@@ -2,10 +2,15 @@
 //
 // Reading is strict where a value is needed: a string only from a JSON
 // string, a boolean only from a JSON boolean, a number from a number or a
-// boolean. A value that fails to read fails the whole load, which then ends
-// with an empty graph, never with half a set.
+// boolean. A value that fails to read fails the whole load. A load reads and
+// checks the whole file first, the new modules' pages loaded off the graph,
+// and only a file read whole replaces the open set; a failed one leaves the
+// open set, its title and its view as they were, with the reason logged.
 
+#include <array>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "EndpointEntry.h"
@@ -14,6 +19,7 @@
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
+#include "ofLog.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
 
@@ -23,7 +29,7 @@ struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void require(bool read, const char* what) {
+void require(bool read, const std::string& what) {
     if (!read) throw ReadError(what);
 }
 
@@ -96,32 +102,6 @@ void ofApp::saveSet() {
     setTitle(fileName);
 }
 
-void ofApp::loadSet() {
-    ofFileDialogResult chosen = ofSystemLoadDialog("Load VRK set", false, lastFolder);
-    if (!chosen.bSuccess) return;
-    openSet(chosen.getPath());
-}
-
-bool ofApp::openSet(const std::string& path) {
-    viewMode = 0;
-    clearSet();
-    ofJson document = ofLoadJson(path);
-    if (!endsWith(path, "vrk")) return false;
-    if (!document.is_object() || !document.contains("VRK_Version")) return false;
-    try {
-        readSet(document);
-    } catch (const std::exception&) {
-        // Page data that fails to read throws too; either way nothing of the
-        // set is kept.
-        clearSet();
-        return false;
-    }
-    fileName = std::filesystem::path(path).filename().string();
-    lastFolder = path.substr(0, path.find(fileName));
-    setTitle(fileName);
-    return true;
-}
-
 namespace {
 
 // The device a MIDI endpoint entry names: all after its first ":". The list
@@ -134,59 +114,117 @@ std::string midiEntryDevice(const std::string& port) {
     return port.substr(colon + 1);
 }
 
+// An element of a list, for the log of a refused load: "Modules[2]" is
+// the third module.
+std::string elementName(const char* list, std::size_t index) {
+    return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
 }  // namespace
 
-void ofApp::readSet(const ofJson& document) {
+// What a set file adds to the cleared graph, in the file's orders: read
+// whole before the open set is touched.
+struct LoadedSet {
+    // An OSC endpoint by its key, or a MIDI device connected now.
+    struct Endpoint {
+        std::optional<NodeKey> osc;
+        std::string device;
+        glm::vec2 position;
+    };
+    std::vector<Endpoint> inputs, outputs;
+    // Their pages set up and loaded; counted as if in the cleared graph.
+    Graph::ModuleList modules;
+    std::array<int, 6> idCounters{};
+    std::vector<Connection> connections;
+};
+
+void ofApp::loadSet() {
+    ofFileDialogResult chosen = ofSystemLoadDialog("Load VRK set", false, lastFolder);
+    if (!chosen.bSuccess) return;
+    openSet(chosen.getPath());
+}
+
+bool ofApp::openSet(const std::string& path) {
+    LoadedSet set;
+    std::string refused;
+    if (!endsWith(path, "vrk")) {
+        refused = "its name does not end in \"vrk\"";
+    } else if (ofJsonReadResult read = ofReadJson(path, setfile::kFileBounds); !read.ok()) {
+        refused = read.error;
+    } else if (!read.document.is_object()) {
+        refused = "it holds no JSON object";
+    } else if (!read.document.contains("VRK_Version")) {
+        refused = "it has no \"VRK_Version\"";
+    } else {
+        try {
+            readSet(read.document, set);
+        } catch (const std::exception& e) {
+            // Page data that fails to read throws too; the modules made so far
+            // go with set, never having been in the graph.
+            refused = e.what();
+        }
+    }
+    if (!refused.empty()) {
+        ofLogError("ofApp") << "Error loading set from " << path << ": " << refused
+                            << "; the open set is kept";
+        return false;
+    }
+    viewMode = 0;
+    clearSet();
+    applySet(set);
+    fileName = std::filesystem::path(path).filename().string();
+    lastFolder = path.substr(0, path.find(fileName));
+    setTitle(fileName);
+    return true;
+}
+
+void ofApp::readSet(const ofJson& document, LoadedSet& set) {
     // An OSC endpoint of the wrong list or of no known form, and a MIDI
     // device not connected now, are skipped; one that is added needs its
     // position.
-    for (const ofJson* e : elements(document, "in")) {
-        EndpointEntry entry;
-        require(readEndpointEntry(*e, entry), "an endpoint does not read");
-        std::optional<NodeKey> key = parseNodeKey(entry.port);
-        const std::string device = midiEntryDevice(entry.port);
-        bool midi = !device.empty() && midiInPorts.count(device);
-        bool osc = key && key->kind == NodeKey::Kind::oscIn;
-        if (!osc && !midi) continue;
-        require(entry.position.has_value(), "an endpoint has no position");
-        if (midi) {
-            addMidiIn(device, entry.position->x, entry.position->y);
-            setMidiToggle("Midi In", device, true);
-        } else {
-            addOscIn(key->port, entry.position->x, entry.position->y);
+    auto readEndpoints = [&](const char* list, bool input, std::vector<LoadedSet::Endpoint>& out) {
+        const std::map<std::string, std::string>& devices = input ? midiInPorts : midiOutPorts;
+        const NodeKey::Kind osc = input ? NodeKey::Kind::oscIn : NodeKey::Kind::oscOut;
+        std::size_t index = 0;
+        for (const ofJson* e : elements(document, list)) {
+            const std::string where = elementName(list, index++);
+            EndpointEntry entry;
+            require(readEndpointEntry(*e, entry), where + " does not read as an endpoint");
+            std::optional<NodeKey> key = parseNodeKey(entry.port);
+            std::string device = midiEntryDevice(entry.port);
+            const bool midi = !device.empty() && devices.count(device);
+            if (!midi && !(key && key->kind == osc)) continue;
+            require(entry.position.has_value(), where + " (" + entry.port + ") has no position");
+            if (midi)
+                out.push_back({std::nullopt, std::move(device), *entry.position});
+            else
+                out.push_back({std::move(*key), {}, *entry.position});
         }
-    }
-    for (const ofJson* e : elements(document, "out")) {
-        EndpointEntry entry;
-        require(readEndpointEntry(*e, entry), "an endpoint does not read");
-        std::optional<NodeKey> key = parseNodeKey(entry.port);
-        const std::string device = midiEntryDevice(entry.port);
-        bool midi = !device.empty() && midiOutPorts.count(device);
-        bool osc = key && key->kind == NodeKey::Kind::oscOut;
-        if (!osc && !midi) continue;
-        require(entry.position.has_value(), "an endpoint has no position");
-        if (midi) {
-            addMidiOut(device, entry.position->x, entry.position->y);
-            setMidiToggle("Midi Out", device, true);
-        } else {
-            addOscOut(key->host, key->port, entry.position->x, entry.position->y);
-        }
-    }
+    };
+    readEndpoints("in", true, set.inputs);
+    readEndpoints("out", false, set.outputs);
+
+    // Made and loaded off the graph, counted from no modules, as they will
+    // be in the cleared graph.
+    std::size_t index = 0;
     for (const ofJson* e : elements(document, "Modules")) {
+        const std::string where = elementName("Modules", index++);
         std::string type;
         int id = 0;
         float x = 0, y = 0;
         require(e->is_object() && setfile::readString(*e, "type", type) &&
                     setfile::readInt(*e, "id", id) && setfile::readPosition(*e, "y", y) &&
                     setfile::readPosition(*e, "x", x),
-                "a module does not read");
-        int index = addModuleWithId(type, x, y, id);
-        if (index < 0) continue;
-        ModuleInterface& module = graph.module(std::size_t(index));
-        module.node().setPosition(x, y);
-        require(module.loadJson(setfile::member(*e, "data")), "a module's page data was refused");
-        module.node().draw();
+                where + " does not read as a module");
+        std::unique_ptr<ModuleInterface> module = makeStoredModule(type, x, y, id, set.idCounters);
+        if (!module) continue;
+        module->node().setPosition(x, y);
+        require(module->loadJson(setfile::member(*e, "data")),
+                where + " (" + module->node().getName() + ") has page data that does not read");
+        module->node().draw();
+        set.modules.push_back(std::move(module));
     }
+
     // An endpoint of a connection is an OSC one or a MIDI device connected
     // now; between modules anything goes (a missing one carries nothing).
     auto validEndpoint = [](const std::string& name, NodeKey::Kind midi,
@@ -200,9 +238,36 @@ void ofApp::readSet(const ofJson& document) {
     auto validTarget = [&](const Connection& c) {
         return !c.toOutputNode || validEndpoint(c.toId, NodeKey::Kind::midiOut, midiOutPorts);
     };
+    index = 0;
     for (const ofJson* e : elements(document, "Connections")) {
         Connection c;
-        require(readConnection(*e, c), "a connection does not read");
-        if (validSource(c) && validTarget(c)) graph.connect(c);
+        require(readConnection(*e, c),
+                elementName("Connections", index++) + " does not read as a connection");
+        if (validSource(c) && validTarget(c)) set.connections.push_back(std::move(c));
     }
+}
+
+void ofApp::applySet(LoadedSet& set) {
+    for (LoadedSet::Endpoint& e : set.inputs) {
+        if (e.osc) {
+            addOscIn(e.osc->port, e.position.x, e.position.y);
+        } else {
+            addMidiIn(e.device, e.position.x, e.position.y);
+            setMidiToggle("Midi In", e.device, true);
+        }
+    }
+    for (LoadedSet::Endpoint& e : set.outputs) {
+        if (e.osc) {
+            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y);
+        } else {
+            addMidiOut(e.device, e.position.x, e.position.y);
+            setMidiToggle("Midi Out", e.device, true);
+        }
+    }
+    for (std::unique_ptr<ModuleInterface>& module : set.modules)
+        graph.addModule(std::move(module));
+    set.modules.clear();
+    moduleIdCounters = set.idCounters;
+    for (Connection& c : set.connections)
+        graph.connect(std::move(c));
 }

@@ -35,10 +35,13 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
             return result;
         });
     };
+    const std::string open = ofJsonToPrettyText(app.setDocument());
     ofFileDialogHook previous = answer(file);
     app.loadSet();
-    // The file name is taken only by a load that succeeded.
+    // The file name is taken only by a load that succeeded; one that failed
+    // leaves the open set as it was, with nothing of the file in it.
     bool loaded = app.fileName == file.filename().string();
+    if (!loaded && ofJsonToPrettyText(app.setDocument()) != open) __builtin_trap();
     // What was loaded is updated and drawn, then must save again.
     if (ofMainLoop* loop = ofGetMainLoop()) loop->step();
     std::string text = ofJsonToPrettyText(app.setDocument());
@@ -53,6 +56,8 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
         answer(saved);
         app.saveSet();
         std::string savedText = ofJsonToPrettyText(app.setDocument());
+        // Cleared first: a reload that failed would keep the set as saved.
+        app.clearSet();
         app.loadSet();
         if (app.fileName != saved.filename().string()) __builtin_trap();
         if (ofJsonToPrettyText(app.setDocument()) != savedText) __builtin_trap();

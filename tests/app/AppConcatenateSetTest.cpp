@@ -10,6 +10,7 @@
 #include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
+#include "OpenSetState.h"
 #include "TempFolder.h"
 #include "ofJson.h"
 #include "ofSystemUtils.h"
@@ -68,7 +69,7 @@ TEST(ConcatenateSet, ASetWithAConcatenateModuleSavesAsTheGoldenFileAndLoadsBackT
     EXPECT_EQ(readFile(dir / "again.vrk"), written);
 }
 
-TEST(ConcatenateSet, AConcatenateModuleWithoutARadiusFailsTheWholeLoad) {
+TEST(ConcatenateSet, AConcatenateModuleWithoutARadiusFailsTheWholeLoadAndKeepsTheOpenSet) {
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
@@ -76,9 +77,10 @@ TEST(ConcatenateSet, AConcatenateModuleWithoutARadiusFailsTheWholeLoad) {
     ASSERT_TRUE(set.is_object());
     set["Modules"][0]["data"].erase("radius");
     ASSERT_TRUE(ofSavePrettyJson(dir / "broken.vrk", set));
+    h.app->addModule("concatenate", 0.5f, 0.5f);
+    const OpenSetState before = OpenSetState::of(*h.app);
     load(*h.app, dir / "broken.vrk");
-    EXPECT_TRUE(h.app->graph.modules().empty());
-    EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+    expectKept(before, *h.app);
 }
 
 TEST(ConcatenateSet, TwoConcatenateModulesKeepTheirOwnAddressAndMaxUnitsThroughASetFile) {

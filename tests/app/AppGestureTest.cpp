@@ -14,6 +14,7 @@
 #include "GesturePage.h"
 #include "ModuleNode.h"
 #include "NNIPage.h"
+#include "OpenSetState.h"
 #include "TempFolder.h"
 #include "ofSystemUtils.h"
 
@@ -170,7 +171,7 @@ TEST(GestureInGraph, ASetWithAGestureModuleSavesAsTheGoldenFileAndLoadsBackToThe
     EXPECT_EQ(readFile(dir / "again.vrk"), written);
 }
 
-TEST(GestureInGraph, MalformedGestureDataFailsTheSetFileLoad) {
+TEST(GestureInGraph, MalformedGestureDataFailsTheSetFileLoadAndKeepsTheOpenSet) {
     struct Case {
         const char* what;
         const char* data;
@@ -189,16 +190,16 @@ TEST(GestureInGraph, MalformedGestureDataFailsTheSetFileLoad) {
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
+    h.app->addModule("gesture", 0.5f, 0.5f);  // the open set a failed load keeps
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "bad.vrk")
             << R"({"VRK_Version": 2, "Modules": [{"type": "interpolate", "id": 1, "x": 0.1, "y": 0.1, "data": {}},
                   {"type": "gesture", "id": 1, "x": 0.5, "y": 0.5, "data": )"
             << c.data << "}]}";
+        const OpenSetState before = OpenSetState::of(*h.app);
         load(*h.app, dir / "bad.vrk");
-        EXPECT_TRUE(h.app->graph.modules().empty());
-        EXPECT_EQ(h.app->fileName, "");
-        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+        expectKept(before, *h.app);
     }
     std::ofstream(dir / "good.vrk")
         << R"({"VRK_Version": 2, "Modules": [{"type": "gesture", "id": 3, "x": 0.5, "y": 0.5,

@@ -12,6 +12,7 @@
 #include "ModuleNode.h"
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
+#include "OpenSetState.h"
 #include "TempFolder.h"
 #include "ofMath.h"
 
@@ -133,7 +134,7 @@ TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
     EXPECT_GT(apart, 30);
 }
 
-TEST(NoiseModule, PageDataWithoutYSpeedFailsTheSetFileLoad) {
+TEST(NoiseModule, PageDataWithoutYSpeedFailsTheSetFileLoadAndKeepsTheOpenSet) {
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
@@ -146,10 +147,10 @@ TEST(NoiseModule, PageDataWithoutYSpeedFailsTheSetFileLoad) {
           {{"type", "noise"}, {"id", 1}, {"x", 0.5}, {"y", 0.5}, {"data", data}}}}};
     std::ofstream(dir / "broken.vrk") << set.dump();
     h.app->addModule("noise", 0.5f, 0.5f);
+    const OpenSetState before = OpenSetState::of(*h.app);
     load(*h.app, dir / "broken.vrk");
-    EXPECT_TRUE(h.app->graph.modules().empty()) << "the module loaded before it is gone too";
-    EXPECT_EQ(h.app->fileName, "");
-    EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+    expectKept(before, *h.app);
+    EXPECT_EQ(h.moduleNames().size(), 1u) << "nothing of the refused set was added";
 
     data["ySpeed"] = 1;
     set["Modules"][1]["data"] = data;

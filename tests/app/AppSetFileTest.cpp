@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -13,7 +14,9 @@
 #include "Edge.h"
 #include "FileText.h"
 #include "LogCapture.h"
+#include "OpenSetState.h"
 #include "OscTestSupport.h"
+#include "SetFileRead.h"
 #include "TempFolder.h"
 #include "ofKeys.h"
 #include "ofSystemUtils.h"
@@ -113,28 +116,184 @@ TEST(SetFile, ASavedGraphLoadsBackWithItsNamesPositionsAndConnectionsAndSavesThe
     EXPECT_EQ(readFile(dir / "one.vrk"), readFile(dir / "two.vrk"));
 }
 
-TEST(SetFile, LoadingSomethingThatIsNotASetLeavesAnEmptyUntitledGraph) {
+namespace {
+
+// A set of every module kind, with an active Noise module sending to an OSC
+// output that an OSC input feeds too, saved and open as "open.vrk", shown in
+// the grid view.
+struct OpenSet {
+    int in = 0, out = 0;
+    ofxOscReceiver peer;  // listens at the output
+    std::filesystem::path file;
+};
+
+void openEveryKind(AppHarness& h, const std::filesystem::path& dir, OpenSet& set) {
+    ofApp& app = *h.app;
+    set.out = osctest::listenOnFreePort(set.peer);
+    set.in = osctest::freeUdpPort();
+    ASSERT_NE(set.out, 0);
+    app.clearSet();
+    for (const char* kind : ofApp::moduleKinds)
+        ASSERT_GE(app.addModule(kind, 0.5f, 0.5f), 0) << kind;
+    ASSERT_TRUE(app.graph.modules().back()->loadJson({{"active", true},
+                                                      {"center x", 0.5},
+                                                      {"center y", 0.5},
+                                                      {"radius x", 0.5},
+                                                      {"radius y", 0.5},
+                                                      {"xSpeed", 1},
+                                                      {"ySpeed", 1}}));
+    const std::string in = std::to_string(set.in), out = std::to_string(set.out);
+    app.addOscIn(in, 0.1f, 0.5f);
+    app.addOscOut("127.0.0.1", out, 0.9f, 0.5f);
+    app.graph.connect(edge("noise/1", "osc:127.0.0.1:" + out, false, true));
+    app.graph.connect(edge("osc:" + in, "osc:127.0.0.1:" + out, true, true));
+    set.file = dir / "open.vrk";
+    save(app, set.file);
+    app.lastFolder = "/kept/";
+    app.viewMode = 2;
+}
+
+// The open set still sends: the Noise module's point every frame, and what
+// reaches the OSC input.
+void expectFlowing(AppHarness& h, OpenSet& set) {
+    osctest::drain(set.peer);
+    bool noise = false, passed = false;
+    ASSERT_EQ(osctest::run({"oscsend", "127.0.0.1", std::to_string(set.in), "/fader", "f", "0.5"}),
+              0);
+    for (int i = 0; i < 500 && !(noise && passed); ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const ofxOscMessage& m : osctest::drain(set.peer))
+            (m.getAddress() == "/fader" ? passed : noise) = true;
+    }
+    EXPECT_TRUE(noise) << "the Noise module's values stopped";
+    EXPECT_TRUE(passed) << "the OSC input's value did not pass";
+}
+
+}  // namespace
+
+TEST(SetFile, AFailedLoadKeepsTheOpenSetItsTitleAndViewAndItsOutputsKeepSending) {
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
-    std::ofstream(dir / "set.json")
-        << R"({"VRK_Version": 2, "Modules": [{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {}}]})";
-    std::ofstream(dir / "noversion.vrk")
-        << R"({"Modules": [{"type": "noise", "id": 1, "x": 0, "y": 0, "data": {}}]})";
-    std::ofstream(dir / "broken.vrk") << R"({"VRK_Version": 2, "Modules": [)";
-    std::ofstream(dir / "array.vrk") << R"([1, 2])";
-    for (const char* name :
-         {"set.json", "noversion.vrk", "broken.vrk", "array.vrk", "missing.vrk"}) {
-        buildGraph(h);
-        h.app->lastFolder = "/kept/";
-        h.app->viewMode = 2;
-        load(*h.app, dir / name);
-        EXPECT_TRUE(h.app->graph.modules().empty()) << name;
-        EXPECT_TRUE(h.app->graph.inputNodes().empty()) << name;
-        EXPECT_TRUE(h.app->graph.connections().empty()) << name;
-        EXPECT_EQ(h.app->viewMode, 0) << name;
-        EXPECT_EQ(h.app->lastFolder, "/kept/") << name;
-        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << name;
+    OpenSet open;
+    openEveryKind(h, dir.path(), open);
+    if (HasFatalFailure()) return;
+    const ofJson good = ofLoadJson(open.file);
+    ASSERT_TRUE(good.is_object());
+    ASSERT_EQ(good["Modules"].size(), 6u);
+
+    // The open set's own file, one thing broken in it.
+    auto broken = [&](const std::function<void(ofJson&)>& change) {
+        ofJson set = good;
+        change(set);
+        return set.dump(4);
+    };
+    auto pageData = [&](const char* kind, const std::function<void(ofJson&)>& change) {
+        return broken([=](ofJson& set) {
+            for (ofJson& module : set["Modules"])
+                if (module["type"] == kind) change(module["data"]);
+        });
+    };
+    const std::string text = good.dump(4);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string text;
+        const char* logged;  // in the log line besides the file
+    };
+    const Case cases[] = {
+        {"a name not ending in vrk", "set.json", text, "\"vrk\""},
+        {"no VRK_Version", "noversion.vrk", broken([](ofJson& s) { s.erase("VRK_Version"); }),
+         "VRK_Version"},
+        {"truncated JSON", "truncated.vrk", text.substr(0, text.size() / 2), "column"},
+        {"an array", "array.vrk", "[1, 2]", "no JSON object"},
+        {"a file that is not there", "missing.vrk", "", "doesn't exist"},
+        {"a port that is a number", "port.vrk",
+         broken([](ofJson& s) { s["in"][0]["port"] = 9000; }), "in[0]"},
+        {"an added endpoint without a position", "position.vrk",
+         broken([](ofJson& s) { s["out"][0].erase("x"); }), "out[0]"},
+        {"a module without a type", "type.vrk",
+         broken([](ofJson& s) { s["Modules"][3].erase("type"); }), "Modules[3]"},
+        {"a connection whose isDump is 1", "dump.vrk",
+         broken([](ofJson& s) { s["Connections"][1]["isDump"] = 1; }), "Connections[1]"},
+        {"Interpolate parameters that are a string", "interpolate.vrk",
+         pageData("interpolate", [](ofJson& d) { d["parameters"] = "1/7"; }), "interpolate/1"},
+        {"a Concatenate page without a radius", "concatenate.vrk",
+         pageData("concatenate", [](ofJson& d) { d.erase("radius"); }), "concatenate/1"},
+        {"Trigger zones that are no list", "trigger.vrk",
+         pageData("trigger", [](ofJson& d) { d["points"] = "none"; }), "trigger/1"},
+        {"a Draw page without a radius", "draw.vrk",
+         pageData("draw", [](ofJson& d) { d.erase("radius"); }), "draw/1"},
+        {"gestures that are a string", "gesture.vrk",
+         pageData("gesture", [](ofJson& d) { d["gestures"] = "00"; }), "gesture/1"},
+        {"a Noise page without ySpeed", "noise.vrk",
+         pageData("noise", [](ofJson& d) { d.erase("ySpeed"); }), "noise/1"},
+        {"MIDI mappings that are a number", "midi.vrk",
+         pageData("noise", [](ofJson& d) { d["midi"] = 3; }), "noise/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir / c.name;
+        if (std::string(c.name) != "missing.vrk") std::ofstream(file, std::ios::binary) << c.text;
+        const OpenSetState before = OpenSetState::of(*h.app);
+        LogCapture log;
+        load(*h.app, file);
+        expectKept(before, *h.app);
+        EXPECT_EQ(ofGetWindowTitle(), "Orvane - open.vrk");
+        EXPECT_TRUE(log.contains("Error loading set from " + file.string() + ": "));
+        EXPECT_TRUE(log.contains(c.logged)) << "logged: " << ::testing::PrintToString(log.lines());
+        expectFlowing(h, open);
+    }
+
+    // The open set's own file still loads, and replaces it.
+    load(*h.app, open.file);
+    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.moduleNames().size(), 6u);
+    expectFlowing(h, open);
+}
+
+TEST(SetFile, AFileOverTheSizeBoundIsRefusedBeforeItIsRead) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    buildGraph(h);
+    // Sparse: the file system lends it its size without writing any of it.
+    const std::filesystem::path big = dir / "big.vrk";
+    std::ofstream(big) << R"({"VRK_Version": 2, "Modules": [)";
+    std::filesystem::resize_file(big, setfile::kFileBounds.maxBytes + 1);
+    const OpenSetState before = OpenSetState::of(*h.app);
+    LogCapture log;
+    load(*h.app, big);
+    expectKept(before, *h.app);
+    EXPECT_TRUE(log.contains("Error loading set from " + big.string() + ": file is larger than " +
+                             std::to_string(setfile::kFileBounds.maxBytes) + " bytes"))
+        << ::testing::PrintToString(log.lines());
+}
+
+TEST(SetFile, ASetNestedBeyondTheBoundIsRefusedWhileItIsParsed) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    buildGraph(h);
+    const std::size_t depth = setfile::kFileBounds.maxDepth;
+    // Nested to the bound under the document's object, in a key nobody
+    // reads, it loads; one level more is refused.
+    for (std::size_t levels : {depth - 1, depth}) {
+        SCOPED_TRACE(levels);
+        std::string nest = std::string(levels, '[') + std::string(levels, ']');
+        std::ofstream(dir / "deep.vrk")
+            << R"({"VRK_Version": 2, "Connections": null, "x": )" << nest << "}";
+        const OpenSetState before = OpenSetState::of(*h.app);
+        LogCapture log;
+        load(*h.app, dir / "deep.vrk");
+        if (levels == depth - 1) {
+            EXPECT_EQ(ofGetWindowTitle(), "Orvane - deep.vrk");
+            buildGraph(h);
+        } else {
+            expectKept(before, *h.app);
+            EXPECT_TRUE(log.contains("nests deeper than " + std::to_string(depth)));
+        }
     }
 }
 
@@ -238,7 +397,7 @@ TEST(SetFile, ASkippedEndpointNeedsNoPosition) {
     }
 }
 
-TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
+TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoadAndKeepsTheOpenSet) {
     const char* connection =
         R"({"fromId": "noise/1", "toId": "noise/1", "fromOutput": 0, "toInput": 0,
                                  "fromInputNode": false, "toOutputNode": false, "isDump": false})";
@@ -274,18 +433,17 @@ TEST(SetFile, AValueOfTheWrongTypeFailsTheWholeLoad) {
         std::ofstream(dir / "bad.vrk")
             << "{\"VRK_Version\": 2, \"in\": " << c.in << ", \"Modules\": " << c.modules
             << ", \"Connections\": " << c.connections << "}";
+        SCOPED_TRACE(c.what);
+        buildGraph(h);
         h.app->lastFolder = "/kept/";
+        const OpenSetState before = OpenSetState::of(*h.app);
         load(*h.app, dir / "bad.vrk");
-        EXPECT_TRUE(h.app->graph.modules().empty()) << c.what;
-        EXPECT_TRUE(h.app->graph.connections().empty()) << c.what;
-        EXPECT_TRUE(h.app->graph.inputNodes().empty()) << c.what;
-        EXPECT_EQ(h.app->fileName, "") << c.what;
-        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled") << c.what;
-        EXPECT_EQ(h.app->lastFolder, "/kept/") << c.what;
+        expectKept(before, *h.app);
+        EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/1", "trigger/1"}));
     }
 }
 
-TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
+TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoadAndKeepsTheOpenSet) {
     struct Case {
         const char* what;
         ofJson in, out, modules;
@@ -326,11 +484,10 @@ TEST(SetFile, ANumberThatDoesNotFitWhereItGoesFailsTheWholeLoad) {
         SCOPED_TRACE(c.what);
         ofJson set = {{"VRK_Version", 2}, {"in", c.in}, {"out", c.out}, {"Modules", c.modules}};
         std::ofstream(dir / "big.vrk") << set.dump();
+        buildGraph(h);
+        const OpenSetState before = OpenSetState::of(*h.app);
         load(*h.app, dir / "big.vrk");
-        EXPECT_TRUE(h.app->graph.modules().empty());
-        EXPECT_TRUE(h.app->graph.inputNodes().empty());
-        EXPECT_TRUE(h.app->graph.outputNodes().empty());
-        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+        expectKept(before, *h.app);
     }
     // The largest float still fits, and saves as a file that loads again.
     std::ofstream(dir / "edge.vrk")

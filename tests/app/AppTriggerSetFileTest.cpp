@@ -10,6 +10,7 @@
 #include "DialogAnswer.h"
 #include "Edge.h"
 #include "FileText.h"
+#include "OpenSetState.h"
 #include "TempFolder.h"
 #include "ofSystemUtils.h"
 
@@ -70,7 +71,7 @@ TEST(TriggerSetFile, ASetWithATriggerModuleSavesAsTheGoldenFileAndLoadsBackToThe
     EXPECT_EQ(readFile(dir / "again.vrk"), written);
 }
 
-TEST(TriggerSetFile, MalformedTriggerPageDataFailsTheWholeLoad) {
+TEST(TriggerSetFile, MalformedTriggerPageDataFailsTheWholeLoadAndKeepsTheOpenSet) {
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
@@ -82,8 +83,8 @@ TEST(TriggerSetFile, MalformedTriggerPageDataFailsTheWholeLoad) {
         broken["Modules"][0]["data"]["points"][1].erase(key);
         std::ofstream(dir / "broken.vrk") << broken.dump(4);
         h.app->addModule("noise", 0.5f, 0.5f);
+        const OpenSetState before = OpenSetState::of(*h.app);
         load(*h.app, dir / "broken.vrk");
-        EXPECT_TRUE(h.app->graph.modules().empty());
-        EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+        expectKept(before, *h.app);
     }
 }

@@ -81,3 +81,49 @@ TEST(JsonLoader, MalformedTextLogsAndYieldsNull) {
         EXPECT_TRUE(log.contains("Error loading json from ")) << "text: " << text;
     }
 }
+
+TEST(JsonLoader, ABoundedReadRefusesAFileBeyondAnyBoundAndSaysWhy) {
+    // 18 bytes, 6 values (two arrays, an object and three scalars), 2 deep.
+    const std::string text = R"([[1,2],{"a":null}])";
+    struct Case {
+        const char* what;
+        ofJsonBounds bounds;
+        const char* reason;  // null: read
+    };
+    const Case cases[] = {
+        {"at every bound", {18, 6, 2}, nullptr},
+        {"a byte over the size", {17, 6, 2}, "file is larger than 17 bytes"},
+        {"a value over the count", {18, 5, 2}, "it holds more than 5 values"},
+        {"a level over the depth", {18, 6, 1}, "it nests deeper than 1 levels"},
+    };
+    TempFolder dir;
+    writeFile(dir / "doc.json", text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        ofJsonReadResult read = ofReadJson(dir / "doc.json", c.bounds);
+        if (!c.reason) {
+            EXPECT_TRUE(read.ok()) << read.error;
+            EXPECT_EQ(read.document, ofJson::parse(text));
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.error, c.reason);
+        EXPECT_TRUE(read.document.is_null()) << "nothing of a refused document is kept";
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0],
+                  "Error loading json from " + (dir / "doc.json").string() + ": " + c.reason);
+    }
+}
+
+TEST(JsonLoader, ABoundedReadGivesTheParserLineAndColumnAndTheMissingFile) {
+    TempFolder dir;
+    writeFile(dir / "cut.json", "{\"a\": [1,\n 2");
+    ofJsonReadResult cut = ofReadJson(dir / "cut.json", ofJsonBounds{});
+    EXPECT_FALSE(cut.ok());
+    EXPECT_NE(cut.error.find("line 2, column 3"), std::string::npos) << cut.error;
+    EXPECT_TRUE(cut.document.is_null());
+    ofJsonReadResult missing = ofReadJson(dir / "none.json", ofJsonBounds{});
+    EXPECT_EQ(missing.error, "file doesn't exist");
+}

@@ -10,35 +10,117 @@
 
 namespace fs = std::filesystem;
 
-ofJson ofLoadJson(const fs::path& path) {
+namespace {
+
+// Builds the document as the library's own parser does, counting the values
+// and the nesting on the way and stopping at the first one beyond a bound.
+class BoundedDomBuilder {
+  public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<ofJson>;
+
+    BoundedDomBuilder(ofJson& root, const ofJsonBounds& bounds)
+        : dom_(root, false), bounds_(bounds) {}
+
+    bool null() { return value() && dom_.null(); }
+    bool boolean(bool v) { return value() && dom_.boolean(v); }
+    bool number_integer(ofJson::number_integer_t v) { return value() && dom_.number_integer(v); }
+    bool number_unsigned(ofJson::number_unsigned_t v) { return value() && dom_.number_unsigned(v); }
+    bool number_float(ofJson::number_float_t v, const ofJson::string_t& text) {
+        return value() && dom_.number_float(v, text);
+    }
+    bool string(ofJson::string_t& v) { return value() && dom_.string(v); }
+    bool binary(ofJson::binary_t& v) { return value() && dom_.binary(v); }
+    bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
+    bool key(ofJson::string_t& k) { return dom_.key(k); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        error = e.what();
+        return false;
+    }
+
+    std::string error;
+
+  private:
+    bool value() {
+        if (++values_ <= bounds_.maxValues) return true;
+        error = "it holds more than " + std::to_string(bounds_.maxValues) + " values";
+        return false;
+    }
+    bool open() {
+        if (!value()) return false;
+        if (++depth_ <= bounds_.maxDepth) return true;
+        error = "it nests deeper than " + std::to_string(bounds_.maxDepth) + " levels";
+        return false;
+    }
+
+    Dom dom_;
+    const ofJsonBounds& bounds_;
+    std::size_t values_ = 0;
+    std::size_t depth_ = 0;
+};
+
+ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
+    ofJsonReadResult result;
     std::string full = ofToDataPath(path);
+    auto fail = [&](std::string reason) {
+        ofLogError("ofLoadJson") << "Error loading json from " << full << ": " << reason;
+        result.document = nullptr;
+        result.error = std::move(reason);
+        return std::move(result);
+    };
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) {
-        ofLogError("ofLoadJson") << "Error loading json from " << full << ": file doesn't exist";
-        return nullptr;
+    if (!fs::is_regular_file(full, ec)) return fail("file doesn't exist");
+    // Asked of the file system first, so that a file over the bound is
+    // refused before any of it is read.
+    if (bounds) {
+        const std::uintmax_t size = fs::file_size(full, ec);
+        if (ec) return fail("file can't be read");
+        if (size > bounds->maxBytes)
+            return fail("file is larger than " + std::to_string(bounds->maxBytes) + " bytes");
     }
     std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        ofLogError("ofLoadJson") << "Error loading json from " << full << ": file can't be read";
-        return nullptr;
-    }
+    if (!in) return fail("file can't be read");
     // Parsed from memory: the parser reads a stream a character at a time,
     // several times slower than from the whole text.
     std::string text;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    // Asked again of the open file, which may have grown since.
+    if (bounds && size >= 0 && std::uintmax_t(size) > bounds->maxBytes)
+        return fail("file is larger than " + std::to_string(bounds->maxBytes) + " bytes");
     if (size > 0) text.resize(std::size_t(size));
-    if (!in.read(text.data(), std::streamsize(text.size()))) {
-        ofLogError("ofLoadJson") << "Error loading json from " << full << ": file can't be read";
-        return nullptr;
-    }
+    if (!in.read(text.data(), std::streamsize(text.size()))) return fail("file can't be read");
     try {
-        return ofJson::parse(text);
+        if (!bounds) {
+            result.document = ofJson::parse(text);
+            return result;
+        }
+        BoundedDomBuilder builder(result.document, *bounds);
+        if (ofJson::sax_parse(text, &builder) && builder.error.empty()) return result;
+        return fail(builder.error.empty() ? std::string("it does not parse") : builder.error);
     } catch (const std::exception& e) {
-        ofLogError("ofLoadJson") << "Error loading json from " << full << ": " << e.what();
-        return nullptr;
+        return fail(e.what());
     }
+}
+
+}  // namespace
+
+ofJson ofLoadJson(const fs::path& path) {
+    return readJson(path, nullptr).document;
+}
+
+ofJsonReadResult ofReadJson(const fs::path& path, const ofJsonBounds& bounds) {
+    return readJson(path, &bounds);
 }
 
 std::string ofJsonToPrettyText(const ofJson& json) {
