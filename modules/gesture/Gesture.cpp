@@ -79,6 +79,9 @@ void Gesture::sortByTime() {
     bool ordered = true;
     for (std::size_t i = 1; i < n && ordered; ++i)
         ordered = whole(i - 1) <= whole(i);
+    // In order and starting at 0 (a stored gesture finished again): nothing
+    // changes, and shared samples stay shared.
+    if (ordered && std::trunc(times.front()) == 0) return;
     Samples& s = own();
     if (!ordered) {
         // A recording taken from the clock is in order already: only data
