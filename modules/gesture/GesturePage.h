@@ -39,7 +39,6 @@
 //
 // Main thread only.
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
