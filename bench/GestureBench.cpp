@@ -1,14 +1,18 @@
-// The Gesture page with gestures of up to ten minutes at 60 frames a
-// second (36,000 samples): a frame of recording and of playback at
-// different lengths (the cost must not grow with the length), storing,
-// selecting and saving such a gesture, and loading a set that holds ten.
-// The clock is held by the benchmark, so every frame takes or plays a
-// sample.
+// The Gesture page with gestures of up to an hour at 60 frames a second
+// (216,000 samples, the recording bound): a frame of recording and of
+// playback at different lengths (the cost must not grow with the length),
+// starting a playback and finishing a recording of ten minutes and of an
+// hour (neither may stall a frame: no copy of the samples), storing,
+// selecting and saving a ten-minute gesture, loading a set that holds ten,
+// and taking page data of 10,000 to 100,000 short gestures (in linear
+// time). The clock is held by the benchmark, so every frame takes or plays
+// a sample.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "GesturePage.h"
@@ -22,6 +26,7 @@
 namespace {
 
 constexpr int kTenMinutes = 36000;
+constexpr int kOneHour = GesturePage::defaultMaxRecordingSamples;
 
 struct AppFixture {
     std::filesystem::path folder;
@@ -97,19 +102,25 @@ void recordFrames(GesturePage& page, int n) {
     }
 }
 
-// The page holding one finished ten-minute gesture, "00", selected.
-GesturePage& pageWithTenMinutes(AppFixture& f) {
+// The page holding one finished gesture of n samples, "00", selected.
+GesturePage& pageWithGesture(AppFixture& f, int n) {
     GesturePage& page = f.freshPage();
-    recordFrames(page, kTenMinutes);
+    recordFrames(page, n);
     page.finishRecording();
     page.selectGesture(0);
     return page;
+}
+
+GesturePage& pageWithTenMinutes(AppFixture& f) {
+    return pageWithGesture(f, kTenMinutes);
 }
 
 void BM_RecordingFrameAfterSamples(benchmark::State& state) {
     AppFixture* f = fixtureOrNull();
     if (!f) return state.SkipWithError("no display");
     GesturePage& page = f->freshPage();
+    // Past the bound a frame takes no sample: this measures frames that do.
+    page.setMaxRecordingSamples(std::numeric_limits<int>::max());
     recordFrames(page, int(state.range(0)));
     int i = int(state.range(0));
     for (auto _ : state) {
@@ -141,32 +152,39 @@ void BM_PlaybackFrameOfGesture(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaybackFrameOfGesture)->Arg(600)->Arg(kTenMinutes);
 
-void BM_PlayTenMinuteGesture(benchmark::State& state) {
+void BM_PlayGesture(benchmark::State& state) {
     AppFixture* f = fixtureOrNull();
     if (!f) return state.SkipWithError("no display");
-    GesturePage& page = pageWithTenMinutes(*f);
+    const int n = int(state.range(0));
+    GesturePage& page = pageWithGesture(*f, n);
     for (auto _ : state)
-        page.play();  // the copy of the buffer that each run takes
-    state.SetItemsProcessed(state.iterations() * kTenMinutes);
+        page.play();  // each run takes the buffer, shared
+    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_PlayTenMinuteGesture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayGesture)->Arg(kTenMinutes)->Arg(kOneHour)->Unit(benchmark::kMicrosecond);
 
-void BM_FinishTenMinuteRecording(benchmark::State& state) {
+void BM_FinishRecording(benchmark::State& state) {
     AppFixture* f = fixtureOrNull();
     if (!f) return state.SkipWithError("no display");
-    GesturePage& page = pageWithTenMinutes(*f);
+    const int n = int(state.range(0));
+    GesturePage& page = f->freshPage();
     for (auto _ : state) {
         state.PauseTiming();
-        page.selectGesture(0);  // the buffer holds the ten minutes again
+        // A recording of its own, stamped by the clock as the frames take it.
+        recordFrames(page, n);
         state.ResumeTiming();
         page.finishRecording();  // sorted, stored under a new name, previewed
         state.PauseTiming();
-        page.selectGesture(page.getCurrentIndex());
         page.deleteGesture();
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_FinishTenMinuteRecording)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FinishRecording)
+    ->Arg(kTenMinutes)
+    ->Arg(kOneHour)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_StoreTenMinuteGesture(benchmark::State& state) {
     AppFixture* f = fixtureOrNull();
@@ -247,6 +265,36 @@ void BM_TakePageDataOfTenTenMinuteGestures(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TakePageDataOfTenTenMinuteGestures)->Unit(benchmark::kMillisecond);
+
+// Page data of n gestures of three samples each, as a hand-made or generated
+// set may hold: taken by a fresh page, its list built once.
+void BM_TakePageDataOfManyGestures(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    const int n = int(state.range(0));
+    ofJson list = ofJson::array();
+    for (int i = 0; i < n; ++i) {
+        ofJson samples = ofJson::array();
+        for (int s = 0; s < 3; ++s)
+            samples.push_back(
+                {{"time", 16.0 * s}, {"dtime", s ? 16.0 : 0.0}, {"x", 0.25 * s}, {"y", 0.5}});
+        list.push_back({{"name", GesturePage::gestureName(i)}, {"data", std::move(samples)}});
+    }
+    const ofJson data = {{"gestures", std::move(list)}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        GesturePage& page = f->freshPage();
+        state.ResumeTiming();
+        if (!page.loadJson(data)) return state.SkipWithError("refused");
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_TakePageDataOfManyGestures)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -24,7 +24,10 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
 void fuzzNniPageData(const std::uint8_t* data, std::size_t size);
 
 // The bytes as Gesture page data, read and checked; each gesture taken is
-// written again and must read back to the same.
+// written again and must read back to the same. The bytes are also loaded
+// by a page set up without a window, which must take exactly what the
+// reader takes, save it again, and scrub and play its first gestures (with
+// a stall among the frames) to finite places.
 void fuzzGesturePageData(const std::uint8_t* data, std::size_t size);
 // The bytes as Concatenate page data and as a corpus analysis result, read
 // and checked, then placed on a map (without drawing), searched around a few

@@ -9,59 +9,115 @@
 
 using pagedata::readFloat;
 
+const Gesture::Samples& Gesture::data() const {
+    static const Samples none;
+    return samples ? *samples : none;
+}
+
+Gesture::Samples& Gesture::own() {
+    if (!samples)
+        samples = std::make_shared<Samples>();
+    else if (samples.use_count() > 1)
+        samples = std::make_shared<Samples>(*samples);
+    return *samples;
+}
+
 void Gesture::addPoint(float time, Point point) {
-    point.setParameter("t", time);
-    point.setParameter("dt", points.empty() ? 0.0f : time - lastTime);
-    append(point);
+    append(point.position, time, size() == 0 ? 0.0f : time - lastTime);
     lastTime = time;
 }
 
 void Gesture::append(const Point& point) {
-    points.push_back(point);
-    line.addVertex(point.position.x, point.position.y, 0);
+    append(point.position, point.getParameter("t"), point.getParameter("dt"));
+}
+
+void Gesture::append(glm::vec2 position, float t, float dt) {
+    Samples& s = own();
+    s.times.push_back(t);
+    s.steps.push_back(dt);
+    s.line.addVertex(position.x, position.y, 0);
 }
 
 void Gesture::clear() {
-    points.clear();
-    line.clear();
+    // Shared samples stay with the other copies: this one starts afresh.
+    if (samples && samples.use_count() > 1) {
+        samples.reset();
+        return;
+    }
+    if (!samples) return;
+    samples->times.clear();
+    samples->steps.clear();
+    samples->line.clear();
+}
+
+glm::vec2 Gesture::position(int i) const {
+    const glm::vec3& v = data().line[std::size_t(i)];
+    return {v.x, v.y};
 }
 
 Point Gesture::getPoint(int i) const {
     if (i < 0 || i >= size()) return Point();
-    return points[std::size_t(i)];
+    Point p(position(i));
+    p.setParameter("t", time(i));
+    p.setParameter("dt", step(i));
+    return p;
+}
+
+std::vector<Point> Gesture::getPoints() const {
+    std::vector<Point> points;
+    points.reserve(std::size_t(size()));
+    for (int i = 0; i < size(); ++i)
+        points.push_back(getPoint(i));
+    return points;
 }
 
 void Gesture::sortByTime() {
-    if (points.empty()) return;
-    auto whole = [](const Point& p) { return std::trunc(p.getParameter("t")); };
-    std::vector<std::size_t> order(points.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return whole(points[a]) < whole(points[b]);
-    });
-    std::vector<Point> sorted;
-    sorted.reserve(points.size());
-    ofPolyline sortedLine;
-    for (std::size_t i : order) {
-        sorted.push_back(std::move(points[i]));
-        sortedLine.addVertex(line[i]);
+    if (size() == 0) return;
+    const std::vector<float>& times = data().times;
+    auto whole = [&](std::size_t i) { return std::trunc(times[i]); };
+    const std::size_t n = times.size();
+    bool ordered = true;
+    for (std::size_t i = 1; i < n && ordered; ++i)
+        ordered = whole(i - 1) <= whole(i);
+    // In order and starting at 0 (a stored gesture finished again): nothing
+    // changes, and shared samples stay shared.
+    if (ordered && std::trunc(times.front()) == 0) return;
+    Samples& s = own();
+    if (!ordered) {
+        // A recording taken from the clock is in order already: only data
+        // stamped by hand pays for the reordering.
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::trunc(s.times[a]) < std::trunc(s.times[b]);
+        });
+        Samples sorted;
+        sorted.times.reserve(n);
+        sorted.steps.reserve(n);
+        sorted.line.getVertices().reserve(n);
+        for (std::size_t i : order) {
+            sorted.times.push_back(s.times[i]);
+            sorted.steps.push_back(s.steps[i]);
+            sorted.line.addVertex(s.line[i]);
+        }
+        s = std::move(sorted);
     }
-    const float first = whole(sorted.front());
-    for (Point& p : sorted)
-        p.setParameter("t", p.getParameter("t") - first);
-    points = std::move(sorted);
-    line = std::move(sortedLine);
+    const float first = std::trunc(s.times.front());
+    for (float& t : s.times)
+        t -= first;
 }
 
 ofJson Gesture::saveJson() const {
-    if (points.empty()) return nullptr;
-    ofJson samples = ofJson::array();
-    for (const Point& p : points)
-        samples.push_back({{"time", double(p.getParameter("t"))},
-                           {"dtime", double(p.getParameter("dt"))},
-                           {"x", double(p.position.x)},
-                           {"y", double(p.position.y)}});
-    return samples;
+    if (size() == 0) return nullptr;
+    ofJson list = ofJson::array();
+    for (int i = 0; i < size(); ++i) {
+        const glm::vec2 p = position(i);
+        list.push_back({{"time", double(time(i))},
+                        {"dtime", double(step(i))},
+                        {"x", double(p.x)},
+                        {"y", double(p.y)}});
+    }
+    return list;
 }
 
 bool Gesture::readJson(const ofJson& json, Gesture& out) {
@@ -71,17 +127,19 @@ bool Gesture::readJson(const ofJson& json, Gesture& out) {
         return true;
     }
     if (!json.is_array()) return false;
-    read.points.reserve(json.size());
+    if (!json.empty()) {
+        Samples& s = read.own();
+        s.times.reserve(json.size());
+        s.steps.reserve(json.size());
+        s.line.getVertices().reserve(json.size());
+    }
     for (const ofJson& element : json) {
         if (!element.is_object()) return false;
         float t = 0, dt = 0, x = 0, y = 0;
         if (!readFloat(element, "time", t) || !readFloat(element, "dtime", dt) ||
             !readFloat(element, "x", x) || !readFloat(element, "y", y))
             return false;
-        Point p({x, y});
-        p.setParameter("t", t);
-        p.setParameter("dt", dt);
-        read.append(p);
+        read.append({x, y}, t, dt);
     }
     out = std::move(read);
     return true;

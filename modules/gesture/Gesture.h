@@ -1,15 +1,22 @@
 #pragma once
 // One recorded path of the Gesture page: samples in the unit square (y = 0
-// at the top), each a Point whose parameters hold "t", its time in
-// milliseconds, and "dt", the milliseconds since the sample before it (0 for
-// the first). The polyline holds one vertex per sample in the same order.
+// at the top), each with "t", its time in milliseconds, and "dt", the
+// milliseconds since the sample before it (0 for the first). The polyline
+// holds one vertex per sample in the same order.
 //
-// A value: stored, selected, played and loaded gestures are copies that
-// share nothing.
+// A value: a copy behaves as if it shared nothing with the gesture it was
+// copied from. Underneath, copies share their samples until one of them
+// changes, which then takes samples of its own; so storing, selecting and
+// playing a gesture of an hour costs no copy of it. The samples are kept
+// compactly: the line's vertices are their places, beside two arrays of
+// floats for "t" and "dt" (20 bytes a sample).
 //
 // The JSON form is an array of one object per sample with the numbers
 // "time", "dtime", "x" and "y"; a gesture without samples is null.
+//
+// Main thread only: copies share their samples without a lock.
 
+#include <memory>
 #include <vector>
 
 #include "Point.h"
@@ -21,22 +28,32 @@ class Gesture {
     // Stamps the point with "t" = time and "dt" = time - lastTime (0 for the
     // first sample), appends it, and keeps time as the base of the next "dt".
     void addPoint(float time, Point point);
-    // Appends a copy of the point and its vertex, without stamping.
+    // Appends the point's place and its "t" and "dt" (-1 where it has none,
+    // as a Point reads a missing parameter), without stamping.
     void append(const Point& point);
+    // Appends a sample as its parts, without stamping.
+    void append(glm::vec2 position, float t, float dt);
     // Empties the samples and the line; lastTime stays.
     void clear();
 
-    // A copy of sample i; a default Point (at (-1, -1), no parameters) when
-    // there is none.
+    // Sample i as a Point with the parameters "t" and "dt"; a default Point
+    // (at (-1, -1), no parameters) when there is none.
     Point getPoint(int i) const;
-    // Sample i for reading, without a copy; i must lie in 0..size - 1.
-    const Point& sample(int i) const { return points[std::size_t(i)]; }
-    std::vector<Point> getPoints() const { return points; }
-    ofPolyline getPolyline() const { return line; }
+    // Parts of sample i, without making a Point; i must lie in 0..size - 1.
+    glm::vec2 position(int i) const;
+    float time(int i) const { return data().times[std::size_t(i)]; }
+    float step(int i) const { return data().steps[std::size_t(i)]; }
+    std::vector<Point> getPoints() const;
+    ofPolyline getPolyline() const { return data().line; }
     // The line for reading, without a copy (drawing, resampling).
-    const ofPolyline& polyline() const { return line; }
-    int size() const { return int(points.size()); }
+    const ofPolyline& polyline() const { return data().line; }
+    int size() const { return int(data().times.size()); }
     float getLastTime() const { return lastTime; }
+    // Whether the two share their samples (neither has changed since one
+    // was copied from the other).
+    bool sharesSamplesWith(const Gesture& other) const {
+        return samples && samples == other.samples;
+    }
 
     // Puts the samples in ascending order of their whole-millisecond time
     // ("t" truncated toward zero; equal whole times keep their order), the
@@ -54,7 +71,16 @@ class Gesture {
     bool loadJson(const ofJson& json) { return readJson(json, *this); }
 
   private:
-    std::vector<Point> points;
+    struct Samples {
+        std::vector<float> times;  // "t"
+        std::vector<float> steps;  // "dt"
+        ofPolyline line;           // the places, one vertex (x, y, 0) each
+    };
+    const Samples& data() const;
+    // The samples for changing: the gesture's own, copied first when shared.
+    Samples& own();
+
+    // Null while the gesture has never held a sample.
+    std::shared_ptr<Samples> samples;
     float lastTime = 0;
-    ofPolyline line;
 };

@@ -4,11 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "BaseMap.h"
 #include "PageTheme.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
+#include "ofLog.h"
 #include "ofTime.h"
 #include "ofUtils.h"
 
@@ -16,6 +18,12 @@ namespace {
 
 // Scrubbing and the drawn preview follow the path at this many points.
 constexpr int previewPoints = 20;
+
+// A sample due less than this many milliseconds after the update plays in
+// it rather than in the next: half a frame at 60 frames a second. A gesture
+// recorded at the frame rate then plays one sample an update, on time,
+// although its steps and the frames differ by a millisecond either way.
+constexpr double playEarlyMs = 8;
 
 bool inRange(glm::vec2 p) {
     return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
@@ -44,12 +52,22 @@ bool readGesturePageData(const ofJson& json, GesturePageData& out) {
     if (list != json.end() && !list->is_null()) {
         if (!list->is_array()) return false;
         data.gestures.reserve(list->size());
+        std::unordered_set<std::string> names;
+        names.reserve(list->size());
         for (const ofJson& element : *list) {
             if (!element.is_object()) return false;
             auto name = element.find("name");
             if (name == element.end() || !name->is_string()) return false;
             GesturePageData::Entry entry;
             entry.name = name->get<std::string>();
+            if (!names.insert(entry.name).second) {
+                // The program never writes two gestures of one name; taking
+                // such data would keep one of them and drop the others on
+                // the next save, so the data is refused as it stands.
+                ofLogWarning("Gesture")
+                    << "page data holds two gestures named \"" << entry.name << "\": refused";
+                return false;
+            }
             auto samples = element.find("data");
             if (samples != element.end() && !Gesture::readJson(*samples, entry.gesture))
                 return false;
@@ -165,9 +183,29 @@ void GesturePage::resize(int w, int h) {
 
 // --- Core ---------------------------------------------------------------
 
+void GesturePage::setMaxRecordingSamples(int samples) {
+    maxRecordingSamples = std::max(2, samples);
+}
+
 void GesturePage::startRecording() {
     recording = true;
+    boundReported = false;
     currentGesture.clear();
+}
+
+int GesturePage::freeNumber() const {
+    auto taken = [&](int n) { return gestures.count(gestureName(n)) > 0; };
+    // From the counter up; a loaded name may have raised it to the largest
+    // int, and past that from 0 up. There are fewer gestures than ints, so
+    // one number is free.
+    for (int n = std::max(nameCounter, 0);; ++n) {
+        if (!taken(n)) return n;
+        if (n == INT_MAX) break;
+    }
+    int n = 0;
+    while (taken(n))
+        ++n;
+    return n;
 }
 
 void GesturePage::finishRecording() {
@@ -175,20 +213,25 @@ void GesturePage::finishRecording() {
         recording = false;
         return;
     }
-    const std::string name = gestureName(nameCounter);
+    // Never a stored gesture's name: a recording adds, it does not replace.
+    const int number = freeNumber();
+    const std::string name = gestureName(number);
     currentGesture.sortByTime();
+    // Shared with the buffer, not copied.
     storeGesture(currentGesture, name);
-    // Held at the largest int rather than overflowing: a loaded name may
-    // have raised the counter that far.
-    if (nameCounter < INT_MAX) ++nameCounter;
+    // The new recording is the current gesture: it is what the page shows,
+    // and what "Delete" takes.
+    currentName = name;
+    nameCounter = number < INT_MAX ? number + 1 : number;
     recording = false;
     position = {-1, -1};
     previewLine = currentGesture.polyline().getResampledByCount(previewPoints);
 }
 
 void GesturePage::storeGesture(Gesture gesture, const std::string& name) {
-    gestures[name] = std::move(gesture);
-    if (std::find(gestureNames.begin(), gestureNames.end(), name) == gestureNames.end()) {
+    // gestureNames holds the names of gestures, each once: the map says
+    // whether the name is new.
+    if (gestures.insert_or_assign(name, std::move(gesture)).second) {
         gestureNames.push_back(name);
         gestureList->add("gesture " + name);
     }
@@ -229,11 +272,11 @@ void GesturePage::random() {
 void GesturePage::play() {
     if (currentGesture.size() < 1) return;
     playedLine.clear();
+    // Shared with the buffer, not copied.
     playbackGesture = currentGesture;
     playing = true;
     playIndex = 0;
     lastPlayTime = 0;
-    lastUpdateTime = ofGetElapsedTimeMillis();
 }
 
 void GesturePage::stop() {
@@ -285,36 +328,42 @@ void GesturePage::update() {
 }
 
 void GesturePage::playbackStep() {
-    const std::uint64_t now = ofGetElapsedTimeMillis();
-    const double frame = double(now - lastUpdateTime);
-    lastUpdateTime = now;
-    if (playIndex < playbackGesture.size()) {
-        const Point& sample = playbackGesture.sample(playIndex);
-        const double elapsed = double(now) - lastPlayTime;
-        const double dt = double(sample.getParameter("dt"));
-        // At most one sample per update, and none before its "dt" has
-        // passed since the one before it.
-        if (playIndex > 0 && elapsed < dt) return;
-        position = sample.position;
-        playedLine.addVertex(position.x, position.y, 0);
-        // The next sample's wait is counted from when this one was due, so
-        // that waiting for whole frames does not add up over the samples,
-        // but never from more than a frame ago: a playback held back (by
-        // slow frames or the one sample per update) does not catch up, and
-        // no pause is shortened by more than a frame.
-        if (playIndex > 0)
-            lastPlayTime = std::max(lastPlayTime + dt, double(now) - frame);
-        else
-            lastPlayTime = double(now);
-        ++playIndex;
+    const int count = playbackGesture.size();
+    if (playIndex >= count) {
+        // The update after the last sample: between two runs of a loop lies
+        // one update without a position.
+        stop();
+        if (loop) play();
         return;
     }
-    stop();
-    if (loop) play();
+    const double now = double(ofGetElapsedTimeMillis());
+    auto playNext = [&](double due) {
+        position = playbackGesture.position(playIndex);
+        playedLine.addVertex(position.x, position.y, 0);
+        lastPlayTime = due;
+        ++playIndex;
+    };
+    if (playIndex == 0) playNext(now);
+    // Every sample due by now, in order: each is due its "dt" after the one
+    // before it was due, however late the frames come, so the playback
+    // keeps its length at any frame rate.
+    while (playIndex < count) {
+        const double due = lastPlayTime + double(playbackGesture.step(playIndex));
+        if (due >= now + playEarlyMs) return;
+        playNext(due);
+    }
 }
 
 void GesturePage::samplingStep() {
     if (!recording || !inRange(position)) return;
+    if (currentGesture.size() >= maxRecordingSamples) {
+        if (!boundReported)
+            ofLogWarning("Gesture")
+                << "the recording reached its bound of " << maxRecordingSamples
+                << " samples and takes no more; finish it to store what it holds";
+        boundReported = true;
+        return;
+    }
     currentGesture.addPoint(float(ofGetElapsedTimeMillis()), Point(position));
 }
 
@@ -404,15 +453,17 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
 }
 
 void GesturePage::setControl(const std::string& address, float value) {
-    // Not a number would stick in the position and be drawn and compared
-    // as one; it is dropped like a MIDI value outside 0..1.
-    if (std::isnan(value)) return;
     const std::vector<std::string> parts = splitAt(address, '/');
     if (parts.size() < 2) return;
+    // Not a number passes the clamp as it is: the transport acts whatever
+    // the value (record and scrub want a number in 0..1 and do nothing).
     value = std::clamp(value, 0.0f, 1.0f);
     const std::string& group = parts[0];
     const std::string& name = parts[1];
     if (group == "control") {
+        // Not a number would stick in the position and be drawn and
+        // compared as one; it is dropped like a MIDI value outside 0..1.
+        if (std::isnan(value)) return;
         if (name == "x")
             position.x = value;
         else if (name == "y")
@@ -537,8 +588,11 @@ bool GesturePage::loadJson(const ofJson& json) {
     for (GesturePageData::Entry& entry : data.gestures) {
         nameCounter = std::max(nameCounter, ofToInt(entry.name));
         storeGesture(std::move(entry.gesture), entry.name);
-        next();
     }
+    // After each store the last entry is the current one and next wraps to
+    // the first: once at the end selects what selecting after every store
+    // would, without a copy and a preview per gesture.
+    if (!data.gestures.empty()) next();
     if (nameCounter < INT_MAX) ++nameCounter;
     return true;
 }

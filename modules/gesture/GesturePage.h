@@ -13,26 +13,32 @@
 //
 // Each update: the playback step while playing, else the sampling step
 // (one sample per update while recording and the position is in the unit
-// square); then, only when the position changed and lies in the unit
-// square, "/global/control/x" and "/global/control/y" go into the
-// multi-value queue.
+// square, up to the recording bound); then, only when the position changed
+// and lies in the unit square, "/global/control/x" and "/global/control/y"
+// go into the multi-value queue.
 //
 // recording and playing are independent:
 //   neither                 outputs only
 //   recording               one sample per update while in range; outputs
-//   playing                 one due sample per update moves the position
+//   playing                 every sample fallen due moves the position
 //   recording and playing   as playing; sampling resumes once it stops
 //
+// Playback keeps the clock: each sample is due its "dt" after the one
+// before it was due, and an update plays every sample due by then, in
+// order, so a slow frame does not stretch the gesture. Where the position
+// stands at the end of the update is what is sent.
+//
 // The buffer (currentGesture) receives the samples while recording and
-// otherwise holds a copy of the selected gesture or of the last recording;
-// it is what the page draws and plays.
+// otherwise holds the selected gesture or the last recording, which is the
+// current one (currentName names it); it is what the page draws and plays.
+// A finished recording takes the first free number from the counter on:
+// it never replaces a stored gesture.
 //
 // Page data: {"gestures": [{"name": ..., "data": <gesture JSON>}, ...] in
-// name order (absent when none), "midi": [...]}.
+// name order (absent when none), "midi": [...]}. Names are unique in it.
 //
 // Main thread only.
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,15 +59,19 @@ struct GesturePageData {
 
 // Reads page data into out. False when it breaks the format: not an object,
 // "gestures" neither absent, null nor an array, an entry that is not an
-// object or has no string "name", a "data" that is not gesture JSON (null
-// and absent give a gesture without samples), or a "midi" array that
-// cannot be taken.
+// object or has no string "name", a name that an entry before it holds
+// already (the page keeps one gesture per name and would lose the others
+// on saving; logged), a "data" that is not gesture JSON (null and absent
+// give a gesture without samples), or a "midi" array that cannot be taken.
 bool readGesturePageData(const ofJson& json, GesturePageData& out);
 
 class GesturePage : public Page {
   public:
     // The page fills its queue itself and takes no bound from it.
     static constexpr int kindQueueBound = 20;
+    // The most samples a recording takes: an hour at the program's 60
+    // frames a second (about 4 MB).
+    static constexpr int defaultMaxRecordingSamples = 60 * 60 * 60;
 
     GesturePage();
 
@@ -92,6 +102,12 @@ class GesturePage : public Page {
     // the module node calls it on the concrete page.
     void resize(int w, int h);
 
+    // The recording bound, in samples (at least 2). A recording that
+    // reaches it takes no more samples until it is finished, and says so
+    // once in the log.
+    void setMaxRecordingSamples(int samples);
+    int getMaxRecordingSamples() const { return maxRecordingSamples; }
+
     // The core operations.
     void startRecording();
     void finishRecording();
@@ -109,6 +125,7 @@ class GesturePage : public Page {
     const std::map<std::string, Gesture>& getGestures() const { return gestures; }
     const std::vector<std::string>& getGestureNames() const { return gestureNames; }
     const Gesture& getCurrentGesture() const { return currentGesture; }
+    const Gesture& getPlaybackGesture() const { return playbackGesture; }
     const std::string& getCurrentName() const { return currentName; }
     int getCurrentIndex() const { return currentIndex; }
     int getNameCounter() const { return nameCounter; }
@@ -126,6 +143,9 @@ class GesturePage : public Page {
     static std::string gestureName(int n);
 
   protected:
+    // The number of the next recording's name: the counter's, or the first
+    // free one after it.
+    int freeNumber() const;
     void playbackStep();
     void samplingStep();
     void outputStep();
@@ -150,13 +170,14 @@ class GesturePage : public Page {
     bool recording = false;
     bool playing = false;
     bool loop = false;
+    int maxRecordingSamples = defaultMaxRecordingSamples;
+    // The bound was reached and logged in this recording.
+    bool boundReported = false;
     Gesture playbackGesture;
     int playIndex = 0;
-    // When the previous sample was played, or was due when it played in
-    // the first update after its time (milliseconds of the clock).
+    // When the previous sample was due (milliseconds of the clock); the
+    // first sample is due in the first update of a run.
     double lastPlayTime = 0;
-    // Clock value at the previous playback step: the length of a frame.
-    std::uint64_t lastUpdateTime = 0;
     ofPolyline playedLine;
     // The current gesture's path resampled to 20 points, which scrubbing follows.
     ofPolyline previewLine;

@@ -186,6 +186,10 @@ TEST(GestureInGraph, MalformedGestureDataFailsTheSetFileLoadAndKeepsTheOpenSet) 
         {"a name that is a number", R"({"gestures": [{"name": 7, "data": null}]})"},
         {"gestures that is a string", R"({"gestures": "00"})"},
         {"data that is not an object", R"([])"},
+        // Taken, two of the three would be gone from the next save.
+        {"three gestures named 00",
+         R"({"gestures": [{"name": "00", "data": null}, {"name": "00", "data": null},
+                          {"name": "00", "data": [{"time": 0, "dtime": 0, "x": 0.5, "y": 0.5}]}]})"},
     };
     AppHarness h;
     REQUIRE_APP(h);

@@ -187,10 +187,11 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
         };
         const double wasApart = ms(recorded[i].second - recorded[i - 1].second);
         const double isApart = ms(played[i].second - played[i - 1].second);
-        // Both sides are seen a frame or two late. The playback never
-        // shortens a pause by more than a frame; it waits for whole frames
-        // and plays a sample per frame at most, so on a loaded machine,
-        // whose frames run long and uneven, a pause may stretch.
+        // Both sides are seen a frame or two late, and the playback plays
+        // each sample in the first frame at (or less than half a frame
+        // before) its time, every sample fallen due in a long frame
+        // included: a pause moves by about a frame either way. The upper
+        // bound leaves room for oscdump and oscsend on a loaded machine.
         EXPECT_GE(isApart, wasApart - 60) << "pause before sample " << i;
         EXPECT_LE(isApart, wasApart * 1.5 + 150) << "pause before sample " << i;
     }

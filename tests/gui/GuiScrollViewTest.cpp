@@ -70,6 +70,13 @@ TEST(ScrollView, TheWheelOverTheViewScrollsARowAtATimeWithinTheList) {
     list->onScrollViewEvent([&](ofxDatGuiScrollViewEvent) { ++clicks; });
     click(list->get(0));
     EXPECT_EQ(clicks, 0);
+    // An item added to a scrolled list stands in the row after the last,
+    // where laying the whole list out again puts it.
+    list->add("gesture 08");
+    const int added = list->get(8)->getY();
+    EXPECT_EQ(added - list->get(7)->getY(), list->get(3)->getY() - list->get(2)->getY());
+    list->update();
+    EXPECT_EQ(list->get(8)->getY(), added);
 }
 
 TEST(ScrollView, ItsSizeIsTheRowsAskedForUntilSetAndFollowsItsWidth) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "GesturePage.h"
 #include "GlTestWindow.h"
 #include "GuiInput.h"
+#include "LogCapture.h"
 #include "PageTestHelpers.h"
 #include "ofTime.h"
 
@@ -257,15 +259,123 @@ TEST(GestureRecording, SamplesOrderByWholeMillisecondsStablyAndStartAtTheFirstWh
     EXPECT_EQ(g.getPoint(3).getParameter("dt"), 1) << "dt stays";
 }
 
-TEST(GestureRecording, AfterAFinishTheNameStaysWithTheSelectedGestureWhileTheBufferHoldsTheNew) {
+TEST(GestureRecording, AFinishedRecordingIsTheCurrentGestureAndDeleteTakesIt) {
+    // Before, the name stayed with the gesture selected before the
+    // recording: the page showed the new one and "Delete" took the old.
+    struct Case {
+        const char* what;
+        bool recordFirst;
+        std::vector<std::string> left;
+        std::string selectedAfter;
+    };
+    const Case cases[] = {
+        {"00 selected, 01 recorded", true, {"00"}, "00"},
+        {"a fresh page, 00 recorded", false, {}, "00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldClock clock(1000);
+        auto page = makePage();
+        if (c.recordFirst) {
+            record(*page, clock, line(2));
+            page->selectGesture(0);
+        }
+        record(*page, clock, line(5));
+        const std::string recorded = c.recordFirst ? "01" : "00";
+        EXPECT_EQ(page->getCurrentName(), recorded);
+        EXPECT_EQ(page->getCurrentIndex(), c.recordFirst ? 1 : 0);
+        EXPECT_EQ(page->getCurrentGesture().size(), 5);
+        page->deleteGesture();
+        EXPECT_EQ(page->getGestureNames(), c.left);
+        EXPECT_EQ(page->getGestures().count(recorded), 0u) << "the gesture shown is deleted";
+        EXPECT_EQ(page->getCurrentName(), c.selectedAfter);
+        if (c.left.empty())
+            EXPECT_EQ(page->getCurrentGesture().size(), 0) << "it does not come back";
+        else
+            EXPECT_EQ(page->getCurrentGesture().size(), 2);
+    }
+}
+
+TEST(GestureRecording, ARecordingTakesAFreeNameAndNeverReplacesAStoredGesture) {
+    // The counter stood at the largest int after loading "2147483647" and
+    // named every recording so, replacing it; a second load counts from its
+    // own names and could name a recording after one loaded before.
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> loads;
+        std::vector<std::string> recorded;
+    };
+    const Case cases[] = {
+        {"the largest int", {{"2147483647"}}, {"00", "01"}},
+        {"the largest int and 00", {{"2147483647", "00"}}, {"01", "02"}},
+        {"a second load below the first", {{"00", "03"}, {"02"}}, {"04", "05"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldClock clock(1000);
+        auto page = makePage();
+        for (const auto& names : c.loads)
+            ASSERT_TRUE(page->loadJson(pageData(names)));
+        const ofJson before = page->saveJson()["gestures"];
+        for (const std::string& name : c.recorded) {
+            record(*page, clock, line(7));
+            EXPECT_EQ(page->getCurrentName(), name);
+            EXPECT_EQ(page->getGestures().at(name).size(), 7);
+        }
+        // Every gesture there before is there still, as it was.
+        const ofJson after = page->saveJson()["gestures"];
+        ASSERT_EQ(after.size(), before.size() + c.recorded.size());
+        for (const ofJson& entry : before)
+            EXPECT_NE(std::find(after.begin(), after.end(), entry), after.end()) << entry["name"];
+    }
+}
+
+TEST(GestureRecording, ARecordingStopsTakingSamplesAtItsBoundAndSaysSoOnce) {
+    EXPECT_GE(GesturePage::defaultMaxRecordingSamples, 60 * 60 * 60) << "an hour at 60 fps";
     HeldClock clock(1000);
     auto page = makePage();
-    record(*page, clock, line(2));
+    EXPECT_EQ(page->getMaxRecordingSamples(), GesturePage::defaultMaxRecordingSamples);
+    page->setMaxRecordingSamples(5);
+    for (int take = 0; take < 2; ++take) {
+        SCOPED_TRACE(take);
+        LogCapture log;
+        record(*page, clock, line(9));
+        EXPECT_EQ(page->getCurrentGesture().size(), 5);
+        ASSERT_EQ(log.lines().size(), 1u) << "once per recording";
+        EXPECT_NE(log.lines()[0].find("bound of 5 samples"), std::string::npos) << log.lines()[0];
+    }
+    EXPECT_EQ(page->getGestureNames(), (std::vector<std::string>{"00", "01"}));
+    EXPECT_EQ(page->getGestures().at("01").size(), 5) << "what it holds is stored";
+    page->setMaxRecordingSamples(0);
+    EXPECT_EQ(page->getMaxRecordingSamples(), 2) << "a recording must be able to store";
+}
+
+TEST(GestureRecording, StoredSelectedAndPlayedGesturesShareTheirSamplesUntilOneChanges) {
+    HeldClock clock(1000);
+    auto page = makePage();
+    record(*page, clock, line(6));
+    const Gesture& stored = page->getGestures().at("00");
+    EXPECT_TRUE(page->getCurrentGesture().sharesSamplesWith(stored)) << "stored without a copy";
+    page->play();
+    EXPECT_TRUE(page->getPlaybackGesture().sharesSamplesWith(stored)) << "played without a copy";
+    page->stop();
+
+    // Sampling into the buffer while it is the stored gesture (recording
+    // left on while selecting) changes the buffer only.
+    record(*page, clock, line(3));
     page->selectGesture(0);
-    record(*page, clock, line(5));
-    EXPECT_EQ(page->getCurrentName(), "00");
-    EXPECT_EQ(page->getCurrentIndex(), 1);
-    EXPECT_EQ(page->getCurrentGesture().size(), 5);
+    EXPECT_TRUE(page->getCurrentGesture().sharesSamplesWith(page->getGestures().at("00")));
+    page->setControl("transport/record", 1);
+    page->selectGesture(0);  // the buffer is "00" again, recording on
+    page->setControl("control/x", 0.5f);
+    page->setControl("control/y", 0.5f);
+    frame(*page);
+    EXPECT_EQ(page->getCurrentGesture().size(), 7);
+    EXPECT_EQ(page->getGestures().at("00").size(), 6) << "a copy behaves as one";
+    EXPECT_FALSE(page->getCurrentGesture().sharesSamplesWith(page->getGestures().at("00")));
+    page->setControl("transport/record", 0);
+    EXPECT_EQ(page->getGestures().at("00").size(), 6);
+    EXPECT_EQ(page->getGestures().at("02").size(), 7);
 }
 
 TEST(GestureRecording, StoringUnderAListedNameReplacesItAndKeepsOneEntry) {
@@ -307,29 +417,90 @@ TEST(GesturePlayback, LoopingLeavesOneUpdateWithoutPositionOrOutputBetweenRuns) 
     EXPECT_FALSE(page->isPlaying());
 }
 
-TEST(GesturePlayback, ALowFrameRateStretchesPlaybackWithoutCatchingUp) {
+TEST(GesturePlayback, EverySampleFallenDueIsPlayedInOrderSoTheLengthHoldsAtAnyFrameRate) {
+    // Before, at most one sample played per update and each waited its
+    // "dt" from the update that played the one before it: at 30 frames a
+    // second a recording made at 60 played twice as long.
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> frames;  // played frame lengths, repeated
+        std::size_t mostPerUpdate;
+    };
+    const Case cases[] = {
+        {"60 fps", {16, 17, 17}, 1},
+        {"30 fps", {33, 34, 33}, 3},
+        {"10 fps", {100}, 7},
+        {"60 fps with a stall of half a second", {16, 17, 17, 500, 17, 16, 17}, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldClock clock(1000);
+        auto page = makePage();
+        // 90 samples recorded at 60 frames a second: 1.5 s.
+        page->startRecording();
+        for (int i = 0; i < 90; ++i) {
+            page->setControl("control/x", 0.01f * float(i));
+            page->setControl("control/y", 0.5f);
+            frame(*page);
+            clock.advance(i % 3 == 2 ? 16 : 17);
+        }
+        page->finishRecording();
+        const Gesture& g = page->getCurrentGesture();
+        const double length = g.time(89);
+        page->play();
+        const uint64_t start = ofGetElapsedTimeMillis();
+        uint64_t last = 0;
+        std::size_t played = 0, most = 0;
+        for (int i = 0; i < 1000 && page->isPlaying(); ++i) {
+            frame(*page);
+            const std::size_t now = page->getPlayedLine().size();
+            if (now == 90 && played < 90) last = ofGetElapsedTimeMillis() - start;
+            most = std::max(most, now - std::min(now, played));
+            played = now;
+            if (played == 90) {
+                // In order: the played path is the gesture's own line.
+                const auto& path = page->getPlayedLine().getVertices();
+                EXPECT_TRUE(
+                    std::equal(path.begin(), path.end(), g.polyline().getVertices().begin()));
+                EXPECT_EQ(page->getPosition(), g.position(89));
+            }
+            clock.advance(c.frames[std::size_t(i) % c.frames.size()]);
+        }
+        EXPECT_EQ(played, 0u) << "stopped: the played path is emptied";
+        EXPECT_FALSE(page->isPlaying());
+        const double frameLength = double(*std::max_element(c.frames.begin(), c.frames.end()));
+        EXPECT_GE(double(last), length - frameLength) << "not shorter by more than a frame";
+        EXPECT_LE(double(last), length + frameLength) << "not longer by more than a frame";
+        EXPECT_LE(most, c.mostPerUpdate);
+        if (c.mostPerUpdate == 1) EXPECT_EQ(most, 1u) << "one sample an update, as recorded";
+    }
+}
+
+TEST(GesturePlayback, SamplesWithoutAPauseBetweenThemPlayInOneUpdateAndTheLastIsSent) {
     HeldClock clock(1000);
     auto page = makePage();
-    record(*page, clock, line(4), 10);
+    Gesture g;
+    g.append({0.1f, 0.1f}, 0, 0);
+    g.append({0.2f, 0.2f}, 0, 0);
+    g.append({0.3f, 0.3f}, 40, 40);
+    g.append({0.4f, 0.4f}, 40, 0);
+    page->storeGesture(g, "00");
+    page->selectGesture(0);
     page->play();
-    // Frames of 100 ms: one sample per update, never two.
-    for (std::size_t played = 1; played <= 4; ++played) {
-        frame(*page);
-        EXPECT_EQ(page->getPlayedLine().size(), played);
-        clock.advance(100);
-    }
+    std::vector<ValueMessage> out = frame(*page);
+    EXPECT_EQ(page->getPlayedLine().size(), 2u);
+    ASSERT_EQ(out.size(), 2u) << "one place per update: where the position stands";
+    EXPECT_FLOAT_EQ(out[0].value, 0.2f);
+    clock.advance(16);
+    EXPECT_TRUE(frame(*page).empty()) << "the third is due at 40 ms";
+    clock.advance(16);
     frame(*page);
-    EXPECT_FALSE(page->isPlaying());
-    // A sample held back by the one-per-update rule restarts the schedule:
-    // the next waits its whole "dt" from when it played.
-    record(*page, clock, line(3), 10);
-    page->play();
-    frame(*page);
-    clock.advance(25);
-    frame(*page);  // the second, 15 ms late and within this 25-ms frame
-    clock.advance(25);
-    frame(*page);  // the third, due 5 ms after the second was: kept schedule
-    EXPECT_EQ(page->getPlayedLine().size(), 3u);
+    EXPECT_EQ(page->getPlayedLine().size(), 2u) << "at 32 ms, half a frame early: not yet";
+    clock.advance(2);
+    out = frame(*page);
+    EXPECT_EQ(page->getPlayedLine().size(), 4u) << "at 34 ms, nearer 40 than the next frame";
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FLOAT_EQ(out[0].value, 0.4f);
 }
 
 TEST(GesturePlayback, FrameJitterAtTheRecordingRateDoesNotStretchThePlayback) {
@@ -559,6 +730,39 @@ TEST(GestureOutput, ControlYIsNotInvertedWhileSliderAndMidiMappingOfYAre) {
     EXPECT_EQ(page->getPosition().x, 1) << "clamped";
     page->setControl("control/x", std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(page->getPosition().x, 1) << "not a number is dropped";
+    page->setControl("control/y", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(page->getPosition().y, 0.8f) << "not a number is dropped";
+}
+
+TEST(GestureOutput, TheTransportAddressesActOnNotANumberAsOnAnyValue) {
+    // Before, not a number was dropped before the address was looked at.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    HeldClock clock(1000);
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"00", "01", "02"})));
+    struct Step {
+        const char* address;
+        std::function<bool()> acted;
+    };
+    const Step steps[] = {
+        {"transport/play", [&] { return page->isPlaying(); }},
+        {"transport/stop", [&] { return !page->isPlaying(); }},
+        {"transport/next", [&] { return page->getCurrentName() == "01"; }},
+        {"transport/previous", [&] { return page->getCurrentName() == "00"; }},
+        {"transport/random", [&] { return page->getCurrentIndex() >= 0; }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.address);
+        page->setControl(s.address, nan);
+        EXPECT_TRUE(s.acted());
+    }
+    // Record and scrub want a number: not a number does nothing with them.
+    page->setControl("transport/record", nan);
+    EXPECT_FALSE(page->isRecording());
+    page->setControl("control/x", 0.5f);
+    page->setControl("control/y", 0.5f);
+    page->setControl("transport/scrub", nan);
+    EXPECT_EQ(page->getPosition(), glm::vec2(0.5f, 0.5f));
 }
 
 TEST(GestureOutput, TheTransportAddressesActWhateverTheirValueAndRecordOnlyAtZeroAndOne) {
@@ -867,6 +1071,11 @@ TEST(GesturePageData, MalformedDataIsRefusedWholeAndLeavesThePageAsItWas) {
          withSample({{"time", 1e300}, {"dtime", 1}, {"x", 0.1}, {"y", 0.1}})},
         {"a midi element without value",
          {{"gestures", nullptr}, {"midi", {{{"name", "button/Play"}}}}}},
+        // One gesture of a name is all the page holds: the others would be
+        // lost on the next save.
+        {"two gestures of one name", pageData({"00", "01", "00"})},
+        {"a name of an entry before it, data null",
+         {{"gestures", {{{"name", "07"}, {"data", nullptr}}, {{"name", "07"}}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -42,8 +42,11 @@ ofxDatGuiButton* ofxDatGuiScrollView::add(const std::string& label) {
     item->setTheme(theme_);
     item->setWidth(width_, labelShare_);
     item->setOpacity(opacity_);
+    // Appending moves no other item: only the new one is placed, so that
+    // filling a list item by item stays linear.
+    const int index = getNumItems();
+    item->setPosition(x_, y_ + (index - first_) * rowStep());
     items_.push_back(std::move(item));
-    layout();
     return items_.back().get();
 }
 
