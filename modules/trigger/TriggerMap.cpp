@@ -26,7 +26,8 @@ ofFloatColor entryColor(const ofColor& c) {
     return ofFloatColor(ofColor(lighten(c.r), lighten(c.g), lighten(c.b), c.a));
 }
 
-// Half-way between two floats, in double: two finite halves never overflow.
+// Half-way between two floats, in double: the sum of two finite floats can
+// overflow a float, never a double.
 float halfway(float a, float b) {
     return float((double(a) + double(b)) / 2);
 }
