@@ -95,8 +95,8 @@ void ofApp::saveSet() {
     std::vector<std::string> parts = ofSplitString(path, ".");
     if (parts.back() != "vrk") path += ".vrk";
     // A failed write is logged by the writer, which leaves an earlier file
-    // of that name whole.
-    ofSavePrettyJson(path, setDocument());
+    // of that name whole; the title keeps naming the set as last saved.
+    if (!ofSavePrettyJson(path, setDocument())) return;
     fileName = chosen.getName();
     lastFolder = path.substr(0, path.find(fileName));
     setTitle(fileName);

@@ -2,7 +2,8 @@
 // active (occupancy test, output list and the redraw of every zone into the
 // 1024 x 1024 frame buffer module creation gives) with 20, 100 and 500
 // triggers; the same zones drawn as four immediate-mode circles each, the
-// way the mesh replaces; and the page's share of a frame (update and draw).
+// way the mesh replaces; the drift of the most triggers a map holds after a
+// short and a long frame; and the page's share of a frame (update and draw).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
+#include "ofTime.h"
 
 namespace {
 
@@ -98,6 +100,27 @@ BENCHMARK(BM_TriggerZonesAsSingleCircles)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The drift of the most triggers a map holds, with no frame buffer: one
+// update after a frame of 1/60 s, and one after a frame of half a second,
+// which the drift makes up in 30 steps of its own.
+void BM_TriggerDriftOfTheMostTriggers(benchmark::State& state) {
+    TriggerMap map;
+    fill(map, TriggerMap::maxTriggers);
+    map.driftSpeed = 1;
+    const std::uint64_t frameMs = std::uint64_t(state.range(0));
+    std::uint64_t ms = 10000;
+    ofSetElapsedTimeMillis(ms);
+    map.update();
+    for (auto _ : state) {
+        ms += frameMs;
+        ofSetElapsedTimeMillis(ms);
+        map.update();
+        benchmark::DoNotOptimize(map.points.data());
+    }
+    ofClearElapsedTimeOverride();
+}
+BENCHMARK(BM_TriggerDriftOfTheMostTriggers)->Arg(17)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 class BenchTriggerPage : public TriggerPage {
   public:

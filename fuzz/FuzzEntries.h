@@ -41,7 +41,9 @@ void fuzzRgbPageData(const std::uint8_t* data, std::size_t size);
 void fuzzOscPacket(const std::uint8_t* data, std::size_t size);
 
 // The bytes as Trigger page data, read and checked, then put on a map that
-// computes its output and generates between its triggers.
+// computes its output, generates between its triggers, takes a placed
+// trigger, drifts and arranges them; after each the map's page data must
+// save and read back to the same triggers.
 void fuzzTriggerPageData(const std::uint8_t* data, std::size_t size);
 // The bytes as Noise page data, read and checked; taken data is written
 // again and must read back to the same record.

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "PageDataRead.h"
 #include "PageTheme.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
+#include "ofTime.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ std::vector<std::string> splitAtSlash(const std::string& text) {
 // One coordinate: the noise value mapped onto centre - radius .. centre +
 // radius without clamping, then held to the unit square. In double, so
 // that no loaded centre and radius can overflow into an infinity.
-float wander(float phase, float center, float radius) {
+float wander(double phase, float center, float radius) {
     const double n = ofNoise(phase);
     const double low = double(center) - double(radius);
     const double high = double(center) + double(radius);
@@ -150,16 +152,34 @@ void NoiseGenerator::setupGui(const std::string& name) {
     sortPanel->update();
 }
 
+void NoiseGenerator::advancePhases() {
+    const std::uint64_t now = ofGetElapsedTimeMicros();
+    const std::optional<std::uint64_t> last = std::exchange(phaseClock, now);
+    // A clock set back advances nothing.
+    if (!last || now <= *last) return;
+    const double seconds = double(now - *last) / 1e6;
+    auto advance = [seconds](double phase, float speed) {
+        // fmod is exact: the phase keeps its place on the path whatever the
+        // speed.
+        const double next =
+            std::fmod(phase + double(speed) * phasePerSecond * seconds, ofNoisePeriod);
+        return next < 0 ? next + ofNoisePeriod : next;
+    };
+    phaseX = advance(phaseX, xSpeed);
+    phaseY = advance(phaseY, ySpeed);
+}
+
 void NoiseGenerator::update() {
     if (active) {
+        advancePhases();
         const float x = wander(phaseX, centerX, radiusX);
         const float y = wander(phaseY, centerY, radiusY);
         position = {x, y};
         multiValueQueue.clear();
         multiValueQueue.push_back({"/global/control/x", x});
         multiValueQueue.push_back({"/global/control/y", y});
-        phaseX = float(double(phaseX) + double(xSpeed) * 0.02);
-        phaseY = float(double(phaseY) + double(ySpeed) * 0.02);
+    } else {
+        phaseClock.reset();
     }
     panel->setVisible(shown);
     panel->setEnabled(shown);

@@ -11,9 +11,11 @@
 // a MIDI mapping of "toggle/active" and the control address "active".
 //   inactive: the point keeps its last position, the phases stand still,
 //             nothing is queued;
-//   active:   each update maps the noise of both phases into the box (the
-//             result clamped to 0..1), queues x then y, then advances each
-//             phase by its speed x 0.02.
+//   active:   each update advances each phase by its speed x 1.2 for every
+//             second since the last active update (none in the first after
+//             switching on): speed x 0.02 per frame at 60 frames a second,
+//             at any frame rate. It then maps the noise of both phases into
+//             the box (the result clamped to 0..1) and queues x then y.
 // The canvas (map size, 1024 x 1024 in the program) is brought up to date in
 // every update in either state: the box in white over black, a grey cross
 // at the centre, the point as a red dot. The page and the grid tile show it
@@ -31,6 +33,8 @@
 //
 // Main thread only, with the window's GL context current from setup on.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,9 @@ class NoiseGenerator : public Page {
   public:
     // The page fills its queue itself and takes no bound from it.
     static constexpr int kindQueueBound = 20;
+    // How far a phase advances per second at speed 1: 0.02 in each frame of
+    // a 60 fps loop.
+    static constexpr double phasePerSecond = 1.2;
 
     // Inactive, with start phases from the toolkit's random source.
     NoiseGenerator();
@@ -116,6 +123,11 @@ class NoiseGenerator : public Page {
     // The field that a slider sets, null for other names.
     float* sliderField(const std::string& name);
     void redrawCanvas();
+    // Both phases on by the time since the last active update, kept within
+    // one period of the noise (where it repeats, so nothing of the path
+    // changes) in double: a float phase of some thousands stood still at
+    // the slow speeds.
+    void advancePhases();
 
     bool active = false;
     float xSpeed = 1;
@@ -124,8 +136,11 @@ class NoiseGenerator : public Page {
     float centerY = 0.5f;
     float radiusX = 0.5f;
     float radiusY = 0.5f;
-    float phaseX = 0;
-    float phaseY = 0;
+    double phaseX = 0;
+    double phaseY = 0;
+    // The clock of the last active update, in microseconds; none while
+    // inactive.
+    std::optional<std::uint64_t> phaseClock;
     glm::vec2 position{-1, -1};
     int canvasWidth = 0;
     int canvasHeight = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "ofGraphics.h"
+#include "ofLog.h"
 #include "ofMath.h"
 #include "ofTime.h"
 #include "ofUtils.h"
@@ -22,6 +24,17 @@ const ofFloatColor kExitGrey(ofColor(200));
 ofFloatColor entryColor(const ofColor& c) {
     auto lighten = [](unsigned char v) { return int(double(v) * 0.4 + 150); };
     return ofFloatColor(ofColor(lighten(c.r), lighten(c.g), lighten(c.b), c.a));
+}
+
+// Half-way between two floats, in double: the sum of two finite floats can
+// overflow a float, never a double.
+float halfway(float a, float b) {
+    return float((double(a) + double(b)) / 2);
+}
+
+void logFull() {
+    ofLogWarning("TriggerMap") << "no trigger added: the map holds " << TriggerMap::maxTriggers
+                               << " triggers, the most it takes";
 }
 
 }  // namespace
@@ -53,6 +66,10 @@ void TriggerMap::setup(int w, int h) {
 
 int TriggerMap::addTrigger(Trigger trigger) {
     const int k = int(points.size());
+    if (k >= maxTriggers) {
+        logFull();
+        return -1;
+    }
     // An empty palette leaves the trigger its own colour (white by default).
     if (!palette.empty()) trigger.setColor(palette[std::size_t(k) % palette.size()]);
     points.push_back(trigger);
@@ -72,6 +89,12 @@ int TriggerMap::createTrigger(glm::vec2 position, float radius, float threshold,
 void TriggerMap::generate(int n) {
     const std::size_t count = points.size();
     if (count < 2) return;
+    const int room = maxTriggers - int(count);
+    if (room <= 0) {
+        logFull();
+        return;
+    }
+    n = std::min(n, room);
     std::vector<Trigger> copy = points;
     for (std::size_t i = 1; i < count; ++i) {
         const std::size_t c = std::size_t(std::rand()) % (i + 1);
@@ -84,13 +107,14 @@ void TriggerMap::generate(int n) {
             const Trigger& a = copy[i];
             const Trigger& b = copy[j];
             Trigger t;
-            t.setPosition((a.getPosition() + b.getPosition()) / 2.0f);
-            t.setRadius((a.getRadius() + b.getRadius()) / 2);
-            t.setThreshold((a.getThreshold() + b.getThreshold()) / 2);
+            t.setPosition(
+                {halfway(a.position.x, b.position.x), halfway(a.position.y, b.position.y)});
+            t.setRadius(halfway(a.getRadius(), b.getRadius()));
+            t.setThreshold(halfway(a.getThreshold(), b.getThreshold()));
             std::map<std::string, float> values = a.parameters;
             for (auto& [name, value] : values) {
                 auto other = b.parameters.find(name);
-                if (other != b.parameters.end()) value = (other->second + value) / 2;
+                if (other != b.parameters.end()) value = halfway(other->second, value);
             }
             for (const auto& [name, value] : b.parameters)
                 values.emplace(name, value);
@@ -107,10 +131,10 @@ void TriggerMap::setControl(glm::vec2 position, int index) {
     if (index >= 0 && index < int(controls.size())) controls[std::size_t(index)] = position;
 }
 
-void TriggerMap::drift() {
-    auto moved = [this](float v, float track) {
-        const float t = ofGetElapsedTimef();
-        const double next = double(v) + (0.5 - double(ofNoise(t * driftSpeed, track))) * 0.01;
+void TriggerMap::driftStep(float time, double scale) {
+    auto moved = [this, time, scale](float v, float track) {
+        const double next =
+            double(v) + (0.5 - double(ofNoise(time * driftSpeed, track))) * 0.01 * scale;
         // A speed that is not a number moves nothing rather than lose the
         // trigger's place.
         if (std::isnan(next)) return v;
@@ -122,12 +146,31 @@ void TriggerMap::drift() {
         p.y = moved(p.y, float(2000 * i + 1000));
         points[i].setPosition(p);
     }
+}
+
+void TriggerMap::drift() {
+    const std::uint64_t now = ofGetElapsedTimeMicros();
+    const std::optional<std::uint64_t> last = std::exchange(driftClock, now);
     dirty = true;
+    // The first drifting update only starts the count; a clock set back
+    // moves nothing.
+    if (!last || now <= *last) return;
+    const double elapsed = std::min(double(now - *last) / 1e6, driftCatchUpSeconds);
+    const int steps = std::max(1, int(std::ceil(elapsed * driftStepsPerSecond - 1e-9)));
+    const double step = elapsed / steps;
+    const double seconds = double(now) / 1e6;
+    // Each step at its own time, the last at now; a step of a 60th of a
+    // second moves by the per-frame amount.
+    for (int k = steps - 1; k >= 0; --k)
+        driftStep(float(seconds - double(k) * step), step * driftStepsPerSecond);
 }
 
 void TriggerMap::update() {
     // A NaN speed is not 0 either.
-    if (driftSpeed != 0) drift();
+    if (driftSpeed != 0)
+        drift();
+    else
+        driftClock.reset();
     if (active) computeOutput();
     redraw();
 }
@@ -150,6 +193,15 @@ void TriggerMap::computeOutput() {
                 output.push_back({entry.first, 0.0f});
         }
     }
+}
+
+std::vector<ValueMessage> TriggerMap::exitOutput() const {
+    std::vector<ValueMessage> zeros;
+    for (const Trigger& t : points)
+        if (t.isInside() && !t.getSwitchMode())
+            for (const auto& entry : t.parameters)
+                zeros.push_back({entry.first, 0.0f});
+    return zeros;
 }
 
 void TriggerMap::addStripVertex(glm::vec2 p, const ofFloatColor& color) {

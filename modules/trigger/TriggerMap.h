@@ -10,7 +10,9 @@
 //
 // Main thread only, with the window's GL context current.
 
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <vector>
 
 #include "BaseMap.h"
@@ -20,6 +22,19 @@
 
 class TriggerMap : public BaseMap<Trigger> {
   public:
+    // The most triggers a map holds. Each zone costs a mesh of some tens of
+    // kilobytes and its share of every frame; a thousand is more than hands
+    // place or an analysis lays out. Adding beyond it is refused with a
+    // logged line, and page data holding more is refused whole.
+    static constexpr int maxTriggers = 1000;
+    // The drift moves by (0.5 - noise) x 0.01 per frame of a 60 fps loop,
+    // whatever the frame rate: a longer frame moves in steps of at most a
+    // 60th of a second each, up to a second's worth, so that a stall (an
+    // analysis run, a set loading) neither throws the triggers across the
+    // map nor costs more than sixty steps.
+    static constexpr double driftStepsPerSecond = 60;
+    static constexpr double driftCatchUpSeconds = 1;
+
     TriggerMap();
 
     // The size, the frame buffer allocated and filled white, one transition
@@ -33,11 +48,14 @@ class TriggerMap : public BaseMap<Trigger> {
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
 
     // Colours the trigger from the palette by the number of triggers before
-    // it, appends a copy and returns its index.
+    // it, appends a copy and returns its index; -1, with a logged line and
+    // nothing added, when the map already holds maxTriggers.
     int addTrigger(Trigger trigger);
     int createTrigger(glm::vec2 position, float radius, float threshold, bool switchMode);
     // Up to n new triggers half-way between pairs of existing ones (at least
     // one when there are two triggers or more); nothing with fewer than two.
+    // The halves are taken in double, so that no pair of finite values
+    // makes an infinity; no more are made than maxTriggers leaves room for.
     void generate(int n);
 
     std::vector<glm::vec2> getControls() const { return controls; }
@@ -51,6 +69,10 @@ class TriggerMap : public BaseMap<Trigger> {
 
     // The occupancy test of every trigger and the output list of this frame.
     void computeOutput();
+    // What leaving would send now of every trigger a control is inside, in
+    // index order: 0 for each parameter, nothing in switch mode. The page
+    // sends it before its triggers are replaced.
+    std::vector<ValueMessage> exitOutput() const;
     // The zones and the cross-hair into the frame buffer.
     void redraw();
     using BaseMap<Trigger>::drawSelectedLabel;
@@ -72,7 +94,11 @@ class TriggerMap : public BaseMap<Trigger> {
         bool operator==(const Zone&) const = default;
     };
 
+    // Moves every trigger by the time since the last drifting update (none
+    // in the first); driftClock is that update's clock, in microseconds,
+    // and is forgotten while the drift is off.
     void drift();
+    void driftStep(float time, double scale);
     // The mesh anew when a zone changed since it was built.
     void buildZones();
     // The visible part of each of a zone's four discs, drawn in order one
@@ -86,6 +112,7 @@ class TriggerMap : public BaseMap<Trigger> {
     // Every zone of the frame in drawing order as one triangle strip, drawn
     // in one call and uploaded only after a change; its lists keep their
     // capacity from build to build.
+    std::optional<std::uint64_t> driftClock;
     ofVboMesh zones;
     std::vector<Zone> shown;
     std::vector<Zone> next;

@@ -5,6 +5,7 @@
 
 #include "PageDataRead.h"
 #include "ToolSetup.h"
+#include "ofLog.h"
 #include "ofMath.h"
 #include "ofTime.h"
 
@@ -49,14 +50,17 @@ bool readTrigger(const ofJson& element, const TriggerPageData& data, Trigger& tr
     return true;
 }
 
-ofJson triggerJson(int index, const Trigger& t) {
+ofJson triggerJson(int index, const Trigger& t, const std::vector<std::string>& featureNames) {
     ofJson json = {{"id", index},
                    {"pos", {{"x", t.position.x}, {"y", t.position.y}}},
                    {"radius", t.getRadius()},
                    {"threshold", t.getThreshold()},
                    {"switch", t.getSwitchMode()}};
     if (!t.parameters.empty()) json["parameters"] = t.parameters;
-    if (!t.features.empty()) json["features"] = t.features;
+    std::map<std::string, float> features = t.features;
+    for (const std::string& name : featureNames)
+        features.emplace(name, t.getFeature(name));
+    if (!features.empty()) json["features"] = features;
     return json;
 }
 
@@ -75,6 +79,12 @@ bool readTriggerPageData(const ofJson& input, TriggerPageData& out) {
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
+        if (points->size() > std::size_t(TriggerMap::maxTriggers)) {
+            ofLogWarning("TriggerPage")
+                << "page data refused: " << points->size() << " triggers, more than the "
+                << TriggerMap::maxTriggers << " a map holds";
+            return false;
+        }
         for (const ofJson& element : *points) {
             Trigger trigger;
             if (!readTrigger(element, data, trigger)) return false;
@@ -84,6 +94,29 @@ bool readTriggerPageData(const ofJson& input, TriggerPageData& out) {
     if (!Page::midiLoadable(json)) return false;
     out = std::move(data);
     return true;
+}
+
+ofJson triggerPageDataJson(const TriggerMap& map) {
+    ofJson json = {{"active", map.active}};
+    if (!map.featureNames.empty()) json["features"] = map.featureNames;
+    auto [xFeature, yFeature] = map.getAxes();
+    json["selected"] = ofJson::array({xFeature, yFeature});
+    std::map<std::string, float> names = map.parameterTable;
+    if (!map.points.empty()) {
+        ofJson points = ofJson::array();
+        for (std::size_t i = 0; i < map.points.size(); ++i) {
+            points.push_back(triggerJson(int(i), map.points[i], map.featureNames));
+            names.insert(map.points[i].parameters.begin(), map.points[i].parameters.end());
+        }
+        json["points"] = points;
+    }
+    if (!names.empty()) {
+        ofJson list = ofJson::array();
+        for (const auto& entry : names)
+            list.push_back(entry.first);
+        json["parameters"] = list;
+    }
+    return json;
 }
 
 std::string triggerParameterLabel(const std::string& name) {
@@ -356,6 +389,18 @@ bool TriggerPage::loadJson(const ofJson& json) {
     TriggerPageData data;
     if (!readTriggerPageData(json, data)) return false;
 
+    // The receivers would keep the values of zones that are gone.
+    if (map.active) {
+        std::vector<ValueMessage> exits = map.exitOutput();
+        if (!exits.empty()) {
+            // Queued as the template queues an output, and remembered as the
+            // last one sent.
+            if (sendsStrings) setStringOutputs(outputStrings(exits));
+            if (sendsMultiValues) pushValues(exits, multiValueQueue);
+            if (sendsValues) pushValues(exits, valueQueue);
+            lastOutput = std::move(exits);
+        }
+    }
     map.points.clear();
     map.dirty = true;
     panel->removeAllSliders();
@@ -382,25 +427,7 @@ bool TriggerPage::loadJson(const ofJson& json) {
 }
 
 ofJson TriggerPage::saveJson() {
-    ofJson json = {{"active", map.active}};
-    if (!map.featureNames.empty()) json["features"] = map.featureNames;
-    auto [xFeature, yFeature] = map.getAxes();
-    json["selected"] = ofJson::array({xFeature, yFeature});
-    std::map<std::string, float> names = map.parameterTable;
-    if (!map.points.empty()) {
-        ofJson points = ofJson::array();
-        for (std::size_t i = 0; i < map.points.size(); ++i) {
-            points.push_back(triggerJson(int(i), map.points[i]));
-            names.insert(map.points[i].parameters.begin(), map.points[i].parameters.end());
-        }
-        json["points"] = points;
-    }
-    if (!names.empty()) {
-        ofJson list = ofJson::array();
-        for (const auto& entry : names)
-            list.push_back(entry.first);
-        json["parameters"] = list;
-    }
+    ofJson json = triggerPageDataJson(map);
     saveMidi(json);
     return json;
 }

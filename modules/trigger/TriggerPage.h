@@ -44,9 +44,15 @@ struct TriggerPageData {
 // there, "points" not an array of objects, a point without "pos" numbers "x"
 // and "y", a number "radius" and "threshold" and a boolean "switch", with
 // "parameters" not an object of numbers, without a number for a listed
-// feature, a number beyond a float's range, or a "midi" array that cannot
-// be taken. "id" and the top-level "parameters" are not read.
+// feature, a number beyond a float's range, more than TriggerMap::maxTriggers
+// points (refused with a logged line), or a "midi" array that cannot be
+// taken. "id" and the top-level "parameters" are not read.
 bool readTriggerPageData(const ofJson& json, TriggerPageData& out);
+// The page data of the map, without "midi". While the map has feature
+// names each point holds every one of them, a feature the trigger lacks (a
+// trigger made by a double click or by "generate") as -1, the value it reads
+// as, so that what is written is always what the reader takes.
+ofJson triggerPageDataJson(const TriggerMap& map);
 
 // The label of a parameter slider: "ch" channel "/cc" control for a name of
 // two parts joined by one "/", the name itself for any other.
@@ -69,7 +75,9 @@ class TriggerPage : public MapPage<TriggerMap> {
 
     // Replaces the triggers, feature names and MIDI mappings with the data.
     // Data holding "error" is ignored (true, nothing changes). Malformed data
-    // is refused whole: false, and the page stays as it was.
+    // is refused whole: false, and the page stays as it was. While the map
+    // is active, the triggers a control is inside send their zeros (as
+    // leaving them would) before they go.
     bool loadJson(const ofJson& json) override;
     ofJson saveJson() override;
 

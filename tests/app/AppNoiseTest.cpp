@@ -76,6 +76,8 @@ TEST(NoiseModule, ConnectedToAnInterpolateModuleItMovesTheCursorWithinItsBoxEver
     glm::vec2 first(-1);
     for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
+        // The point moves by the clock, which the harness holds.
+        h.advance(17);
         h.frame();
         const glm::vec2 p = noiseOf(h, 0).getPosition();
         ASSERT_TRUE(within(p, center, radius)) << p.x << ", " << p.y;
@@ -113,9 +115,9 @@ TEST(NoiseModule, ConnectedToAnotherNoiseModuleItMovesThatModulesBoxCentre) {
 TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
     AppHarness h;
     REQUIRE_APP(h);
-    // The noise repeats every 256 along a phase, so two of the 10000 whole
-    // starting phases that lie a multiple of 256 apart wander alike: about
-    // one pair in 256 would. A fixed seed draws a pair that does not.
+    // The noise repeats only every 65536 along a phase, beyond the distance
+    // of any two of the 10000 whole starting phases. A fixed seed draws the
+    // pair all the same, so that the outcome does not hang on the draw.
     ofSeedRandom(7);
     for (int i = 0; i < 2; ++i) {
         h.app->addModule("noise", 0.2f + 0.4f * float(i), 0.2f);
@@ -124,9 +126,11 @@ TEST(NoiseModule, TwoModulesWithTheSameSettingsWanderDifferently) {
     }
     // Within one cell of the noise lattice two phases can follow the same
     // curve (its gradients are one of two), so the paths are compared over
-    // twelve cells: at speed 10 a phase crosses one in five frames.
+    // twelve cells: at speed 10 a phase crosses one in five frames of a
+    // 60th of a second.
     int apart = 0;
     for (int i = 0; i < 60; ++i) {
+        h.advance(17);
         h.frame();
         const glm::vec2 a = noiseOf(h, 0).getPosition(), b = noiseOf(h, 1).getPosition();
         if (glm::distance(a, b) > 0.01f) ++apart;

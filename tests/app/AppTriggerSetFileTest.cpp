@@ -88,3 +88,24 @@ TEST(TriggerSetFile, MalformedTriggerPageDataFailsTheWholeLoadAndKeepsTheOpenSet
         expectKept(before, *h.app);
     }
 }
+
+// A save the writer cannot make (here a folder that is not there; a value
+// that is not finite fails the same way) writes nothing and must not look
+// saved: the title keeps naming the set as it was last saved.
+TEST(TriggerSetFile, ASaveThatCannotBeWrittenLeavesTheTitleAsItWas) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    ofApp& app = *h.app;
+    app.clearSet();
+    app.addModule("trigger", 0.5f, 0.5f);
+    ASSERT_TRUE(app.graph.modules()[0]->loadJson(triggerData()));
+    save(app, dir / "missing" / "set.vrk");
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing" / "set.vrk"));
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - untitled");
+
+    save(app, dir / "set.vrk");
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - set.vrk");
+    save(app, dir / "missing" / "other.vrk");
+    EXPECT_EQ(ofGetWindowTitle(), "Orvane - set.vrk");
+}

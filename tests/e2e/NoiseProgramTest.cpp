@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -78,19 +79,21 @@ TEST(ProgramNoise, ALoadedActiveNoiseModuleSendsItsWanderingPointUntilOscsendSwi
     EXPECT_GT(rate, 10) << xs.size() << " values in " << seconds << " s";
     EXPECT_LT(rate, 70);
     EXPECT_LE(std::abs(int(xs.size()) - int(ys.size())), 1);
-    // Within the box, and smooth: at speed 1 a phase moves by 0.02 a frame.
+    // Within the box, and smooth: at speed 1 a phase moves by 1.2 a second,
+    // 0.02 a frame at 60 frames a second and more in each of fewer frames.
+    const float step = 0.05f * float(std::max(1.0, 60 / rate));
     for (std::size_t i = 0; i < xs.size(); ++i) {
         EXPECT_GE(xs[i], kCenterX - kRadiusX - 1e-5f) << i;
         EXPECT_LE(xs[i], kCenterX + kRadiusX + 1e-5f) << i;
         if (i > 0) {
-            EXPECT_LT(std::fabs(xs[i] - xs[i - 1]), 0.05f) << i;
+            EXPECT_LT(std::fabs(xs[i] - xs[i - 1]), step) << i;
         }
     }
     for (std::size_t i = 0; i < ys.size(); ++i) {
         EXPECT_GE(ys[i], kCenterY - kRadiusY - 1e-5f) << i;
         EXPECT_LE(ys[i], kCenterY + kRadiusY + 1e-5f) << i;
         if (i > 0) {
-            EXPECT_LT(std::fabs(ys[i] - ys[i - 1]), 0.05f) << i;
+            EXPECT_LT(std::fabs(ys[i] - ys[i - 1]), step) << i;
         }
     }
     float lowX = 1, highX = 0;

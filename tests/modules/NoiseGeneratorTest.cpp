@@ -14,6 +14,7 @@
 #include "NoiseGenerator.h"
 #include "PageTestHelpers.h"
 #include "ofMath.h"
+#include "ofTime.h"
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
@@ -41,8 +42,18 @@ std::unique_ptr<TestNoise> makePage() {
     return page;
 }
 
-// A frame as the graph runs it; shown is whether the page is on screen.
+// The clock the pages read, held by the tests.
+void setClock(uint64_t ms) {
+    ofSetElapsedTimeMillis(ms);
+}
+
+// A frame as the graph runs it at 60 frames a second (the clock moved on by
+// a 60th of a second, to the millisecond); shown is whether the page is on
+// screen.
 void frame(TestNoise& page, bool shown = false) {
+    static uint64_t frames = 0;
+    ++frames;
+    setClock(100000 + frames * 1000 / 60);
     page.setSelected(shown);
     page.update();
 }
@@ -157,7 +168,7 @@ TEST(NoiseGenerator, ANewPageIsInactiveSendsNothingAndItsFirstCanvasIsTheWhiteBo
     auto page = makePage();
     ofPixels before = canvasPixels(*page);
     EXPECT_TRUE(colorNear(before.getColor(5, 5), ofColor(255, 255, 255, 0)));
-    const float phase = page->phaseX;
+    const double phase = page->phaseX;
     for (int i = 0; i < 3; ++i) {
         frame(*page);
         EXPECT_TRUE(sent(*page).empty());
@@ -252,25 +263,99 @@ TEST(NoiseGenerator, TheCanvasUpdatedAroundTheMovingDotEqualsAWholeRedraw) {
     }
 }
 
-TEST(NoiseGenerator, WhileActiveEachUpdateSendsXThenYAndAdvancesThePhasesBySpeedTimesAFiftieth) {
+// Each active update first moves the phases on by speed x 1.2 for every
+// second since the last one (speed x 0.02 per frame at 60 frames a second;
+// nothing in the first update after switching on), then sends the noise of
+// both. The phases are doubles: the slow y phase moves in every update.
+TEST(NoiseGenerator, WhileActiveEachUpdateSendsXThenYAndAdvancesThePhasesBySpeedAndTime) {
     auto page = makePage();
     slider(*page, "x speed")->setValue(3.7, true);
     slider(*page, "y speed")->setValue(0.01, true);
     toggle(*page, "active")->setChecked(true, true);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        const float x = page->phaseX, y = page->phaseY;
-        frame(*page);
+        const double x = page->phaseX, y = page->phaseY;
+        setClock(50000 + 20 * uint64_t(i));
+        page->update();
         std::vector<ValueMessage> out = sent(*page);
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[0].name, "/global/control/x");
         EXPECT_EQ(out[1].name, "/global/control/y");
         EXPECT_EQ(glm::vec2(out[0].value, out[1].value), page->getPosition());
-        EXPECT_NEAR(out[0].value, ofNoise(x), 1e-6);
-        EXPECT_NEAR(out[1].value, ofNoise(y), 1e-6);
-        EXPECT_EQ(page->phaseX, float(double(x) + double(3.7f) * 0.02));
-        EXPECT_EQ(page->phaseY, float(double(y) + double(0.01f) * 0.02));
+        const double seconds = i == 0 ? 0 : 0.02;
+        EXPECT_NEAR(page->phaseX, x + double(3.7f) * 1.2 * seconds, 1e-9);
+        EXPECT_NEAR(page->phaseY, y + double(0.01f) * 1.2 * seconds, 1e-9);
+        if (i > 0) {
+            EXPECT_GT(page->phaseY, y);
+        }
+        EXPECT_EQ(out[0].value, ofNoise(page->phaseX));
+        EXPECT_EQ(out[1].value, ofNoise(page->phaseY));
     }
+}
+
+// A float phase of 4096 or more stood still at speed 0.01 (its step of
+// 0.0002 rounded away), and from 8192 at 0.02: the largest start phases
+// froze the point.
+TEST(NoiseGenerator, AtTheSlowestSpeedsThePointStillMovesFromTheLargestStartPhases) {
+    for (double speed : {0.01, 0.02}) {
+        SCOPED_TRACE(speed);
+        auto page = makePage();
+        page->phaseX = 9999;
+        page->phaseY = 10999;
+        slider(*page, "x speed")->setValue(speed, true);
+        slider(*page, "y speed")->setValue(speed, true);
+        toggle(*page, "active")->setChecked(true, true);
+        std::vector<float> xs;
+        for (int i = 0; i <= 100; ++i) {
+            frame(*page);
+            xs.push_back(sent(*page)[0].value);
+        }
+        // 100 frames at 60 a second.
+        const double seconds = double(100 * 1000 / 60) / 1000;
+        EXPECT_NEAR(page->phaseX - 9999, speed * 1.2 * seconds, 2e-3 * speed);
+        EXPECT_NEAR(page->phaseY - 10999, speed * 1.2 * seconds, 2e-3 * speed);
+        int moves = 0;
+        for (std::size_t k = 1; k < xs.size(); ++k)
+            if (xs[k] != xs[k - 1]) ++moves;
+        EXPECT_GT(moves, 90);
+    }
+}
+
+// One second at 50 frames a second and at 10 takes both phases as far as
+// 60 frames of speed x 0.02 do, and the point to the same place. Time spent
+// inactive does not count.
+TEST(NoiseGenerator, ThePointGoesByTheClockNotByTheFrame) {
+    auto run = [](int frameMs) {
+        auto page = makePage();
+        page->phaseX = 1234;
+        page->phaseY = 2234;
+        slider(*page, "x speed")->setValue(2, true);
+        slider(*page, "y speed")->setValue(0.5, true);
+        toggle(*page, "active")->setChecked(true, true);
+        for (int t = 0; t <= 1000; t += frameMs) {
+            setClock(20000 + uint64_t(t));
+            page->update();
+        }
+        return page;
+    };
+    auto fast = run(20), slow = run(100);
+    for (TestNoise* page : {fast.get(), slow.get()}) {
+        EXPECT_NEAR(page->phaseX, 1234 + 60 * 2 * 0.02, 1e-9);
+        EXPECT_NEAR(page->phaseY, 2234 + 60 * 0.5 * 0.02, 1e-9);
+    }
+    EXPECT_NEAR(fast->getPosition().x, slow->getPosition().x, 1e-6);
+    EXPECT_NEAR(fast->getPosition().y, slow->getPosition().y, 1e-6);
+
+    toggle(*slow, "active")->setChecked(false, true);
+    setClock(25000);
+    slow->update();
+    toggle(*slow, "active")->setChecked(true, true);
+    setClock(26000);
+    slow->update();
+    EXPECT_NEAR(slow->phaseX, 1234 + 60 * 2 * 0.02, 1e-9);
+    setClock(26500);
+    slow->update();
+    EXPECT_NEAR(slow->phaseX, 1234 + 90 * 2 * 0.02, 1e-9);
 }
 
 TEST(NoiseGenerator, CentreAndRadiusOfAHalfReachTheWholeSquareAndAnEdgeBoxHoldsXAtOne) {
@@ -336,7 +421,7 @@ TEST(NoiseGenerator, SwitchingOffFreezesPointPhasesAndOutputAndSwitchingOnResume
     page->clearQueues();
     toggle(*page, "active")->setChecked(false, true);
     const glm::vec2 kept = page->getPosition();
-    const float x = page->phaseX;
+    const double x = page->phaseX;
     for (int i = 0; i < 3; ++i) {
         frame(*page);
         EXPECT_TRUE(sent(*page).empty());

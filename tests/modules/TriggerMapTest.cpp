@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "GlTestWindow.h"
+#include "LogCapture.h"
 #include "TriggerMap.h"
+#include "ofMath.h"
 #include "ofTime.h"
 
 namespace {
@@ -238,6 +241,137 @@ TEST(TriggerMap, DriftMovesEachCoordinateAtMostAHalfHundredthAFrameWithinTheSqua
     EXPECT_TRUE(map.dirty);
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(map.points[i].position, before[i].position);
+}
+
+// Two triggers at the edge of the float range halve in double: the new one
+// is finite, as every value the page saves must be.
+TEST(TriggerMap, GeneratingBetweenTriggersAtTheEdgeOfTheFloatRangeKeepsEveryValueFinite) {
+    const float big = 3e38f;
+    TriggerMap map = makeMap();
+    for (int i = 0; i < 2; ++i)
+        map.addTrigger(zone({big, -big}, big, big, {{"1/1", big}, {"1/2", -big}}));
+    map.generate(1);
+    ASSERT_EQ(map.points.size(), 3u);
+    const Trigger& made = map.points[2];
+    EXPECT_EQ(made.position, glm::vec2(big, -big));
+    EXPECT_EQ(made.getRadius(), big);
+    EXPECT_EQ(made.getThreshold(), big);
+    EXPECT_EQ(made.parameters, (std::map<std::string, float>{{"1/1", big}, {"1/2", -big}}));
+}
+
+TEST(TriggerMap, AddingBeyondTheMostTriggersIsRefusedWithALoggedLineAndGenerationStopsThere) {
+    TriggerMap map = makeMap();
+    for (int i = 0; i < TriggerMap::maxTriggers - 1; ++i)
+        ASSERT_EQ(map.addTrigger(zone({0.001f * float(i), 0.5f}, 0.01f, 0.5f)), i);
+    // Room for one: generate(5) makes only that one.
+    map.generate(5);
+    ASSERT_EQ(int(map.points.size()), TriggerMap::maxTriggers);
+    LogCapture log;
+    EXPECT_EQ(map.createTrigger({0.5f, 0.5f}, 0.1f, 0.5f, true), -1);
+    EXPECT_EQ(map.addTrigger(zone({0.5f, 0.5f}, 0.1f, 0.5f)), -1);
+    map.generate(1);
+    EXPECT_EQ(int(map.points.size()), TriggerMap::maxTriggers);
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("the map holds 1000 triggers"));
+}
+
+// The drift rows of triggers i and i + 16 lay 32000 = 125 x 256 apart, where
+// the noise repeated: from one place the two went the same way.
+TEST(TriggerMap, TriggersSixteenApartDriftTheirOwnWays) {
+    TriggerMap map = makeMap(20);
+    for (int i = 0; i < 48; ++i)
+        map.addTrigger(zone({0.5f, 0.5f}, 0.1f, 0.5f));
+    map.driftSpeed = 1;
+    for (int frame = 0; frame < 120; ++frame) {
+        HeldClock clock(uint64_t(1000 + 17 * frame));
+        map.update();
+    }
+    for (int i = 0; i + 16 < 48; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(glm::distance(map.points[std::size_t(i)].position,
+                                map.points[std::size_t(i + 16)].position),
+                  1e-3f);
+    }
+}
+
+// One second of drift at 100 and at 20 frames a second ends in the same
+// places, the way 60 frames of the per-frame step would take them; the first
+// drifting update only starts the count.
+TEST(TriggerMap, DriftGoesByTheClockNotByTheFrame) {
+    auto run = [](int frameMs, int frames) {
+        TriggerMap map = makeMap(20);
+        for (int i = 0; i < 5; ++i)
+            map.addTrigger(zone({0.2f * float(i) + 0.1f, 0.5f}, 0.1f, 0.5f));
+        map.driftSpeed = 1;
+        {
+            HeldClock clock(3000);
+            map.update();
+        }
+        for (const Trigger& t : map.points)
+            EXPECT_EQ(t.position.y, 0.5f) << "the first drifting update moves nothing";
+        for (int k = 1; k <= frames; ++k) {
+            HeldClock clock(uint64_t(3000 + frameMs * k));
+            map.update();
+        }
+        return map.points;
+    };
+    // The same second at 60 frames a second, each frame one step of the
+    // per-frame rule at its own time.
+    std::vector<glm::vec2> sixty;
+    for (int i = 0; i < 5; ++i)
+        sixty.push_back({0.2f * float(i) + 0.1f, 0.5f});
+    for (int k = 1; k <= 60; ++k) {
+        const float t = float(3.0 + double(k) / 60);
+        for (std::size_t i = 0; i < sixty.size(); ++i) {
+            auto step = [t](float v, float row) {
+                return float(
+                    std::clamp(double(v) + (0.5 - double(ofNoise(t, row))) * 0.01, 0.0, 1.0));
+            };
+            sixty[i] = {step(sixty[i].x, float(2000 * i)),
+                        step(sixty[i].y, float(2000 * i + 1000))};
+        }
+    }
+    const std::vector<Trigger> fast = run(10, 100), slow = run(50, 20);
+    double moved = 0;
+    for (std::size_t i = 0; i < sixty.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(fast[i].position.x, sixty[i].x, 3e-3);
+        EXPECT_NEAR(fast[i].position.y, sixty[i].y, 3e-3);
+        EXPECT_NEAR(slow[i].position.x, sixty[i].x, 1e-5);
+        EXPECT_NEAR(slow[i].position.y, sixty[i].y, 1e-5);
+        moved += std::fabs(sixty[i].x - (0.2 * double(i) + 0.1)) + std::fabs(sixty[i].y - 0.5);
+    }
+    EXPECT_GT(moved, 0.05) << "a second of drift moves the triggers";
+
+    // A stall of ten seconds moves as far as one second at most.
+    TriggerMap map = makeMap(20);
+    map.addTrigger(zone({0.5f, 0.5f}, 0.1f, 0.5f));
+    map.driftSpeed = 1;
+    {
+        HeldClock clock(3000);
+        map.update();
+    }
+    HeldClock clock(13000);
+    map.update();
+    EXPECT_LE(std::fabs(map.points[0].position.x - 0.5f), 60 * 0.005f + 1e-6f);
+}
+
+// What leaving would send of the triggers a control is inside: the page
+// sends it before it replaces them.
+TEST(TriggerMap, TheExitOutputHoldsTheZerosOfEveryEnteredTriggerNotInSwitchMode) {
+    TriggerMap map = makeMap();
+    map.addTrigger(zone({0.2f, 0.2f}, 0.3f, 1, {{"1/1", 0.5f}, {"1/2", 0.7f}}));
+    map.addTrigger(zone({0.3f, 0.3f}, 0.3f, 1, {{"2/1", 0.9f}}, true));
+    map.addTrigger(zone({0.9f, 0.9f}, 0.05f, 1, {{"3/1", 0.4f}}));
+    map.addTrigger(zone({0.25f, 0.25f}, 0.3f, 1, {{"4/1", 0.1f}}));
+    EXPECT_TRUE(map.exitOutput().empty());
+    EXPECT_EQ(describe(moveTo(map, {0.25f, 0.25f})),
+              "1/1=0.500000 1/2=0.700000 2/1=0.900000 4/1=0.100000 ");
+    const std::vector<ValueMessage> exits = map.exitOutput();
+    EXPECT_EQ(describe(exits), "1/1=0.000000 1/2=0.000000 4/1=0.000000 ");
+    // The same as the control leaving them sends.
+    EXPECT_EQ(describe(moveTo(map, {0.9f, 0.1f})), describe(exits));
+    EXPECT_TRUE(map.exitOutput().empty());
 }
 
 TEST(TriggerMap, TriggersTakeThePaletteColourOfTheirCount) {

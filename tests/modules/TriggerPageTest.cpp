@@ -11,6 +11,7 @@
 
 #include "GlTestWindow.h"
 #include "GuiInput.h"
+#include "LogCapture.h"
 #include "PageTestHelpers.h"
 #include "ToolSetup.h"
 #include "TriggerPage.h"
@@ -530,6 +531,111 @@ TEST(TriggerPage, EntriesAndExitsLeaveThroughTheValueQueueAndEqualOutputsAreQueu
     frame(*twin);  // enters trigger 1: the same output
     EXPECT_TRUE(twin->map.points[1].isInside());
     EXPECT_TRUE(twin->takeValueQueue().empty());
+}
+
+// An analysis result (or any page data) replacing the triggers while the
+// map is active: the entered triggers send their zeros first, and the
+// zeros count as the last output, so the same entry made again afterwards
+// is sent again.
+TEST(TriggerPage, TriggersReplacedWhileActiveSendTheirZerosBeforeTheyGo) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7", "1/8"}, 2);  // 0.1, 0.11 and 0.2, 0.21
+    data["points"][1]["pos"] = {{"x", 0.21}, {"y", 0.5}};
+    data["points"][1]["switch"] = true;
+    data["active"] = true;
+    ASSERT_TRUE(page->loadJson(data));
+    page->controlInput("control/x", 0.2f);
+    page->controlInput("control/y", 0.5f);
+    frame(*page);
+    ASSERT_EQ(describe(page->takeValueQueue()), "1/7=0.1 1/8=0.11 1/7=0.2 1/8=0.21 ");
+    page->clearQueues();
+
+    // Refused data sends nothing: the triggers stay.
+    EXPECT_FALSE(page->loadJson(ofJson::array()));
+    EXPECT_TRUE(page->takeValueQueue().empty());
+
+    // The switch-mode trigger sends nothing on leaving, as ever.
+    ASSERT_TRUE(page->loadJson(data));
+    EXPECT_EQ(describe(page->takeValueQueue()), "1/7=0 1/8=0 ");
+    page->clearQueues();
+    frame(*page);
+    EXPECT_EQ(describe(page->takeValueQueue()), "1/7=0.1 1/8=0.11 1/7=0.2 1/8=0.21 ");
+    page->clearQueues();
+
+    // Inactive, nothing is sent: the page sends nothing while inactive.
+    page->controlInput("active", 0);
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 1)));
+    EXPECT_TRUE(page->takeValueQueue().empty());
+}
+
+// Triggers made on a page laid out by features have none of their own: the
+// page writes the -1 they read as, and what it writes loads again.
+TEST(TriggerPage, GeneratedAndPlacedTriggersOnAPageWithFeaturesSaveAndLoadAgain) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7"}, 2);
+    data["features"] = {"f1", "f2"};
+    data["selected"] = {"f1", "f2"};
+    for (int i = 0; i < 2; ++i)
+        data["points"][i]["features"] = {{"f1", i}, {"f2", 1 - i}};
+    ASSERT_TRUE(page->loadJson(data));
+    openFolder(*page, page->arrangeFolder);
+    click(page->getPanel()->getButton("generate"));
+    const glm::ivec2 at = pixel({0.3f, 0.7f});
+    page->mousePressed(at.x, at.y, 0, true);
+    ASSERT_EQ(page->map.points.size(), 4u);
+
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["points"][0]["features"], (ofJson{{"f1", 0}, {"f2", 1}}));
+    for (int i : {2, 3})
+        EXPECT_EQ(saved["points"][i]["features"], (ofJson{{"f1", -1}, {"f2", -1}})) << i;
+    // Loaded, the page places every trigger by its features again (the new
+    // ones at the -1 corner), and from then on saves the same.
+    auto fresh = makePage();
+    ASSERT_TRUE(fresh->loadJson(saved));
+    EXPECT_EQ(fresh->map.points.size(), 4u);
+    const ofJson again = fresh->saveJson();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(again["points"][i]["features"], saved["points"][i]["features"]) << i;
+    EXPECT_EQ(fresh->map.points[3].position, glm::vec2(0, 0));
+    auto third = makePage();
+    ASSERT_TRUE(third->loadJson(again));
+    EXPECT_EQ(third->saveJson(), again);
+}
+
+// Two triggers at the edge of the float range: "generate" averaged them to
+// an infinity, which the set file cannot hold and the reader refuses.
+TEST(TriggerPage, ATriggerGeneratedBetweenHugeValuesSavesAndLoadsAgain) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7"}, 2);
+    for (int i = 0; i < 2; ++i) {
+        data["points"][i]["radius"] = 3e38;
+        data["points"][i]["threshold"] = 3e38;
+        data["points"][i]["parameters"]["1/7"] = 3e38;
+        data["points"][i]["pos"]["y"] = -3e38;
+    }
+    ASSERT_TRUE(page->loadJson(data));
+    openFolder(*page, page->arrangeFolder);
+    click(page->getPanel()->getButton("generate"));
+    ASSERT_EQ(page->map.points.size(), 3u);
+    const std::string text = page->saveJson().dump(4);
+    EXPECT_EQ(text.find("null"), std::string::npos);
+    auto fresh = makePage();
+    ASSERT_TRUE(fresh->loadJson(ofJson::parse(text)));
+    EXPECT_FLOAT_EQ(fresh->map.points[2].getRadius(), 3e38f);
+}
+
+TEST(TriggerPage, PageDataWithMoreTriggersThanAMapHoldsIsRefusedWholeWithALoggedLine) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"2/2"}, 3)));
+    const ofJson before = page->saveJson();
+    {
+        LogCapture log;
+        EXPECT_FALSE(page->loadJson(pageData({}, TriggerMap::maxTriggers + 1)));
+        EXPECT_TRUE(log.contains("1001 triggers, more than the 1000 a map holds"));
+    }
+    EXPECT_EQ(page->saveJson(), before);
+    ASSERT_TRUE(page->loadJson(pageData({}, TriggerMap::maxTriggers)));
+    EXPECT_EQ(int(page->map.points.size()), TriggerMap::maxTriggers);
 }
 
 TEST(TriggerPage, SavingAnEmptyPageWritesOnlyActiveAndSelected) {

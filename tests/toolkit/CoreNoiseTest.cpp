@@ -80,3 +80,57 @@ TEST(SmoothNoise, InputsNoNumberOrTooLargeGiveTheMiddleValue) {
     EXPECT_EQ(ofNoise(1.0f, -inf), 0.5f);
     EXPECT_EQ(ofNoise(3e30f, 0.0f), 0.5f);
 }
+
+// Rows of two-dimensional noise (the drift gives trigger i the rows 2000 i
+// and 2000 i + 1000) follow different paths at every offset under the
+// period, 256 and 16 x 2000 = 32000 among them, and so do columns; at the
+// period itself they meet again.
+TEST(SmoothNoise, TwoDimensionalNoiseDoesNotRepeatAlongEitherInputUnderItsPeriod) {
+    auto differing = [](auto at) {
+        int differ = 0;
+        for (int i = 0; i < 1000; ++i)
+            if (std::fabs(at(float(i) * 0.37f)) > 0.01f) ++differ;
+        return differ;
+    };
+    for (float row : {0.0f, 2000.0f, 31000.0f}) {
+        for (float offset : {256.0f, 512.0f, 1000.0f, 4096.0f, 32000.0f, 65280.0f}) {
+            SCOPED_TRACE("row " + std::to_string(row) + " offset " + std::to_string(offset));
+            EXPECT_GT(
+                differing([&](float t) { return ofNoise(t, row) - ofNoise(t, row + offset); }),
+                600);
+            EXPECT_GT(differing([&](float t) {
+                          return ofNoise(row + t, t) - ofNoise(row + offset + t, t);
+                      }),
+                      600);
+        }
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(differing([&](float t) { return ofNoise(t, row) - ofNoise(t, row + 65536.0f); }),
+                  0);
+    }
+}
+
+// The double form follows the float form where a float holds the input,
+// keeps moving where a float would round a small step away, and repeats at
+// the period.
+TEST(SmoothNoise, TheDoubleFormKeepsTheStepsOfALargeInput) {
+    for (int i = 0; i < 2000; ++i) {
+        const float x = float(i) * 0.731f - 300.0f;
+        ASSERT_NEAR(ofNoise(double(x)), ofNoise(x), 1e-4f) << x;
+    }
+    // 9999 + 0.0002 is 9999 in float: the slowest generator's step.
+    const double from = 9999.3;
+    ASSERT_EQ(float(from + 0.0002), float(from));
+    EXPECT_NE(ofNoise(from + 0.0002), ofNoise(from));
+    int moving = 0;
+    float before = ofNoise(from);
+    for (int k = 1; k <= 100; ++k) {
+        const float now = ofNoise(from + 0.0002 * k);
+        if (now != before) ++moving;
+        before = now;
+    }
+    EXPECT_GT(moving, 90);
+    for (double x : {0.25, 1234.5, 40000.125})
+        EXPECT_NEAR(ofNoise(x), ofNoise(x + ofNoisePeriod), 1e-6) << x;
+    EXPECT_EQ(ofNoise(std::nan("")), 0.5f);
+    EXPECT_EQ(ofNoise(2e9), 0.5f);
+}

@@ -56,29 +56,35 @@ float gradient2(int hash, float x, float y) {
     return directions[hash & 255][0] * x + directions[hash & 255][1] * y;
 }
 
-// Gradient noise in -1..1 (1-D values stay within -0.5..0.5 before scaling).
-// A lattice cell is hashed from 16 bits of its number, so the noise repeats
-// only every 65536: inputs some hundreds or thousands apart (the start
-// phases of generators) follow paths of their own rather than one path
-// every 256.
-float perlin1(float x) {
+// Gradient noise in -1..1 (1-D values stay within -0.5..0.5 before scaling),
+// at the fraction xf of lattice cell `cell`. A cell is hashed from 16 bits of
+// its number, so the noise repeats only every 65536: inputs some hundreds or
+// thousands apart (the start phases of generators) follow paths of their own
+// rather than one path every 256.
+float perlin1(int cell, float xf) {
     const auto& p = permutation();
-    auto hash = [&p](int cell) { return p[(cell & 255) + p[(cell >> 8) & 255]]; };
-    float fx = std::floor(x);
-    int cell = int(fx);
-    float xf = x - fx;
+    auto hash = [&p](int c) { return p[(c & 255) + p[(c >> 8) & 255]]; };
     float u = fade(xf);
     return 2.0f * lerp(gradient1(hash(cell), xf), gradient1(hash(cell + 1), xf - 1), u);
 }
 
-float perlin2(float x, float y) {
+// A lattice point hashed from 16 bits of each of its cell numbers, the row's
+// high byte looked up last: every one of 65536 rows has a path of its own,
+// where a hash of the low bytes alone repeated every 256 rows (drift rows
+// 2000 apart met again 16 rows on, 32000 = 125 x 256).
+int hash2(int cx, int cy) {
     const auto& p = permutation();
+    const int hx = p[(cx & 255) + p[(cx >> 8) & 255]];
+    return p[p[hx + (cy & 255)] + ((cy >> 8) & 255)];
+}
+
+float perlin2(float x, float y) {
     float fx = std::floor(x), fy = std::floor(y);
-    int xi = int(fx) & 255, yi = int(fy) & 255;
+    int xi = int(fx), yi = int(fy);
     float xf = x - fx, yf = y - fy;
     float u = fade(xf), v = fade(yf);
-    int aa = p[p[xi] + yi], ab = p[p[xi] + yi + 1];
-    int ba = p[p[xi + 1] + yi], bb = p[p[xi + 1] + yi + 1];
+    int aa = hash2(xi, yi), ab = hash2(xi, yi + 1);
+    int ba = hash2(xi + 1, yi), bb = hash2(xi + 1, yi + 1);
     float x1 = lerp(gradient2(aa, xf, yf), gradient2(ba, xf - 1, yf), u);
     float x2 = lerp(gradient2(ab, xf, yf - 1), gradient2(bb, xf - 1, yf - 1), u);
     // Unit gradients reach at most sqrt(1/2) in magnitude.
@@ -110,7 +116,18 @@ void ofSeedRandom(uint32_t seed) {
 
 float ofNoise(float x) {
     if (!std::isfinite(x) || std::fabs(x) > 1e9f) return 0.5f;
-    return toUnit(perlin1(x + 0.3183f));
+    const float shifted = x + 0.3183f;
+    const float cell = std::floor(shifted);
+    return toUnit(perlin1(int(cell), shifted - cell));
+}
+
+// The cell and the fraction taken in double: a float input as large as the
+// generators' phases grow keeps only a few bits below the point.
+float ofNoise(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > 1e9) return 0.5f;
+    const double shifted = x + 0.3183;
+    const double cell = std::floor(shifted);
+    return toUnit(perlin1(int(cell), float(shifted - cell)));
 }
 
 // Shifted off the lattice: at whole-number inputs gradient noise is always 0.

@@ -9,8 +9,14 @@ float ofRandom(float min, float max);
 void ofSeedRandom(uint32_t seed);
 
 // Smooth noise with values in 0..1: neighbouring inputs give close values.
+// Both repeat every ofNoisePeriod along each input and nowhere sooner. The
+// double form keeps the precision of a large input (a generator's phase)
+// that a float would round away; inputs beyond 1e9, infinite or not a
+// number give 0.5.
 float ofNoise(float x);
+float ofNoise(double x);
 float ofNoise(float x, float y);
+inline constexpr double ofNoisePeriod = 65536;
 
 float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax,
             bool clamp = false);
