@@ -48,8 +48,8 @@ ofJson listOrNull(ofJson array) {
     return array.empty() ? ofJson(nullptr) : array;
 }
 
-ofJson endpointJson(const VRKNode& node) {
-    return EndpointEntry{node.getName(), node.getPosition()};
+ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
+    return EndpointEntry{node.getName(), node.getPosition(), addressForm};
 }
 
 }  // namespace
@@ -58,9 +58,14 @@ ofJson ofApp::setDocument() {
     ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
            conns = ofJson::array();
     for (const VRKNode& node : graph.inputNodes())
-        in.push_back(endpointJson(node));
-    for (const VRKNode& node : graph.outputNodes())
-        out.push_back(endpointJson(node));
+        in.push_back(endpointJson(node, OscAddressForm::compatible));
+    for (const VRKNode& node : graph.outputNodes()) {
+        std::optional<NodeKey> key = parseNodeKey(node.getName());
+        auto osc = key && key->kind == NodeKey::Kind::oscOut ? oscSenders.find(key->hostAndPort())
+                                                             : oscSenders.end();
+        out.push_back(endpointJson(
+            node, osc != oscSenders.end() ? osc->second.addressForm : OscAddressForm::compatible));
+    }
     for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
         const std::string& name = node.getName();
@@ -98,6 +103,7 @@ void ofApp::saveSet() {
 void ofApp::loadSet() {
     ofFileDialogResult chosen = ofSystemLoadDialog("Load VRK set", false, lastFolder);
     if (!chosen.bSuccess) return;
+    takeMidiPorts();  // the set's MIDI devices are looked up in the lists
     viewMode = 0;
     clearSet();
     ofJson document = ofLoadJson(chosen.getPath());
@@ -163,7 +169,8 @@ void ofApp::readSet(const ofJson& document) {
             addMidiOut(device, entry.position->x, entry.position->y);
             setMidiToggle("Midi Out", device, true);
         } else {
-            addOscOut(key->host, key->port, entry.position->x, entry.position->y);
+            addOscOut(key->host, key->port, entry.position->x, entry.position->y,
+                      entry.addressForm);
         }
     }
     for (const ofJson* e : elements(document, "Modules")) {

@@ -36,7 +36,11 @@ class AppHarness {
         app = std::make_shared<ofApp>();
         if (!window) return;
         ofGetMainLoop()->setupApp(app);
-        if (skipIntro) app->keyReleased('x');
+        if (!skipIntro) return;
+        app->keyReleased('x');
+        // The menu's MIDI folders would fill in a frame or so later: most
+        // tests want them from the start.
+        app->takeMidiPorts();
     }
     ~AppHarness() {
         ofDestroyMainLoop();
