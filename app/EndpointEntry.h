@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "OscAddress.h"
 #include "ofJson.h"
 
 struct EndpointEntry {
@@ -14,10 +15,13 @@ struct EndpointEntry {
     // Empty when "x" or "y" does not read: only an endpoint that is added
     // needs its position, and a skipped one may lack it.
     std::optional<glm::vec2> position;
+    // An OSC output's, as "address"; sets stored before it have none, which
+    // reads as compatible, and compatible is written as none.
+    OscAddressForm addressForm = OscAddressForm::compatible;
 };
 
-// "port", "x" and "y"; an entry without a position writes none.
+// "port", "x", "y" and "address"; an entry without a position writes none.
 void to_json(ofJson& json, const EndpointEntry& entry);
-// False, leaving entry as it was, when the element is not an object or its
-// "port" is not a string.
+// False, leaving entry as it was, when the element is not an object, its
+// "port" is not a string, or it has an "address" that names no form.
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry);

@@ -272,33 +272,29 @@ std::size_t Router::keyParts(const SingleValue& entry, std::array<std::string_vi
 }
 
 void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
-    auto sender = ports.oscSenders.find(route.targetKey);
-    if (sender == ports.oscSenders.end()) return;
+    auto output = ports.oscSenders.find(route.targetKey);
+    if (output == ports.oscSenders.end() || !output->second.sender) return;
+    ofxOscSender& sender = *output->second.sender;
     for (std::size_t i = 0; i < multiOrder_.size();) {
         std::string_view address = multis_[multiOrder_[i]].address.text();
         ofxOscMessage m{std::string(address)};
         for (; i < multiOrder_.size() && multis_[multiOrder_[i]].address.text() == address; ++i)
             m.addFloatArg(multis_[multiOrder_[i]].value);
-        sender->second->sendMessage(m, true);
+        sender.sendMessage(m, true);
     }
-    std::array<std::string_view, 4> k;
     for (uint32_t index : singleOrder_) {
-        std::size_t n = keyParts(singles_[index], k);
-        // Not an OSC address ("channel1/control7"): the key's second and third
-        // parts in the places of a MIDI key's channel and control.
-        text_.assign("channel");
-        text_.append(k[1]);
-        text_.append("/control");
-        if (n > 2) text_.append(k[2]);
+        key_.assign(prefix_);
+        key_.append(singles_[index].name.text());
+        formatOscAddress(output->second.addressForm, key_, text_);
         ofxOscMessage m(text_);
         m.addFloatArg(singles_[index].value);
-        sender->second->sendMessage(m, true);
+        sender.sendMessage(m, true);
     }
     for (std::size_t i = 0; i < stringCount_; ++i) {
         ofxOscMessage m(strings_[i].address);
         for (const std::string& s : strings_[i].strings)
             m.addStringArg(s);
-        sender->second->sendMessage(m, true);
+        sender.sendMessage(m, true);
     }
 }
 

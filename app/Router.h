@@ -35,11 +35,19 @@
 #include <vector>
 
 #include "Graph.h"
+#include "OscAddress.h"
 #include "ofxMidiMessage.h"
 #include "ofxMidiOut.h"
 #include "ofxOscMessage.h"
 #include "ofxOscReceiver.h"
 #include "ofxOscSender.h"
+
+// An open OSC output: its sender, and the form its single values' addresses
+// take (see OscAddress.h).
+struct OscOutput {
+    std::unique_ptr<ofxOscSender> sender;
+    OscAddressForm addressForm = OscAddressForm::compatible;
+};
 
 // The open ports the pass reads and writes, under the keys ofApp holds them
 // by.
@@ -47,7 +55,7 @@ struct RoutingPorts {
     const std::map<std::string, std::string>& midiInPorts;  // display name to port name
     const std::map<std::string, std::unique_ptr<ofxMidiOut>>& midiOuts;          // by node name
     const std::map<std::string, std::unique_ptr<ofxOscReceiver>>& oscReceivers;  // by port text
-    const std::map<std::string, std::unique_ptr<ofxOscSender>>& oscSenders;      // by host:port
+    const std::map<std::string, OscOutput>& oscSenders;                          // by host:port
 };
 
 class Router {
@@ -152,5 +160,6 @@ class Router {
     std::vector<int> prefixInts_;
     std::vector<std::string_view> parts_;
     std::string text_;
+    std::string key_;
     std::string port_;
 };

@@ -33,6 +33,8 @@ void to_json(ofJson& json, const EndpointEntry& entry) {
         json["x"] = entry.position->x;
         json["y"] = entry.position->y;
     }
+    if (entry.addressForm != OscAddressForm::compatible)
+        json["address"] = oscAddressFormName(entry.addressForm);
 }
 
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
@@ -42,6 +44,13 @@ bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
     if (!readString(json, "port", e.port)) return false;
     glm::vec2 p;
     if (readPosition(json, "x", p.x) && readPosition(json, "y", p.y)) e.position = p;
+    if (json.contains("address")) {
+        std::string form;
+        if (!readString(json, "address", form)) return false;
+        std::optional<OscAddressForm> known = parseOscAddressForm(form);
+        if (!known) return false;
+        e.addressForm = *known;
+    }
     entry = std::move(e);
     return true;
 }

@@ -37,8 +37,8 @@ void ofApp::setup() {
     selectedModule = -1;
     // The MIDI ports are listed while the start animation plays, from its
     // second frame on: the listing's JACK client, made while the first frame
-    // is drawn, delayed it. The menu waits for the lists, and is first shown
-    // when the animation ends (see endIntro).
+    // is drawn, delayed it. The menu is built when the animation ends, and
+    // its MIDI folders filled in when the lists come (see update).
     font.load("Verdana2.ttf", int(8 * uiScale), true, true, false, 0.3f, 0);
     if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
 
@@ -70,9 +70,12 @@ void ofApp::setup() {
 
 void ofApp::update() {
     if (introPlaying) {
-        if (ofGetFrameNum() > 0 && !menu && !midiListing.pending()) listMidiPorts();
+        if (ofGetFrameNum() > 0 && !midiPortsTaken && !midiListing.pending()) listMidiPorts();
         return;
     }
+    // Polled, never waited for: the graph view shows at once while JACK
+    // takes its time.
+    if (midiListing.pending() && midiListing.ready()) takeMidiPorts();
     if (!startSet.empty() && menu) {
         // Once, with the menu and its port lists there to load into.
         const std::string path = std::exchange(startSet, {});
@@ -139,10 +142,10 @@ void ofApp::endIntro() {
     introLoader.stop();
     introPlaying = false;
     introFrames.clear();
-    if (!menu) {
-        takeMidiPorts();
-        setupMenu();
-    }
+    if (menu) return;
+    setupMenu();
+    // An animation ended before its second frame has not started them yet.
+    if (!midiPortsTaken && !midiListing.pending()) listMidiPorts();
 }
 
 void ofApp::addConnection(const PortHit& from, const PortHit& to, bool ctrl) {

@@ -66,8 +66,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void onMidiOutToggle(ofxDatGuiToggleEvent e);
     void onOscTextInput(ofxDatGuiTextInputEvent e);
     void loadPalette();
-    // Starts reading the port lists (see midiListing); takeMidiPorts waits
-    // for them and fills midiInPorts and midiOutPorts.
+    // Starts reading the port lists (see midiListing). takeMidiPorts takes
+    // them, waiting for them if need be (and starting them if nothing did),
+    // into midiInPorts and midiOutPorts and the menu's "Midi In" and
+    // "Midi Out" folders; once taken, it does nothing again.
     void listMidiPorts();
     void takeMidiPorts();
     static std::string midiDisplayName(const std::string& portName);
@@ -95,7 +97,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::string addMidiIn(const std::string& device, float x, float y);
     std::string addMidiOut(const std::string& device, float x, float y);
     void addOscIn(const std::string& port, float x, float y);
-    void addOscOut(const std::string& host, const std::string& port, float x, float y);
+    void addOscOut(const std::string& host, const std::string& port, float x, float y,
+                   OscAddressForm addressForm = OscAddressForm::compatible);
     void removeMidiIn(const std::string& device);
     void removeMidiOut(const std::string& device);
     void removeOscIn(const std::string& port);
@@ -175,11 +178,13 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The queue's bound: it never holds more than 19 messages after an append.
     static constexpr std::size_t midiQueueLimit = 20;
     std::mutex midiMutex;
-    // The port lists, read while the start animation plays: the menu that
-    // shows them is built when it ends.
+    // The port lists, read from the start animation's second frame on. The
+    // menu is built when the animation ends, its MIDI folders filled in by
+    // the first update after the lists came; a set load waits for them.
     ofxMidiPortListing midiListing;
+    bool midiPortsTaken = false;
     std::map<std::string, std::unique_ptr<ofxOscReceiver>> oscReceivers;
-    std::map<std::string, std::unique_ptr<ofxOscSender>> oscSenders;
+    std::map<std::string, OscOutput> oscSenders;
     // The routing pass and the MIDI messages it is handling; main thread.
     Router router;
     std::vector<ofxMidiMessage> midiBatch;
@@ -217,6 +222,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Ticks or unticks the toggle labelled device in a menu folder, without
     // its event.
     void setMidiToggle(const std::string& folder, const std::string& device, bool checked);
+    // Gives the menu's MIDI folders a toggle for each listed device they
+    // lack, ticked when the device is open.
+    void fillMidiFolders();
+    // The address form the menu's OSC folder gives the outputs it opens.
+    OscAddressForm menuAddressForm() const;
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);

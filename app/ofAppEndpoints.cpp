@@ -60,12 +60,14 @@ void ofApp::addOscIn(const std::string& port, float x, float y) {
     graph.addInputNode(makeEndpointNode(formatNodeKey(NodeKey::oscIn(port)), true, x, y));
 }
 
-void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y) {
+void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y,
+                      OscAddressForm addressForm) {
     NodeKey key = NodeKey::oscOut(host, port);
-    auto& sender = oscSenders[key.hostAndPort()];
-    sender.reset();  // the held socket closes before the new one opens
-    sender = std::make_unique<ofxOscSender>();
-    sender->setup(host, ofToInt(port));
+    OscOutput& output = oscSenders[key.hostAndPort()];
+    output.sender.reset();  // the held socket closes before the new one opens
+    output.sender = std::make_unique<ofxOscSender>();
+    output.sender->setup(host, ofToInt(port));
+    output.addressForm = addressForm;
     graph.addOutputNode(makeEndpointNode(formatNodeKey(key), false, x, y));
 }
 

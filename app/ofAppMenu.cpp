@@ -21,12 +21,35 @@ void ofApp::listMidiPorts() {
 }
 
 void ofApp::takeMidiPorts() {
+    if (midiPortsTaken) return;
     if (!midiListing.pending()) listMidiPorts();
     const ofxMidiPortListing::Lists lists = midiListing.take();
     for (const std::string& port : lists.in)
         midiInPorts[midiDisplayName(port)] = port;
     for (const std::string& port : lists.out)
         midiOutPorts[midiDisplayName(port)] = port;
+    midiPortsTaken = true;
+    fillMidiFolders();
+}
+
+void ofApp::fillMidiFolders() {
+    if (!menu) return;
+    auto fill = [](ofxDatGuiFolder* folder, const std::map<std::string, std::string>& ports,
+                   const auto& open, const char* prefix) {
+        // In the map's order: the lists come once and whole, into empty
+        // folders.
+        for (const auto& [display, port] : ports)
+            if (!folder->getToggle(display))
+                folder->addToggle(display, open.count(prefix + display) > 0);
+    };
+    fill(menu->getFolder("Midi In"), midiInPorts, midiIns, "in:");
+    fill(menu->getFolder("Midi Out"), midiOutPorts, midiOuts, "out:");
+}
+
+OscAddressForm ofApp::menuAddressForm() const {
+    const ofxDatGuiFolder* osc = menu ? menu->getFolder("OSC") : nullptr;
+    const ofxDatGuiToggle* full = osc ? osc->getToggle("full addresses") : nullptr;
+    return !full || full->getChecked() ? OscAddressForm::full : OscAddressForm::compatible;
 }
 
 void ofApp::loadPalette() {
@@ -51,14 +74,13 @@ void ofApp::setupMenu() {
     for (const char* label : {"Interpolate", "Concatenate", "Trigger", "Draw", "Gesture", "Noise"})
         modulesFolder->addButton(label);
     ofxDatGuiFolder* midiInFolder = menu->addFolder("Midi In");
-    for (const auto& [display, port] : midiInPorts)
-        midiInFolder->addToggle(display, false);
     ofxDatGuiFolder* midiOutFolder = menu->addFolder("Midi Out");
-    for (const auto& [display, port] : midiOutPorts)
-        midiOutFolder->addToggle(display, false);
     ofxDatGuiFolder* oscFolder = menu->addFolder("OSC");
     oscFolder->addTextInput("in")->setName("oscIn");
     oscFolder->addTextInput("out")->setName("oscOut");
+    // Ticked, an output opened here sends single values under "/" and their
+    // keys; unticked, in the form of sets stored before (see OscAddress.h).
+    oscFolder->addToggle("full addresses", true);
     menu->addBreak();
     menu->addButton("New");
     menu->addButton("Load");
@@ -75,6 +97,8 @@ void ofApp::setupMenu() {
     menu->setPosition(ofGetWidth() - panelWidth, 20);
     menu->setOpacity(0.8f);
     menu->collapse();
+    // The MIDI toggles, when the port lists came before the menu.
+    fillMidiFolders();
 
     modulesFolder->onButtonEvent(this, &ofApp::onModuleButton);
     menu->onButtonEvent(this, &ofApp::onMenuButton);
@@ -146,7 +170,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
             port = parts[0];
         }
         if (!port.empty()) {
-            addOscOut(host, port, 0.85f, 0.5f);
+            addOscOut(host, port, 0.85f, 0.5f, menuAddressForm());
             VRKNode& node = graph.outputNodes().back();
             node.setPosition(0.85f - float(node.getWidth()) / w,
                              (h - float(node.getHeight())) * 0.5f / h);

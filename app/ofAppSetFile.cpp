@@ -55,8 +55,8 @@ ofJson listOrNull(ofJson array) {
     return array.empty() ? ofJson(nullptr) : array;
 }
 
-ofJson endpointJson(const VRKNode& node) {
-    return EndpointEntry{node.getName(), node.getPosition()};
+ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
+    return EndpointEntry{node.getName(), node.getPosition(), addressForm};
 }
 
 }  // namespace
@@ -65,9 +65,14 @@ ofJson ofApp::setDocument() {
     ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
            conns = ofJson::array();
     for (const VRKNode& node : graph.inputNodes())
-        in.push_back(endpointJson(node));
-    for (const VRKNode& node : graph.outputNodes())
-        out.push_back(endpointJson(node));
+        in.push_back(endpointJson(node, OscAddressForm::compatible));
+    for (const VRKNode& node : graph.outputNodes()) {
+        std::optional<NodeKey> key = parseNodeKey(node.getName());
+        auto osc = key && key->kind == NodeKey::Kind::oscOut ? oscSenders.find(key->hostAndPort())
+                                                             : oscSenders.end();
+        out.push_back(endpointJson(
+            node, osc != oscSenders.end() ? osc->second.addressForm : OscAddressForm::compatible));
+    }
     for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
         const std::string& name = node.getName();
@@ -130,6 +135,7 @@ struct LoadedSet {
         std::optional<NodeKey> osc;
         std::string device;
         glm::vec2 position;
+        OscAddressForm addressForm = OscAddressForm::compatible;
     };
     std::vector<Endpoint> inputs, outputs;
     // Their pages set up and loaded; counted as if in the cleared graph.
@@ -145,6 +151,7 @@ void ofApp::loadSet() {
 }
 
 bool ofApp::openSet(const std::string& path) {
+    takeMidiPorts();  // the set's MIDI devices are looked up in the lists
     LoadedSet set;
     std::string refused;
     if (!endsWith(path, "vrk")) {
@@ -198,7 +205,7 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
             if (midi)
                 out.push_back({std::nullopt, std::move(device), *entry.position});
             else
-                out.push_back({std::move(*key), {}, *entry.position});
+                out.push_back({std::move(*key), {}, *entry.position, entry.addressForm});
         }
     };
     readEndpoints("in", true, set.inputs);
@@ -258,7 +265,7 @@ void ofApp::applySet(LoadedSet& set) {
     }
     for (LoadedSet::Endpoint& e : set.outputs) {
         if (e.osc) {
-            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y);
+            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y, e.addressForm);
         } else {
             addMidiOut(e.device, e.position.x, e.position.y);
             setMidiToggle("Midi Out", e.device, true);

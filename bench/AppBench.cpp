@@ -108,20 +108,20 @@ void legacyRouteValues(ofApp& app) {
                     ofxOscMessage m(address);
                     for (float v : values)
                         m.addFloatArg(v);
-                    sender->second->sendMessage(m, true);
+                    sender->second.sender->sendMessage(m, true);
                 }
                 for (const auto& [key, value] : b.singleValues) {
                     std::vector<std::string> k = ofSplitString(key, "/");
                     ofxOscMessage m("channel" + k[1] + "/control" +
                                     (k.size() > 2 ? k[2] : std::string()));
                     m.addFloatArg(value);
-                    sender->second->sendMessage(m, true);
+                    sender->second.sender->sendMessage(m, true);
                 }
                 for (const auto& [address, strings] : b.stringMessages) {
                     ofxOscMessage m(address);
                     for (const std::string& s : strings)
                         m.addStringArg(s);
-                    sender->second->sendMessage(m, true);
+                    sender->second.sender->sendMessage(m, true);
                 }
             } else {
                 auto output = app.midiOuts.find(c.toId);

@@ -41,7 +41,11 @@ class AppHarness {
         if (!window) return;
         if (before) before(*app);
         ofGetMainLoop()->setupApp(app);
-        if (skipIntro) app->keyReleased('x');
+        if (!skipIntro) return;
+        app->keyReleased('x');
+        // The menu's MIDI folders would fill in a frame or so later: most
+        // tests want them from the start.
+        app->takeMidiPorts();
     }
     ~AppHarness() {
         ofDestroyMainLoop();

@@ -80,6 +80,9 @@ TEST(Menu, HoldsItsItemsInOrderCollapsedWithTheEndpointStripes) {
     ASSERT_NE(menu.getTextInput("oscIn"), nullptr);
     EXPECT_EQ(menu.getTextInput("oscIn")->getLabel(), "in");
     EXPECT_EQ(menu.getTextInput("oscOut")->getLabel(), "out");
+    ofxDatGuiToggle* full = menu.getFolder("OSC")->getToggle("full addresses");
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->getChecked()) << "outputs made from the menu send full addresses";
 }
 
 TEST(Menu, IsShownAndTakesInputOnlyInTheGraphView) {

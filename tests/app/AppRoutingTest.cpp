@@ -52,10 +52,10 @@ struct OscPeer {
             if (receiver.setup(p)) port = p;
     }
     std::string node() const { return "osc:127.0.0.1:" + std::to_string(port); }
-    void openIn(ofApp& app) {
+    void openIn(ofApp& app, OscAddressForm form = OscAddressForm::compatible) {
         auto sender = std::make_unique<ofxOscSender>();
         sender->setup("127.0.0.1", port);
-        app.oscSenders["127.0.0.1:" + std::to_string(port)] = std::move(sender);
+        app.oscSenders["127.0.0.1:" + std::to_string(port)] = {std::move(sender), form};
     }
     std::vector<ofxOscMessage> receive(std::size_t n) {
         std::vector<ofxOscMessage> all;
@@ -182,6 +182,62 @@ TEST(Routing, MultiValuesLeaveAsOneMessagePerAddressAndStringsUnderTheModuleAddr
     ASSERT_EQ(got[2].getNumArgs(), 2u);
     EXPECT_EQ(got[2].getArgAsString(0), "unit.wav;120");
     EXPECT_EQ(got[2].getArgAsString(1), "single-file-position;4");
+}
+
+TEST(Routing, AnOutputOfTheFullFormSendsEachSingleValueUnderSlashAndItsKeyAndTheRestAsBefore) {
+    auto app = makeApp();
+    OscPeer full, compatible;
+    ASSERT_NE(full.port, 0);
+    ASSERT_NE(compatible.port, 0);
+    full.openIn(*app, OscAddressForm::full);
+    compatible.openIn(*app);
+    RecordingModule& interpolate = addRecorder(*app, "interpolate", 1, true, true, true);
+    RecordingModule& trigger = addRecorder(*app, "trigger", 1);
+    interpolate.valueQueue = {{"1/7", 0.25f}, {"1/9", 0.5f}, {"filter cut", 0.75f}};
+    interpolate.multiValueQueue = {{"/global/control/x", 0.3f}};
+    interpolate.stringOutputs = {"unit.wav;120"};
+    interpolate.address = "/cbcs";
+    trigger.valueQueue = {{"1/7", 1}};
+    std::vector<std::pair<std::string, std::vector<float>>> fullExpected = {
+        {"/global/control/x", {0.3f}},
+        {"/interpolate/1/1/7", {0.25f}},
+        {"/interpolate/1/1/9", {0.5f}},
+        {"/interpolate/1/filter_cut", {0.75f}},
+        {"/cbcs", {}},
+        {"/trigger/1/1/7", {1}},
+        {"/KeysUSB1/1/7", {float(64.0 / 127.0)}}};
+    std::vector<std::pair<std::string, std::vector<float>>> compatibleExpected = {
+        {"/global/control/x", {0.3f}},
+        {"channel1/control1", {0.25f}},
+        {"channel1/control1", {0.5f}},
+        {"channel1/controlfilter cut", {0.75f}},
+        {"/cbcs", {}},
+        {"channel1/control1", {1}},
+        {"channel1/control7", {float(64.0 / 127.0)}}};
+    std::string outputs[] = {full.node(), compatible.node()};
+    setConnections(app->graph, {});
+    for (const std::string& out : outputs) {
+        app->graph.connect(edge("interpolate/1", out, false, true));
+        app->graph.connect(edge("trigger/1", out, false, true));
+        app->graph.connect(edge("in:Keys", out, true, true));
+    }
+    app->newMidiMessage(controlChange("Keys / USB 1", 1, 7, 64));
+    app->routeValues();
+    for (auto [peer, expected] :
+         {std::pair{&full, &fullExpected}, std::pair{&compatible, &compatibleExpected}}) {
+        SCOPED_TRACE(peer == &full ? "full" : "compatible");
+        auto got = peer->receive(expected->size());
+        ASSERT_EQ(got.size(), expected->size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].getAddress(), (*expected)[i].first) << i;
+            if ((*expected)[i].first == "/cbcs") {
+                ASSERT_EQ(got[i].getNumArgs(), 1u);
+                EXPECT_EQ(got[i].getArgAsString(0), "unit.wav;120");
+            } else {
+                EXPECT_EQ(floats(got[i]), (*expected)[i].second) << i;
+            }
+        }
+    }
 }
 
 TEST(Routing, GlobalAndNodeNameAddressesReachModulesAsControlAddresses) {

@@ -83,3 +83,34 @@ TEST(SetFileRecords, AnEndpointEntryReadsItsPortAndAPositionOnlyWhenBothCoordina
         EXPECT_EQ(read.port, "untouched");
     }
 }
+
+TEST(SetFileRecords, AnOscOutputEntryHoldsItsAddressFormOnlyWhenItIsFull) {
+    // Compatible, the form of every set stored before: the entry is written
+    // as it always was.
+    const ofJson compatible = EndpointEntry{"osc:127.0.0.1:47612", glm::vec2(0.75f, 0.5f)};
+    EXPECT_EQ(compatible.dump(), R"({"port":"osc:127.0.0.1:47612","x":0.75,"y":0.5})");
+    EndpointEntry read;
+    read.addressForm = OscAddressForm::full;
+    ASSERT_TRUE(readEndpointEntry(compatible, read));
+    EXPECT_EQ(read.addressForm, OscAddressForm::compatible) << "no key reads as compatible";
+
+    const ofJson full =
+        EndpointEntry{"osc:127.0.0.1:47612", glm::vec2(0.75f, 0.5f), OscAddressForm::full};
+    EXPECT_EQ(full.dump(), R"({"address":"full","port":"osc:127.0.0.1:47612","x":0.75,"y":0.5})");
+    ASSERT_TRUE(readEndpointEntry(full, read));
+    EXPECT_EQ(read.addressForm, OscAddressForm::full);
+    ofJson named = compatible;
+    named["address"] = "compatible";
+    read.addressForm = OscAddressForm::full;
+    ASSERT_TRUE(readEndpointEntry(named, read));
+    EXPECT_EQ(read.addressForm, OscAddressForm::compatible);
+
+    for (const ofJson& form : {ofJson("Full"), ofJson(""), ofJson(1), ofJson(true), ofJson()}) {
+        SCOPED_TRACE(form.dump());
+        ofJson bad = full;
+        bad["address"] = form;
+        read.port = "untouched";
+        EXPECT_FALSE(readEndpointEntry(bad, read));
+        EXPECT_EQ(read.port, "untouched");
+    }
+}

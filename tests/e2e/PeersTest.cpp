@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "AppHarness.h"
+#include "DialogAnswer.h"
+#include "Edge.h"
 #include "GuiInput.h"
 #include "MidiTestSupport.h"
 #include "OscTestSupport.h"
+#include "RecordingModule.h"
+#include "TempFolder.h"
 #include "ofxDatGuiFolder.h"
 
 namespace {
@@ -54,9 +60,15 @@ TEST(Peers, AControlChangeFromJackLeavesAsAnOscMessagePrintedByOscdump) {
     ASSERT_TRUE(dump.started());
     AppHarness h;
     REQUIRE_APP(h);
-    std::string device =
-        ofApp::midiDisplayName(miditest::findListed(ofxMidiIn::getInPortList(), "e2e cc 1"));
+    std::string portName = miditest::findListed(ofxMidiIn::getInPortList(), "e2e cc 1");
+    std::string device = ofApp::midiDisplayName(portName);
     ASSERT_EQ(h.app->midiInPorts.count(device), 1u) << device;
+    // The value's key, as an output made from the menu sends it: the port
+    // name without its spaces, the channel and the controller.
+    std::string address = "/";
+    for (char c : portName)
+        if (c != ' ') address += c;
+    address += "/1/7";
 
     ofxDatGuiFolder* midiIn = openFolder(h, "Midi In");
     ofxDatGuiToggle* toggle = midiIn->getToggle(device);
@@ -73,7 +85,7 @@ TEST(Peers, AControlChangeFromJackLeavesAsAnOscMessagePrintedByOscdump) {
         keys.sendControlChange(1, 7, 127);
         std::this_thread::sleep_for(10ms);
         h.frame();
-        seen = dump.readOutput(1ms).find("channel1/control7 f 1.000000") != std::string::npos;
+        seen = dump.readOutput(1ms).find(address + " f 1.000000") != std::string::npos;
     }
     EXPECT_TRUE(seen) << dump.readOutput(10ms);
 
@@ -138,4 +150,115 @@ TEST(Peers, AMidiInputFeedsAMidiOutputThroughWithItsChannelAndController) {
     }
     EXPECT_TRUE(seen);
     synth.removeListener(&recorder);
+}
+
+namespace {
+
+// Steps frames until oscdump has printed every line, or a few seconds pass;
+// what it printed.
+std::string printedAll(AppHarness& h, osctest::Subprocess& dump,
+                       const std::vector<std::string>& lines) {
+    for (int i = 0; i < 300; ++i) {
+        h.frame();
+        const std::string& printed = dump.readOutput(10ms);
+        bool all = true;
+        for (const std::string& line : lines)
+            all = all && printed.find(line + "\n") != std::string::npos;
+        if (all) break;
+    }
+    return dump.readOutput(10ms);
+}
+
+// Two modules of two kinds with one id, whose values every frame sends again
+// (the recorder's queues are not emptied).
+void addSources(AppHarness& h, const std::string& out) {
+    auto interpolate = std::make_unique<RecordingModule>("interpolate", 1, true, false, false);
+    interpolate->valueQueue = {{"1/7", 0.25f}, {"1/9", 0.5f}, {"filter cut", 0.75f}};
+    auto trigger = std::make_unique<RecordingModule>("trigger", 1, true, false, false);
+    trigger->valueQueue = {{"1/7", 1}};
+    h.app->graph.addModule(std::move(interpolate));
+    h.app->graph.addModule(std::move(trigger));
+    h.app->graph.connect(edge("interpolate/1", out, false, true));
+    h.app->graph.connect(edge("trigger/1", out, false, true));
+}
+
+}  // namespace
+
+TEST(Peers, AnOutputMadeFromTheMenuSendsModuleValuesUnderDistinctAddressesThatOscdumpPrints) {
+    int port = osctest::freeUdpPort();
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(port)}, true);
+    ASSERT_TRUE(dump.started());
+    AppHarness h;
+    REQUIRE_APP(h);
+    submit(h, "oscOut", std::to_string(port));
+    const std::string key = "127.0.0.1:" + std::to_string(port);
+    ASSERT_EQ(h.app->oscSenders.at(key).addressForm, OscAddressForm::full);
+    // Saved, the output keeps its form; loaded again, it sends in it.
+    TempFolder dir;
+    save(*h.app, dir / "full.vrk");
+    ofJson saved = ofLoadJson(dir / "full.vrk");
+    ASSERT_TRUE(saved["out"].is_array());
+    EXPECT_EQ(saved["out"][0]["address"], "full");
+    load(*h.app, dir / "full.vrk");
+    ASSERT_EQ(h.app->oscSenders.count(key), 1u);
+    EXPECT_EQ(h.app->oscSenders.at(key).addressForm, OscAddressForm::full);
+
+    addSources(h, "osc:" + key);
+    const std::vector<std::string> full = {
+        "/interpolate/1/1/7 f 0.250000", "/interpolate/1/1/9 f 0.500000",
+        "/interpolate/1/filter_cut f 0.750000", "/trigger/1/1/7 f 1.000000"};
+    std::string printed = printedAll(h, dump, full);
+    for (const std::string& line : full)
+        EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << " in\n" << printed;
+    EXPECT_EQ(printed.find("channel"), std::string::npos) << printed;
+
+    // Unticked, the menu opens outputs of the compatible form.
+    openFolder(h, "OSC");
+    click(h.app->menu->getToggle("full addresses"));
+    int second = osctest::freeUdpPort();
+    osctest::Subprocess old({"oscdump", "-L", std::to_string(second)}, true);
+    ASSERT_TRUE(old.started());
+    submit(h, "oscOut", std::to_string(second));
+    h.app->graph.clear();
+    addSources(h, "osc:127.0.0.1:" + std::to_string(second));
+    const std::vector<std::string> compatible = {
+        "channel1/control1 f 0.250000", "channel1/control1 f 0.500000",
+        "channel1/controlfilter cut f 0.750000", "channel1/control1 f 1.000000"};
+    printed = printedAll(h, old, compatible);
+    for (const std::string& line : compatible)
+        EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << " in\n" << printed;
+}
+
+TEST(Peers, AStoredSetsOutputSendsTheAddressesItSentBeforeAndSavesItsEntryAsItWas) {
+    int port = osctest::freeUdpPort();
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(port)}, true);
+    ASSERT_TRUE(dump.started());
+    TempFolder dir;
+    // An entry as every set stored before the address forms holds it.
+    const std::string entry = "{\n            \"port\": \"osc:127.0.0.1:" + std::to_string(port) +
+                              "\",\n            \"x\": 0.75,\n            \"y\": 0.5\n        }";
+    const std::string stored =
+        "{\n    \"Connections\": null,\n    \"Modules\": null,\n"
+        "    \"VRK_Version\": 2,\n    \"in\": null,\n    \"out\": [\n"
+        "        " +
+        entry + "\n    ]\n}";
+    std::ofstream(dir / "stored.vrk") << stored;
+    AppHarness h;
+    REQUIRE_APP(h);
+    load(*h.app, dir / "stored.vrk");
+    ASSERT_EQ(h.app->fileName, "stored.vrk");
+    EXPECT_EQ(h.app->oscSenders.at("127.0.0.1:" + std::to_string(port)).addressForm,
+              OscAddressForm::compatible);
+    save(*h.app, dir / "again.vrk");
+    std::ifstream again(dir / "again.vrk");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), stored);
+
+    addSources(h, "osc:127.0.0.1:" + std::to_string(port));
+    const std::vector<std::string> before = {
+        "channel1/control1 f 0.250000", "channel1/control1 f 0.500000",
+        "channel1/controlfilter cut f 0.750000", "channel1/control1 f 1.000000"};
+    std::string printed = printedAll(h, dump, before);
+    for (const std::string& line : before)
+        EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << " in\n" << printed;
+    EXPECT_EQ(printed.find("/interpolate"), std::string::npos) << printed;
 }
