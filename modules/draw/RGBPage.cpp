@@ -370,11 +370,14 @@ void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
 }
 
 void RGBPage::removeSortItems() {
-    for (ofxDatGuiComponent* item :
-         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
-        if (item) sortPanel->detachItem(item);
+    // Every pair there is, and freed: a page loaded again and again must
+    // neither show more of them nor hold the old ones.
+    while (true) {
+        ofxDatGuiComponent* item = sortPanel->getDropdown("sort-x");
+        if (!item) item = sortPanel->getDropdown("sort-y");
+        if (!item) item = sortPanel->getButton("closeSortGui");
+        if (!item || !sortPanel->removeItem(item)) break;
+    }
     sortPanel->update();
 }
 
@@ -415,7 +418,6 @@ bool RGBPage::loadJson(const ofJson& json) {
     map.points.clear();
     map.dirty = true;
     panel->removeAllSliders();
-    const bool hadFeatures = !map.featureNames.empty();
     if (data.hasFeatures) map.setFeatureNames(data.features);
     for (const RgbPointData& element : data.points) {
         ofImage image;
@@ -431,7 +433,9 @@ bool RGBPage::loadJson(const ofJson& json) {
     }
     radius = data.radius;
     map.setRadius(data.radius);
-    if (hadFeatures) removeSortItems();
+    // Whatever the map had before: data with an empty "features" builds the
+    // items without leaving the map any feature names to tell by.
+    removeSortItems();
     if (data.hasFeatures) {
         if (data.hasSelected) map.setAxes(data.xFeature, data.yFeature);
         buildSortItems();

@@ -521,6 +521,45 @@ TEST(RGBPage, AnAnalysedPageLoadsItsFeaturesAxesAndDropdowns) {
     EXPECT_NEAR(page->map.points[2].getPosition().x, 0.4f, 1e-6f);
 }
 
+TEST(RGBPage, ReloadingKeepsOnePairOfSortDropdownsAndFreesTheOldOnes) {
+    Images images;
+    auto page = makePage();
+    auto count = [&](const std::string& name) {
+        int n = 0;
+        for (auto* item : page->getSortPanel()->getItems())
+            n += item->getName() == name;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        ofJson features;
+    };
+    for (const Case& c :
+         {Case{"empty features", ofJson::array()}, Case{"two features", ofJson{"a", "b"}}}) {
+        SCOPED_TRACE(c.what);
+        ofJson data = pageData(images.path("black.png"), 1);
+        data["features"] = c.features;
+        ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+        const std::size_t held = page->getSortPanel()->getHeldCount();
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(page->loadJson(data));
+            frame(*page);
+        }
+        EXPECT_EQ(count("sort-x"), 1);
+        EXPECT_EQ(count("sort-y"), 1);
+        EXPECT_EQ(count("closeSortGui"), 1);
+        EXPECT_EQ(page->getSortPanel()->getHeldCount(), held);
+    }
+    // Data without "features" takes the dropdowns away, and frees them.
+    ofJson plain = pageData(images.path("black.png"), 1);
+    ASSERT_TRUE(page->loadJson(plain));
+    frame(*page);
+    EXPECT_EQ(count("sort-x"), 0);
+    EXPECT_EQ(count("closeSortGui"), 0);
+    EXPECT_EQ(page->getSortPanel()->getHeldCount(), 0u);
+}
+
 TEST(RGBPage, SelectCcThenAReleaseOverAParameterSliderArrangesThatAxis) {
     Images images;
     auto page = makePage(1000);
