@@ -190,8 +190,13 @@ glm::vec2 RGBPage::unitPosition(int x, int y) const {
 }
 
 float RGBPage::sliderValue(const char* name) const {
-    const ofxDatGuiSlider* slider = panel->getSlider(name);
+    const ofxDatGuiSlider* slider = settingsFolder->getSlider(name);
     return slider ? float(slider->getValue()) : 0.0f;
+}
+
+bool RGBPage::ownSlider(const ofxDatGuiSlider* slider, const ofxDatGuiFolder* folder,
+                        const char* name) const {
+    return folder && slider && folder->getSlider(name) == slider;
 }
 
 void RGBPage::mouseMoved(int x, int y) {
@@ -289,7 +294,7 @@ void RGBPage::showPointParameters(int index, const RGBPoint& point) {
     if (ofxDatGuiToggle* t = panel->getToggle("Trigger")) t->setChecked(point.triggerMode, false);
     const glm::vec2 p = point.getPosition();
     auto show = [&](const char* name, double value) {
-        if (ofxDatGuiSlider* s = panel->getSlider(name)) s->setValue(value, false);
+        if (ofxDatGuiSlider* s = settingsFolder->getSlider(name)) s->setValue(value, false);
     };
     show("posX", p.x);
     show("posY", p.y);
@@ -329,6 +334,21 @@ void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
 void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
     const float v = float(e.value);
+    // The page's own sliders are told by what they are, not by their names:
+    // a parameter may be named "x" or "Radius" too, and is a parameter still.
+    const bool controlSlider = ownSlider(e.target, controlFolder, "x") ||
+                               ownSlider(e.target, controlFolder, "y") ||
+                               ownSlider(e.target, controlFolder, "Radius");
+    const bool settingsSlider = ownSlider(e.target, settingsFolder, "posX") ||
+                                ownSlider(e.target, settingsFolder, "posY") ||
+                                ownSlider(e.target, settingsFolder, "Width") ||
+                                ownSlider(e.target, settingsFolder, "Height");
+    if (!controlSlider && !settingsSlider) {
+        map.setPointParameter(map.selected, name, v);
+        pushValue({name, v}, valueQueue);
+        pushValue({name, v}, editQueue);
+        return;
+    }
     if (name == "x" || name == "y") {
         selectedControl = "slider/" + name;
         if (controlLearn) return;
@@ -358,11 +378,7 @@ void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
         if (name == "Height")
             map.setPointSize(selected, int(float(map.width) * sliderValue("Width")),
                              int(float(map.height) * v));
-        return;
     }
-    map.setPointParameter(map.selected, name, v);
-    pushValue({name, v}, valueQueue);
-    pushValue({name, v}, editQueue);
 }
 
 void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {

@@ -108,7 +108,11 @@ class RGBPage : public MapPage<RGBMap> {
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
     bool validImage(int index) const { return index >= 0 && index < int(map.points.size()); }
+    // The value of a slider of the folder "settings".
     float sliderValue(const char* name) const;
+    // Whether the slider is the folder's own slider of that name.
+    bool ownSlider(const ofxDatGuiSlider* slider, const ofxDatGuiFolder* folder,
+                   const char* name) const;
     // The double click's dialog: the chosen PNG file at p.
     void addImageFromDialog(glm::vec2 p);
     void buildSortItems();

@@ -605,6 +605,72 @@ TEST(RGBPage, SelectCcThenAReleaseOverAParameterSliderArrangesThatAxis) {
     EXPECT_EQ(page->getSortPanel()->getDropdown("sort-y")->getLabel(), "y:b");
 }
 
+// The parameter sliders at the end of the main panel named name.
+std::vector<ofxDatGuiSlider*> parameterSliders(PagePanel& panel, const std::string& name) {
+    std::vector<ofxDatGuiSlider*> found;
+    for (ofxDatGuiComponent* item : panel.getItems())
+        if (item->getType() == ofxDatGuiType::SLIDER && item->getName() == name)
+            found.push_back(static_cast<ofxDatGuiSlider*>(item));
+    return found;
+}
+
+TEST(RGBPage, AParameterNamedLikeAPanelItemIsAParameterAndNothingElse) {
+    Images images;
+    for (const char* name : {"Radius", "x", "y", "posX", "posY", "Width", "Height"}) {
+        SCOPED_TRACE(name);
+        auto page = makePage(1000);
+        ofJson data = pageData(images.path("black.png"), 1);  // at (0.1, 0.5), 20 x 20
+        data["points"][0]["parameters"] = {{name, 0.25}};
+        // Loaded again and again: one slider for it, never an orphan.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+        PagePanel& panel = *page->getPanel();
+        std::vector<ofxDatGuiSlider*> sliders = parameterSliders(panel, name);
+        ASSERT_EQ(sliders.size(), 1u);
+        EXPECT_EQ(sliders[0]->getLabel(), parameterLabel(name));
+        EXPECT_DOUBLE_EQ(sliders[0]->getValue(), 0.25);
+        page->clearQueues();
+
+        // Moving it sets the image's parameter and sends it, and moves none
+        // of the page's own items.
+        sliders[0]->setValue(0.75, true);
+        const RGBPoint& p = page->map.points[0];
+        EXPECT_FLOAT_EQ(p.getParameter(name), 0.75f);
+        std::vector<ValueMessage> queue = takeValues(*page);
+        ASSERT_EQ(queue.size(), 1u);
+        EXPECT_EQ(queue[0].name, name);
+        EXPECT_FLOAT_EQ(page->getRadius(), 0.01f);
+        EXPECT_FLOAT_EQ(page->map.getRadius(), 0.01f);
+        EXPECT_EQ(page->map.getControls(), (std::vector<glm::vec2>{{0, 0}}));
+        EXPECT_NEAR(p.getPosition().x, 0.1f, 1e-6f);
+        EXPECT_NEAR(p.getPosition().y, 0.5f, 1e-6f);
+        EXPECT_EQ(p.getWidth(), 20);
+        EXPECT_EQ(p.getHeight(), 20);
+
+        // "Random" draws for the parameter's slider, not for the item's.
+        const double radiusShown = panel.getSlider("Radius")->getValue();
+        page->selectedPoint = 0;
+        ofSeedRandom(5);
+        click(panel.getButton("randomParameters"));
+        EXPECT_NE(page->map.points[0].getParameter(name), 0.75f);
+        EXPECT_DOUBLE_EQ(panel.getSlider("Radius")->getValue(), radiusShown);
+        EXPECT_FLOAT_EQ(page->getRadius(), 0.01f);
+
+        // A right release on it removes it, and only it.
+        page->map.active = true;
+        frame(*page);
+        const ofRectangle r = panel.sliderRects.at(name);
+        page->mouseReleased(int(r.getCenter().x), int(r.getCenter().y), 2);
+        EXPECT_TRUE(parameterSliders(panel, name).empty());
+        EXPECT_FALSE(page->map.points[0].hasParameter(name));
+        for (const char* own : {"x", "y", "Radius"})
+            EXPECT_NE(page->controlFolder->getSlider(own), nullptr) << own;
+        for (const char* own : {"posX", "posY", "Width", "Height"})
+            EXPECT_NE(page->settingsFolder->getSlider(own), nullptr) << own;
+    }
+}
+
 TEST(RGBPage, ARightReleaseOnAParameterSliderRemovesIt) {
     Images images;
     auto page = makePage();
