@@ -64,7 +64,20 @@ int samplingStep(float r, int stepBase);
 
 class RGBMap : public BaseMap<RGBPoint> {
   public:
+    // What the images of one map may hold, so that neither page data nor
+    // image files can claim memory and time without end. An image file
+    // decoded for the map declares at most maxFilePixels; the images' drawn
+    // sizes (width x height, the sampled pixels) add up to at most
+    // maxPagePixels, and so do the sizes of their decoded files (each image
+    // holds its own copy, and a frame buffer of it).
+    static constexpr long long maxFilePixels = 32LL * 1024 * 1024;
+    static constexpr long long maxPagePixels = 128LL * 1024 * 1024;
+
     RGBMap() = default;
+
+    // The drawn pixels of all images, and the pixels of their loaded images.
+    long long drawnPixels() const;
+    long long loadedPixels() const;
 
     void setup(int w, int h) override;
     // The output while active, then the rendering, active or not.

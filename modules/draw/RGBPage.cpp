@@ -8,6 +8,7 @@
 
 #include "PageDataRead.h"
 #include "ToolSetup.h"
+#include "ofLog.h"
 #include "ofMath.h"
 #include "ofSystemUtils.h"
 #include "ofTime.h"
@@ -109,9 +110,17 @@ bool readRgbPageData(const ofJson& json, RgbPageData& out) {
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
+        long long drawn = 0;
         for (const ofJson& element : *points) {
             RgbPointData point;
             if (!readPoint(element, data, point)) return false;
+            // Checked as they come, so that a long list refuses early.
+            drawn += (long long)point.width * point.height;
+            if (drawn > RGBMap::maxPagePixels) {
+                ofLogWarning("RGBPage") << "page data refused: its images are drawn at more than "
+                                        << RGBMap::maxPagePixels << " pixels in all";
+                return false;
+            }
             data.points.push_back(std::move(point));
         }
     }
@@ -161,8 +170,9 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addToggle("Trigger", false);
     settingsFolder->addSlider("x", 0, 1, 0.5)->setName("posX");
     settingsFolder->addSlider("y", 0, 1, 0.5)->setName("posY");
-    settingsFolder->addSlider("Width", 0, 1, 0.5);
-    settingsFolder->addSlider("Height", 0, 1, 0.5);
+    // Shares of the map's side, reaching past it: an image may be larger.
+    settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
+    settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
     ofxDatGuiTextInput* add = panel->addTextInput("add", "");
     ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
@@ -213,6 +223,17 @@ void RGBPage::mouseDragged(int x, int y, int button) {
         map.setPosition(selectedPoint, unitPosition(x, y));
 }
 
+bool RGBPage::loadBounded(ofImage& image, const std::string& path, long long loaded) const {
+    const long long room = RGBMap::maxPagePixels - loaded;
+    if (room <= 0) {
+        ofLogWarning("RGBPage") << "image " << path << " not loaded: the page's images hold "
+                                << RGBMap::maxPagePixels << " pixels already";
+        return false;
+    }
+    // The file's header is held to the bound before anything is decoded.
+    return image.load(path, std::min(RGBMap::maxFilePixels, room));
+}
+
 void RGBPage::addImageFromDialog(glm::vec2 p) {
     const ofFileDialogResult chosen = ofSystemLoadDialog("load image", false, "");
     if (!chosen.bSuccess) return;
@@ -221,7 +242,16 @@ void RGBPage::addImageFromDialog(glm::vec2 p) {
                    [](unsigned char c) { return char(std::tolower(c)); });
     if (extension != ".png") return;
     ofImage image;
-    if (!image.load(chosen.getPath())) return;
+    if (!loadBounded(image, chosen.getPath(), map.loadedPixels())) return;
+    // Drawn at its own size: that too must fit, or the page could not be
+    // loaded again.
+    const long long drawn = (long long)image.getWidth() * (long long)image.getHeight();
+    if (map.drawnPixels() + drawn > RGBMap::maxPagePixels) {
+        ofLogWarning("RGBPage") << "image " << chosen.getPath()
+                                << " not added: the page's images would be drawn at more than "
+                                << RGBMap::maxPagePixels << " pixels";
+        return;
+    }
     map.addImagePoint(p, std::move(image), chosen.getPath());
 }
 
@@ -298,8 +328,8 @@ void RGBPage::showPointParameters(int index, const RGBPoint& point) {
     };
     show("posX", p.x);
     show("posY", p.y);
-    show("Width", double(point.width) / map.width);
-    show("Height", double(point.height) / map.height);
+    shownWidth.show(settingsFolder->getSlider("Width"), point.width, map.width);
+    shownHeight.show(settingsFolder->getSlider("Height"), point.height, map.height);
     panel->update();
 }
 
@@ -367,18 +397,49 @@ void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
         map.setRadius(v);
         return;
     }
-    if (name == "posX" || name == "posY" || name == "Width" || name == "Height") {
-        const int selected = map.selected;
-        if (!validImage(selected)) return;
-        if (name == "posX") map.setPosition(selected, {v, sliderValue("posY")});
-        if (name == "posY") map.setPosition(selected, {sliderValue("posX"), v});
-        if (name == "Width")
-            map.setPointSize(selected, int(float(map.width) * v),
-                             int(float(map.height) * sliderValue("Height")));
-        if (name == "Height")
-            map.setPointSize(selected, int(float(map.width) * sliderValue("Width")),
-                             int(float(map.height) * v));
+    const int selected = map.selected;
+    if (!validImage(selected)) return;
+    if (name == "posX") map.setPosition(selected, {v, sliderValue("posY")});
+    if (name == "posY") map.setPosition(selected, {sliderValue("posX"), v});
+    if (name == "Width" || name == "Height") resizeSelected(name == "Width", v);
+}
+
+int RGBPage::ShownSize::pixels(const ofxDatGuiSlider* slider, int extent) const {
+    const double value = slider ? slider->getValue() : 0.0;
+    // Still showing the size it was given: that size, to the pixel.
+    if (value == share) return size;
+    return int(float(extent) * float(value));
+}
+
+void RGBPage::ShownSize::show(ofxDatGuiSlider* slider, int pixels, int extent) {
+    size = pixels;
+    share = 0;
+    if (!slider) return;
+    slider->setValue(extent > 0 ? double(pixels) / extent : 0.0, false);
+    share = slider->getValue();
+}
+
+void RGBPage::resizeSelected(bool widthMoved, float v) {
+    RGBPoint& point = map.points[map.selected];
+    ofxDatGuiSlider* widthSlider = settingsFolder->getSlider("Width");
+    ofxDatGuiSlider* heightSlider = settingsFolder->getSlider("Height");
+    int w = widthMoved ? int(float(map.width) * v) : shownWidth.pixels(widthSlider, map.width);
+    int h = widthMoved ? shownHeight.pixels(heightSlider, map.height) : int(float(map.height) * v);
+    w = std::clamp(w, 0, ofImage::maxSide);
+    h = std::clamp(h, 0, ofImage::maxSide);
+    // The moved side gives way so that the page stays within its bound (and
+    // can be saved and loaded again).
+    const long long others = map.drawnPixels() - (long long)point.width * point.height;
+    const long long room = std::min(ofImage::maxPixels, RGBMap::maxPagePixels - others);
+    if ((long long)w * h > room) {
+        if (widthMoved)
+            w = h > 0 ? int(room / h) : w;
+        else
+            h = w > 0 ? int(room / w) : h;
     }
+    map.setPointSize(map.selected, w, h);
+    shownWidth.show(widthSlider, w, map.width);
+    shownHeight.show(heightSlider, h, map.height);
 }
 
 void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
@@ -435,9 +496,28 @@ bool RGBPage::loadJson(const ofJson& json) {
     map.dirty = true;
     panel->removeAllSliders();
     if (data.hasFeatures) map.setFeatureNames(data.features);
+    // Each file is read once, however many images name it; each image then
+    // holds its own copy, and the copies count against the page's bound.
+    std::map<std::string, ofImage> files;
+    long long loaded = 0;
     for (const RgbPointData& element : data.points) {
+        auto [file, fresh] = files.try_emplace(element.imagePath);
+        if (fresh && loadBounded(file->second, element.imagePath, loaded))
+            file->second.setImageType(OF_IMAGE_GRAYSCALE);
+        const long long pixels =
+            (long long)file->second.getWidth() * (long long)file->second.getHeight();
         ofImage image;
-        if (!image.load(element.imagePath)) image = standInImage();
+        if (!file->second.isAllocated()) {
+            image = standInImage();
+        } else if (loaded + pixels > RGBMap::maxPagePixels) {
+            ofLogWarning("RGBPage")
+                << "image " << element.imagePath << " stands in grey: the page's "
+                << "images would hold more than " << RGBMap::maxPagePixels << " pixels";
+            image = standInImage();
+        } else {
+            image = file->second;
+        }
+        loaded += (long long)image.getWidth() * (long long)image.getHeight();
         const int index = map.addImagePoint(element.position, std::move(image), element.imagePath);
         map.setTriggerMode(index, element.trigger);
         map.setPointSize(index, element.width, element.height);

@@ -117,6 +117,28 @@ class RGBPage : public MapPage<RGBMap> {
     void addImageFromDialog(glm::vec2 p);
     void buildSortItems();
     void removeSortItems();
+    // Loads the file unless it declares more than RGBMap::maxFilePixels or
+    // more than the room left beside loaded pixels (logged either way).
+    bool loadBounded(ofImage& image, const std::string& path, long long loaded) const;
+    // The slider "Width" or "Height" moved to v: the selected image resized,
+    // its other side as its slider shows it, kept within the page's bounds.
+    void resizeSelected(bool widthMoved, float v);
+
+    // The size behind the slider "Width" or "Height": the share the slider
+    // showed when it was given a size in pixels, and that size, so that
+    // moving the other slider keeps this side to the pixel.
+    struct ShownSize {
+        double share = -1;
+        int size = 0;
+        // The size while the slider shows share, else its value times extent.
+        int pixels(const ofxDatGuiSlider* slider, int extent) const;
+        // Shows pixels as a share of extent (without an event) and keeps both.
+        void show(ofxDatGuiSlider* slider, int pixels, int extent);
+    };
+    // The sliders "Width" and "Height" run from 0 to this share of the map.
+    static constexpr double maxSizeShare = 4;
+    ShownSize shownWidth;
+    ShownSize shownHeight;
 
     float radius = 0.01f;
     PythonML analysis;

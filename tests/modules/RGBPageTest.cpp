@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -796,6 +797,122 @@ TEST(RGBPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
     const ofJson before = page->saveJson();
     EXPECT_TRUE(page->loadJson({{"error", "too few points"}, {"points", 3}}));
     EXPECT_EQ(page->saveJson(), before);
+}
+
+TEST(RGBPage, PageDataDrawingItsImagesBeyondThePagesBoundIsRefusedWhole) {
+    Images images;
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(images.path("black.png"), 2)));
+    const ofJson before = page->saveJson();
+    // Nine images of 4096 x 4096 (each one within what an image may be):
+    // 151 M pixels, past the page's 134 M.
+    ofJson data = pageData("missing.png", 0);
+    for (int i = 0; i < 9; ++i)
+        data["points"].push_back(imageJson("missing.png", {0, 0}, 4096, 4096));
+    LogCapture log;
+    EXPECT_FALSE(page->loadJson(data));
+    EXPECT_TRUE(log.contains("more than 134217728 pixels"));
+    EXPECT_EQ(page->saveJson(), before);
+    RgbPageData read;
+    EXPECT_FALSE(readRgbPageData(data, read));
+    data["points"].erase(8);
+    EXPECT_TRUE(readRgbPageData(data, read));
+}
+
+TEST(RGBPage, AnImageFileLargerThanThePageTakesIsRefusedBeforeItIsDecoded) {
+    TempFolder folder;
+    // 8192 x 8192 fits what the toolkit decodes, not what a Draw page takes.
+    const std::string path = (folder / "large.png").string();
+    writeHugeHeaderPng(path, 8192, 8192);
+    auto page = makePage();
+    {
+        LogCapture log;
+        DialogAnswer answer(path);
+        page->mousePressed(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y, 0, true);
+        EXPECT_TRUE(page->map.points.empty());
+        EXPECT_TRUE(log.contains("declares 8192 x 8192 pixels"));
+    }
+    // From page data it stands in grey and keeps its path and size.
+    LogCapture log;
+    ASSERT_TRUE(page->loadJson(pageData(path, 1)));
+    ASSERT_EQ(page->map.points.size(), 1u);
+    EXPECT_TRUE(log.contains("declares 8192 x 8192 pixels"));
+    EXPECT_EQ(page->map.points[0].image.getWidth(), 100);
+    EXPECT_EQ(page->saveJson()["points"][0]["image_path"], path);
+    EXPECT_EQ(page->saveJson()["points"][0]["width"], 20);
+}
+
+TEST(RGBPage, EachImageFileIsReadOncePerLoadHoweverManyImagesNameIt) {
+    Images images;
+    TempFolder folder;
+    const std::string missing = (folder / "gone.png").string();
+    const std::string large = (folder / "large.png").string();
+    writeHugeHeaderPng(large, 8192, 8192);
+    ofJson data = pageData(missing, 3);
+    for (int i = 0; i < 2; ++i) {
+        data["points"].push_back(imageJson(large, {0.2f, 0.2f}, 20, 20));
+        data["points"].push_back(imageJson(images.path("black.png"), {0.3f, 0.3f}, 20, 20));
+    }
+    auto page = makePage();
+    LogCapture log;
+    ASSERT_TRUE(page->loadJson(data));
+    auto lines = [&](const std::string& text) {
+        return std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(lines("couldn't load image from " + missing), 1);
+    EXPECT_EQ(lines("refused image " + large), 1);
+    // Every image still has its own picture: the black file's two are black.
+    ASSERT_EQ(page->map.points.size(), 7u);
+    for (int i : {4, 6}) {
+        EXPECT_EQ(page->map.points[i].image.getWidth(), 20) << i;
+        EXPECT_EQ(page->map.points[i].pixels.getColor(5, 5).r, 0) << i;
+    }
+    for (int i : {0, 1, 2, 3, 5})
+        EXPECT_EQ(page->map.points[i].pixels.getColor(5, 5).r, 200) << i;
+}
+
+TEST(RGBPage, TheSizeSlidersHoldTheRealSizeOfAnImageLargerThanTheMap) {
+    Images images;
+    auto page = makePage(1024);
+    ofJson data = pageData(images.path("black.png"), 2);
+    data["points"][0]["width"] = 2048;
+    data["points"][0]["height"] = 512;
+    data["points"][1]["width"] = 300;
+    data["points"][1]["height"] = 301;
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    ofxDatGuiSlider* width = page->settingsFolder->getSlider("Width");
+    ofxDatGuiSlider* height = page->settingsFolder->getSlider("Height");
+    EXPECT_DOUBLE_EQ(width->getValue(), 2.0);
+    EXPECT_DOUBLE_EQ(height->getValue(), 0.5);
+    height->setValue(0.25, true);
+    EXPECT_EQ(page->map.points[0].getWidth(), 2048);
+    EXPECT_EQ(page->map.points[0].getHeight(), 256);
+    width->setValue(3, true);
+    EXPECT_EQ(page->map.points[0].getWidth(), 3072);
+    EXPECT_EQ(page->map.points[0].getHeight(), 256);
+
+    // A side that the slider's two decimals do not show exactly stays to
+    // the pixel while the other moves.
+    page->map.selected = 1;
+    page->showPointParameters(1, page->map.points[1]);
+    width->setValue(0.5, true);
+    EXPECT_EQ(page->map.points[1].getWidth(), 512);
+    EXPECT_EQ(page->map.points[1].getHeight(), 301);
+    height->setValue(0.75, true);
+    EXPECT_EQ(page->map.points[1].getWidth(), 512);
+    EXPECT_EQ(page->map.points[1].getHeight(), 768);
+
+    // Beyond the sliders' reach, the other side still keeps its size.
+    page->map.setPointSize(0, 8192, 100);
+    page->map.selected = 0;
+    page->showPointParameters(0, page->map.points[0]);
+    EXPECT_DOUBLE_EQ(width->getValue(), width->getMax());
+    height->setValue(0.5, true);
+    EXPECT_EQ(page->map.points[0].getWidth(), 8192);
+    EXPECT_EQ(page->map.points[0].getHeight(), 512);
 }
 
 TEST(RGBPage, AParameterNameWithoutASlashIsLabelledByItsWhole) {
