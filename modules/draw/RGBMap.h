@@ -12,6 +12,7 @@
 // Main thread only, with the window's GL context current.
 
 #include <glm/vec2.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class RGBPoint : public Point {
     ofFbo fbo;
     ofPixels pixels;
     std::string imagePath;
+    // The position as page data held it, written back as it was while the
+    // position is still those numbers' floats (not numbers: none loaded).
+    glm::dvec2 positionAsRead{std::numeric_limits<double>::quiet_NaN()};
 };
 
 // The step between sampled rows and columns for a window of half side r:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -47,6 +48,7 @@ bool readPoint(const ofJson& element, const RgbPageData& data, RgbPointData& poi
     if (!readFloat(member(*pos, "x"), point.position.x) ||
         !readFloat(member(*pos, "y"), point.position.y))
         return false;
+    point.positionAsRead = {member(*pos, "x")->get<double>(), member(*pos, "y")->get<double>()};
     if (!readSize(member(element, "width"), point.width) ||
         !readSize(member(element, "height"), point.height))
         return false;
@@ -83,7 +85,9 @@ ofImage standInImage() {
 ofJson pointJson(int index, const RGBPoint& point) {
     const glm::vec2 p = point.getPosition();
     ofJson json = {{"id", index},
-                   {"pos", {{"x", p.x}, {"y", p.y}}},
+                   {"pos",
+                    {{"x", rgbJsonNumber(p.x, point.positionAsRead.x)},
+                     {"y", rgbJsonNumber(p.y, point.positionAsRead.y)}}},
                    {"width", point.width},
                    {"height", point.height},
                    {"trigger", point.triggerMode},
@@ -95,11 +99,22 @@ ofJson pointJson(int index, const RGBPoint& point) {
 
 }  // namespace
 
+ofJson rgbJsonNumber(float value, double asRead) {
+    if (float(asRead) == value) return asRead;
+    if (!std::isfinite(value)) return double(value);
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    double shortest = value;
+    if (error == std::errc()) std::from_chars(text, end, shortest);
+    return shortest;
+}
+
 bool readRgbPageData(const ofJson& json, RgbPageData& out) {
     if (!json.is_object()) return false;
     RgbPageData data;
     if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
     if (!readFloat(member(json, "radius"), data.radius)) return false;
+    data.radiusAsRead = member(json, "radius")->get<double>();
     if (const ofJson* features = member(json, "features")) {
         if (!readStrings(*features, data.features)) return false;
         data.hasFeatures = true;
@@ -488,6 +503,7 @@ bool RGBPage::loadJson(const ofJson& json) {
     // this page held any data have it: no images, the radius as it is.
     if (json.is_object() && json.empty()) {
         data.radius = radius;
+        data.radiusAsRead = radiusAsRead;
     } else if (!readRgbPageData(json, data)) {
         return false;
     }
@@ -519,6 +535,7 @@ bool RGBPage::loadJson(const ofJson& json) {
         }
         loaded += (long long)image.getWidth() * (long long)image.getHeight();
         const int index = map.addImagePoint(element.position, std::move(image), element.imagePath);
+        map.points[index].positionAsRead = element.positionAsRead;
         map.setTriggerMode(index, element.trigger);
         map.setPointSize(index, element.width, element.height);
         for (const auto& [name, value] : element.parameters)
@@ -528,6 +545,7 @@ bool RGBPage::loadJson(const ofJson& json) {
                 if (!map.points[index].hasFeature(name)) map.points[index].setFeature(name, value);
     }
     radius = data.radius;
+    radiusAsRead = data.radiusAsRead;
     map.setRadius(data.radius);
     // Whatever the map had before: data with an empty "features" builds the
     // items without leaving the map any feature names to tell by.
@@ -554,7 +572,7 @@ ofJson RGBPage::saveJson() {
     if (!map.featureNames.empty()) json["features"] = map.featureNames;
     auto [xFeature, yFeature] = map.getAxes();
     json["selected"] = ofJson::array({xFeature, yFeature});
-    json["radius"] = radius;
+    json["radius"] = rgbJsonNumber(radius, radiusAsRead);
     if (!map.points.empty()) {
         ofJson points = ofJson::array();
         for (std::size_t i = 0; i < map.points.size(); ++i)

@@ -18,6 +18,7 @@
 //
 // Main thread only, with the window's GL context current.
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 // One image of page data, read and checked.
 struct RgbPointData {
     glm::vec2 position{0, 0};
+    // The numbers as the data held them (see RGBPoint::positionAsRead).
+    glm::dvec2 positionAsRead{0, 0};
     int width = 0;
     int height = 0;
     bool trigger = false;
@@ -48,8 +51,14 @@ struct RgbPageData {
     std::string xFeature;
     std::string yFeature;
     float radius = 0;
+    double radiusAsRead = 0;
     std::vector<RgbPointData> points;
 };
+
+// A float for page data: the number read while value is still its float, so
+// that stored data is written back as it was; else the shortest decimal that
+// reads back to value (0.01 rather than 0.009999999776482582).
+ofJson rgbJsonNumber(float value, double asRead);
 
 // Reads page data into out (loadJson has set data holding "error" aside
 // already). False when the data breaks the format: not an object; "active"
@@ -141,5 +150,8 @@ class RGBPage : public MapPage<RGBMap> {
     ShownSize shownHeight;
 
     float radius = 0.01f;
+    // "radius" as the loaded data held it: written back as it was while the
+    // radius is still that number's float (not a number: none loaded).
+    double radiusAsRead = std::numeric_limits<double>::quiet_NaN();
     PythonML analysis;
 };

@@ -470,7 +470,36 @@ TEST(RGBPage, SavedPageDataLoadsBackIntoAFreshPage) {
     EXPECT_EQ(fresh->saveJson(), saved);
 
     EXPECT_EQ(makePage()->saveJson(),
-              (ofJson{{"active", false}, {"radius", 0.01f}, {"selected", {"", ""}}}));
+              (ofJson{{"active", false}, {"radius", 0.01}, {"selected", {"", ""}}}));
+}
+
+TEST(RGBPage, RadiusAndPositionsAreWrittenInTheShortestFormAndStoredNumbersAsTheyWere) {
+    Images images;
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(images.path("black.png"), 1)));
+    frame(*page);
+    PagePanel& panel = *page->getPanel();
+    panel.getSlider("Radius")->setValue(0.02, true);
+    page->settingsFolder->getSlider("posY")->setValue(0.7, false);
+    page->settingsFolder->getSlider("posX")->setValue(0.3, true);
+    const std::string made = page->saveJson().dump();
+    EXPECT_NE(made.find("\"radius\":0.02,"), std::string::npos) << made;
+    EXPECT_NE(made.find("\"pos\":{\"x\":0.3,\"y\":0.7}"), std::string::npos) << made;
+
+    // Numbers that stored data held are written back as they were, while
+    // they still hold the same float.
+    ofJson stored = pageData(images.path("black.png"), 2);
+    stored["radius"] = 0.019999999552965164;
+    stored["points"][0]["pos"] = {{"x", 0.30000001192092896}, {"y", 0.5}};
+    stored["points"][1]["pos"] = {{"x", 0.3}, {"y", 0.5}};
+    ASSERT_TRUE(page->loadJson(stored));
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["radius"].dump(), "0.019999999552965164");
+    EXPECT_EQ(saved["points"][0]["pos"]["x"].dump(), "0.30000001192092896");
+    EXPECT_EQ(saved["points"][1]["pos"]["x"].dump(), "0.3");
+    page->controlInput("point/0/x", 0.25f);
+    EXPECT_EQ(page->saveJson()["points"][0]["pos"]["x"].dump(), "0.25");
+    EXPECT_EQ(page->saveJson()["points"][0]["pos"]["y"].dump(), "0.5");
 }
 
 TEST(RGBPage, AnAnalysedPageLoadsItsFeaturesAxesAndDropdowns) {
