@@ -76,6 +76,9 @@ class RGBMap : public BaseMap<RGBPoint> {
     // holds its own copy, and a frame buffer of it).
     static constexpr long long maxFilePixels = 32LL * 1024 * 1024;
     static constexpr long long maxPagePixels = 128LL * 1024 * 1024;
+    // And at most this many images: each costs a frame buffer and, when its
+    // file does not load, a grey stand-in of its own.
+    static constexpr int maxImages = 4096;
 
     RGBMap() = default;
 

@@ -125,6 +125,12 @@ bool readRgbPageData(const ofJson& json, RgbPageData& out) {
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
+        if (points->size() > std::size_t(RGBMap::maxImages)) {
+            ofLogWarning("RGBPage")
+                << "page data refused: it holds " << points->size() << " images, more than the "
+                << RGBMap::maxImages << " a page takes";
+            return false;
+        }
         long long drawn = 0;
         for (const ofJson& element : *points) {
             RgbPointData point;
@@ -256,6 +262,11 @@ void RGBPage::addImageFromDialog(glm::vec2 p) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     if (extension != ".png") return;
+    if (map.points.size() >= std::size_t(RGBMap::maxImages)) {
+        ofLogWarning("RGBPage") << "image " << chosen.getPath() << " not added: the page holds "
+                                << RGBMap::maxImages << " images already";
+        return;
+    }
     ofImage image;
     if (!loadBounded(image, chosen.getPath(), map.loadedPixels())) return;
     // Drawn at its own size: that too must fit, or the page could not be

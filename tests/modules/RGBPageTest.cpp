@@ -846,6 +846,16 @@ TEST(RGBPage, PageDataDrawingItsImagesBeyondThePagesBoundIsRefusedWhole) {
     EXPECT_FALSE(readRgbPageData(data, read));
     data["points"].erase(8);
     EXPECT_TRUE(readRgbPageData(data, read));
+
+    // And more images than a page takes, however small.
+    ofJson many = pageData("missing.png", 0);
+    for (int i = 0; i <= RGBMap::maxImages; ++i)
+        many["points"].push_back(imageJson("missing.png", {0, 0}, 1, 1));
+    EXPECT_FALSE(page->loadJson(many));
+    EXPECT_TRUE(log.contains("more than the 4096 a page takes"));
+    EXPECT_EQ(page->saveJson(), before);
+    many["points"].erase(0);
+    EXPECT_TRUE(readRgbPageData(many, read));
 }
 
 TEST(RGBPage, AnImageFileLargerThanThePageTakesIsRefusedBeforeItIsDecoded) {
