@@ -1,14 +1,19 @@
 // The Draw map: computeOutput with 20 images of 512 x 512 on a 1024 map at
 // radius 0.01, 0.1 and 0.5 (the step thinning bounds a large window's
 // reads), and a whole frame's update while active on the software renderer.
+// The Draw page: page data of images that all name one PNG file, loaded.
 
+#include <FreeImage.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "BenchGl.h"
 #include "RGBMap.h"
+#include "RGBPage.h"
 
 namespace {
 
@@ -80,6 +85,58 @@ void BM_UpdateActive(benchmark::State& state) {
 BENCHMARK(BM_UpdateActive)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A 512 x 512 PNG of noisy grey in the temporary folder, written on first
+// use and removed at exit.
+struct BenchPng {
+    BenchPng() {
+        FIBITMAP* bitmap = FreeImage_Allocate(512, 512, 24);
+        std::mt19937 random(5);
+        for (int y = 0; y < 512; ++y) {
+            BYTE* line = FreeImage_GetScanLine(bitmap, y);
+            for (int x = 0; x < 512 * 3; ++x)
+                line[x] = BYTE(random() & 0xff);
+        }
+        FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
+        FreeImage_Unload(bitmap);
+    }
+    ~BenchPng() { std::filesystem::remove(path); }
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("orvane-rgb-bench-" + std::to_string(getpid()) + ".png"))
+                           .string();
+};
+
+const std::string& benchPng() {
+    static const BenchPng png;
+    return png.path;
+}
+
+// Per iteration: page data of n images, all naming the same file, loaded
+// into the page (the file is read once per load).
+void BM_LoadImagesOfOneFile(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    RGBPage page;
+    page.setup("draw/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+    ofJson data = {{"radius", 0.01}, {"points", ofJson::array()}};
+    for (int i = 0; i < state.range(0); ++i)
+        data["points"].push_back({{"pos", {{"x", 0.1 * (i % 8)}, {"y", 0.1 * (i / 8)}}},
+                                  {"width", 128},
+                                  {"height", 128},
+                                  {"trigger", false},
+                                  {"image_path", benchPng()}});
+    for (auto _ : state) {
+        if (!page.loadJson(data)) return state.SkipWithError("page data refused");
+        finish();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LoadImagesOfOneFile)
+    ->ArgName("images")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

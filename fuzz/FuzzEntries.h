@@ -11,6 +11,7 @@
 #include <filesystem>
 
 class ofApp;
+class RGBPage;
 
 // The bytes as a set file, loaded through the load dialog (answered with
 // file, which the entry writes), the graph drawn for one frame, saved as
@@ -33,8 +34,11 @@ void fuzzGesturePageData(const std::uint8_t* data, std::size_t size);
 // and checked, then placed on a map (without drawing), searched around a few
 // cursors, cut down, and read as an export result.
 void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size);
-// The bytes as Draw page data, read and checked.
-void fuzzRgbPageData(const std::uint8_t* data, std::size_t size);
+// The bytes as Draw page data, read and checked against the page's bounds,
+// then loaded into the page (set up in a window, kept from input to input):
+// refused data leaves it as it was; taken data keeps it within its bounds
+// and saves as data that loads again to the same.
+void fuzzRgbPageData(RGBPage& page, const std::uint8_t* data, std::size_t size);
 
 // The bytes as an OSC datagram, decoded; each message written again must
 // decode to one message with the same address and number of arguments.

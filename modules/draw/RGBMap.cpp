@@ -144,6 +144,20 @@ int RGBMap::addImagePoint(glm::vec2 position, ofImage image, std::string path) {
     return addPoint(point);
 }
 
+long long RGBMap::drawnPixels() const {
+    long long total = 0;
+    for (const RGBPoint& point : points)
+        total += (long long)std::max(point.width, 0) * std::max(point.height, 0);
+    return total;
+}
+
+long long RGBMap::loadedPixels() const {
+    long long total = 0;
+    for (const RGBPoint& point : points)
+        total += (long long)point.image.getWidth() * (long long)point.image.getHeight();
+    return total;
+}
+
 void RGBMap::setPointSize(int index, int w, int h) {
     points[index].resize(w, h);
 }

@@ -12,6 +12,7 @@
 // Main thread only, with the window's GL context current.
 
 #include <glm/vec2.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class RGBPoint : public Point {
     ofFbo fbo;
     ofPixels pixels;
     std::string imagePath;
+    // The position as page data held it, written back as it was while the
+    // position is still those numbers' floats (not numbers: none loaded).
+    glm::dvec2 positionAsRead{std::numeric_limits<double>::quiet_NaN()};
 };
 
 // The step between sampled rows and columns for a window of half side r:
@@ -64,7 +68,23 @@ int samplingStep(float r, int stepBase);
 
 class RGBMap : public BaseMap<RGBPoint> {
   public:
+    // What the images of one map may hold, so that neither page data nor
+    // image files can claim memory and time without end. An image file
+    // decoded for the map declares at most maxFilePixels; the images' drawn
+    // sizes (width x height, the sampled pixels) add up to at most
+    // maxPagePixels, and so do the sizes of their decoded files (each image
+    // holds its own copy, and a frame buffer of it).
+    static constexpr long long maxFilePixels = 32LL * 1024 * 1024;
+    static constexpr long long maxPagePixels = 128LL * 1024 * 1024;
+    // And at most this many images: each costs a frame buffer and, when its
+    // file does not load, a grey stand-in of its own.
+    static constexpr int maxImages = 4096;
+
     RGBMap() = default;
+
+    // The drawn pixels of all images, and the pixels of their loaded images.
+    long long drawnPixels() const;
+    long long loadedPixels() const;
 
     void setup(int w, int h) override;
     // The output while active, then the rendering, active or not.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "PageDataRead.h"
 #include "ToolSetup.h"
+#include "ofLog.h"
 #include "ofMath.h"
 #include "ofSystemUtils.h"
 #include "ofTime.h"
@@ -46,6 +48,7 @@ bool readPoint(const ofJson& element, const RgbPageData& data, RgbPointData& poi
     if (!readFloat(member(*pos, "x"), point.position.x) ||
         !readFloat(member(*pos, "y"), point.position.y))
         return false;
+    point.positionAsRead = {member(*pos, "x")->get<double>(), member(*pos, "y")->get<double>()};
     if (!readSize(member(element, "width"), point.width) ||
         !readSize(member(element, "height"), point.height))
         return false;
@@ -82,7 +85,9 @@ ofImage standInImage() {
 ofJson pointJson(int index, const RGBPoint& point) {
     const glm::vec2 p = point.getPosition();
     ofJson json = {{"id", index},
-                   {"pos", {{"x", p.x}, {"y", p.y}}},
+                   {"pos",
+                    {{"x", rgbJsonNumber(p.x, point.positionAsRead.x)},
+                     {"y", rgbJsonNumber(p.y, point.positionAsRead.y)}}},
                    {"width", point.width},
                    {"height", point.height},
                    {"trigger", point.triggerMode},
@@ -94,11 +99,22 @@ ofJson pointJson(int index, const RGBPoint& point) {
 
 }  // namespace
 
+ofJson rgbJsonNumber(float value, double asRead) {
+    if (float(asRead) == value) return asRead;
+    if (!std::isfinite(value)) return double(value);
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    double shortest = value;
+    if (error == std::errc()) std::from_chars(text, end, shortest);
+    return shortest;
+}
+
 bool readRgbPageData(const ofJson& json, RgbPageData& out) {
     if (!json.is_object()) return false;
     RgbPageData data;
     if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
     if (!readFloat(member(json, "radius"), data.radius)) return false;
+    data.radiusAsRead = member(json, "radius")->get<double>();
     if (const ofJson* features = member(json, "features")) {
         if (!readStrings(*features, data.features)) return false;
         data.hasFeatures = true;
@@ -109,9 +125,23 @@ bool readRgbPageData(const ofJson& json, RgbPageData& out) {
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
+        if (points->size() > std::size_t(RGBMap::maxImages)) {
+            ofLogWarning("RGBPage")
+                << "page data refused: it holds " << points->size() << " images, more than the "
+                << RGBMap::maxImages << " a page takes";
+            return false;
+        }
+        long long drawn = 0;
         for (const ofJson& element : *points) {
             RgbPointData point;
             if (!readPoint(element, data, point)) return false;
+            // Checked as they come, so that a long list refuses early.
+            drawn += (long long)point.width * point.height;
+            if (drawn > RGBMap::maxPagePixels) {
+                ofLogWarning("RGBPage") << "page data refused: its images are drawn at more than "
+                                        << RGBMap::maxPagePixels << " pixels in all";
+                return false;
+            }
             data.points.push_back(std::move(point));
         }
     }
@@ -161,8 +191,9 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addToggle("Trigger", false);
     settingsFolder->addSlider("x", 0, 1, 0.5)->setName("posX");
     settingsFolder->addSlider("y", 0, 1, 0.5)->setName("posY");
-    settingsFolder->addSlider("Width", 0, 1, 0.5);
-    settingsFolder->addSlider("Height", 0, 1, 0.5);
+    // Shares of the map's side, reaching past it: an image may be larger.
+    settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
+    settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
     ofxDatGuiTextInput* add = panel->addTextInput("add", "");
     ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
@@ -190,8 +221,13 @@ glm::vec2 RGBPage::unitPosition(int x, int y) const {
 }
 
 float RGBPage::sliderValue(const char* name) const {
-    const ofxDatGuiSlider* slider = panel->getSlider(name);
+    const ofxDatGuiSlider* slider = settingsFolder->getSlider(name);
     return slider ? float(slider->getValue()) : 0.0f;
+}
+
+bool RGBPage::ownSlider(const ofxDatGuiSlider* slider, const ofxDatGuiFolder* folder,
+                        const char* name) const {
+    return folder && slider && folder->getSlider(name) == slider;
 }
 
 void RGBPage::mouseMoved(int x, int y) {
@@ -208,6 +244,17 @@ void RGBPage::mouseDragged(int x, int y, int button) {
         map.setPosition(selectedPoint, unitPosition(x, y));
 }
 
+bool RGBPage::loadBounded(ofImage& image, const std::string& path, long long loaded) const {
+    const long long room = RGBMap::maxPagePixels - loaded;
+    if (room <= 0) {
+        ofLogWarning("RGBPage") << "image " << path << " not loaded: the page's images hold "
+                                << RGBMap::maxPagePixels << " pixels already";
+        return false;
+    }
+    // The file's header is held to the bound before anything is decoded.
+    return image.load(path, std::min(RGBMap::maxFilePixels, room));
+}
+
 void RGBPage::addImageFromDialog(glm::vec2 p) {
     const ofFileDialogResult chosen = ofSystemLoadDialog("load image", false, "");
     if (!chosen.bSuccess) return;
@@ -215,8 +262,22 @@ void RGBPage::addImageFromDialog(glm::vec2 p) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     if (extension != ".png") return;
+    if (map.points.size() >= std::size_t(RGBMap::maxImages)) {
+        ofLogWarning("RGBPage") << "image " << chosen.getPath() << " not added: the page holds "
+                                << RGBMap::maxImages << " images already";
+        return;
+    }
     ofImage image;
-    if (!image.load(chosen.getPath())) return;
+    if (!loadBounded(image, chosen.getPath(), map.loadedPixels())) return;
+    // Drawn at its own size: that too must fit, or the page could not be
+    // loaded again.
+    const long long drawn = (long long)image.getWidth() * (long long)image.getHeight();
+    if (map.drawnPixels() + drawn > RGBMap::maxPagePixels) {
+        ofLogWarning("RGBPage") << "image " << chosen.getPath()
+                                << " not added: the page's images would be drawn at more than "
+                                << RGBMap::maxPagePixels << " pixels";
+        return;
+    }
     map.addImagePoint(p, std::move(image), chosen.getPath());
 }
 
@@ -289,12 +350,12 @@ void RGBPage::showPointParameters(int index, const RGBPoint& point) {
     if (ofxDatGuiToggle* t = panel->getToggle("Trigger")) t->setChecked(point.triggerMode, false);
     const glm::vec2 p = point.getPosition();
     auto show = [&](const char* name, double value) {
-        if (ofxDatGuiSlider* s = panel->getSlider(name)) s->setValue(value, false);
+        if (ofxDatGuiSlider* s = settingsFolder->getSlider(name)) s->setValue(value, false);
     };
     show("posX", p.x);
     show("posY", p.y);
-    show("Width", double(point.width) / map.width);
-    show("Height", double(point.height) / map.height);
+    shownWidth.show(settingsFolder->getSlider("Width"), point.width, map.width);
+    shownHeight.show(settingsFolder->getSlider("Height"), point.height, map.height);
     panel->update();
 }
 
@@ -329,6 +390,21 @@ void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
 void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
     const float v = float(e.value);
+    // The page's own sliders are told by what they are, not by their names:
+    // a parameter may be named "x" or "Radius" too, and is a parameter still.
+    const bool controlSlider = ownSlider(e.target, controlFolder, "x") ||
+                               ownSlider(e.target, controlFolder, "y") ||
+                               ownSlider(e.target, controlFolder, "Radius");
+    const bool settingsSlider = ownSlider(e.target, settingsFolder, "posX") ||
+                                ownSlider(e.target, settingsFolder, "posY") ||
+                                ownSlider(e.target, settingsFolder, "Width") ||
+                                ownSlider(e.target, settingsFolder, "Height");
+    if (!controlSlider && !settingsSlider) {
+        map.setPointParameter(map.selected, name, v);
+        pushValue({name, v}, valueQueue);
+        pushValue({name, v}, editQueue);
+        return;
+    }
     if (name == "x" || name == "y") {
         selectedControl = "slider/" + name;
         if (controlLearn) return;
@@ -347,22 +423,49 @@ void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
         map.setRadius(v);
         return;
     }
-    if (name == "posX" || name == "posY" || name == "Width" || name == "Height") {
-        const int selected = map.selected;
-        if (!validImage(selected)) return;
-        if (name == "posX") map.setPosition(selected, {v, sliderValue("posY")});
-        if (name == "posY") map.setPosition(selected, {sliderValue("posX"), v});
-        if (name == "Width")
-            map.setPointSize(selected, int(float(map.width) * v),
-                             int(float(map.height) * sliderValue("Height")));
-        if (name == "Height")
-            map.setPointSize(selected, int(float(map.width) * sliderValue("Width")),
-                             int(float(map.height) * v));
-        return;
+    const int selected = map.selected;
+    if (!validImage(selected)) return;
+    if (name == "posX") map.setPosition(selected, {v, sliderValue("posY")});
+    if (name == "posY") map.setPosition(selected, {sliderValue("posX"), v});
+    if (name == "Width" || name == "Height") resizeSelected(name == "Width", v);
+}
+
+int RGBPage::ShownSize::pixels(const ofxDatGuiSlider* slider, int extent) const {
+    const double value = slider ? slider->getValue() : 0.0;
+    // Still showing the size it was given: that size, to the pixel.
+    if (value == share) return size;
+    return int(float(extent) * float(value));
+}
+
+void RGBPage::ShownSize::show(ofxDatGuiSlider* slider, int pixels, int extent) {
+    size = pixels;
+    share = 0;
+    if (!slider) return;
+    slider->setValue(extent > 0 ? double(pixels) / extent : 0.0, false);
+    share = slider->getValue();
+}
+
+void RGBPage::resizeSelected(bool widthMoved, float v) {
+    RGBPoint& point = map.points[map.selected];
+    ofxDatGuiSlider* widthSlider = settingsFolder->getSlider("Width");
+    ofxDatGuiSlider* heightSlider = settingsFolder->getSlider("Height");
+    int w = widthMoved ? int(float(map.width) * v) : shownWidth.pixels(widthSlider, map.width);
+    int h = widthMoved ? shownHeight.pixels(heightSlider, map.height) : int(float(map.height) * v);
+    w = std::clamp(w, 0, ofImage::maxSide);
+    h = std::clamp(h, 0, ofImage::maxSide);
+    // The moved side gives way so that the page stays within its bound (and
+    // can be saved and loaded again).
+    const long long others = map.drawnPixels() - (long long)point.width * point.height;
+    const long long room = std::min(ofImage::maxPixels, RGBMap::maxPagePixels - others);
+    if ((long long)w * h > room) {
+        if (widthMoved)
+            w = h > 0 ? int(room / h) : w;
+        else
+            h = w > 0 ? int(room / w) : h;
     }
-    map.setPointParameter(map.selected, name, v);
-    pushValue({name, v}, valueQueue);
-    pushValue({name, v}, editQueue);
+    map.setPointSize(map.selected, w, h);
+    shownWidth.show(widthSlider, w, map.width);
+    shownHeight.show(heightSlider, h, map.height);
 }
 
 void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
@@ -370,11 +473,14 @@ void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
 }
 
 void RGBPage::removeSortItems() {
-    for (ofxDatGuiComponent* item :
-         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
-        if (item) sortPanel->detachItem(item);
+    // Every pair there is, and freed: a page loaded again and again must
+    // neither show more of them nor hold the old ones.
+    while (true) {
+        ofxDatGuiComponent* item = sortPanel->getDropdown("sort-x");
+        if (!item) item = sortPanel->getDropdown("sort-y");
+        if (!item) item = sortPanel->getButton("closeSortGui");
+        if (!item || !sortPanel->removeItem(item)) break;
+    }
     sortPanel->update();
 }
 
@@ -408,6 +514,7 @@ bool RGBPage::loadJson(const ofJson& json) {
     // this page held any data have it: no images, the radius as it is.
     if (json.is_object() && json.empty()) {
         data.radius = radius;
+        data.radiusAsRead = radiusAsRead;
     } else if (!readRgbPageData(json, data)) {
         return false;
     }
@@ -415,12 +522,31 @@ bool RGBPage::loadJson(const ofJson& json) {
     map.points.clear();
     map.dirty = true;
     panel->removeAllSliders();
-    const bool hadFeatures = !map.featureNames.empty();
     if (data.hasFeatures) map.setFeatureNames(data.features);
+    // Each file is read once, however many images name it; each image then
+    // holds its own copy, and the copies count against the page's bound.
+    std::map<std::string, ofImage> files;
+    long long loaded = 0;
     for (const RgbPointData& element : data.points) {
+        auto [file, fresh] = files.try_emplace(element.imagePath);
+        if (fresh && loadBounded(file->second, element.imagePath, loaded))
+            file->second.setImageType(OF_IMAGE_GRAYSCALE);
+        const long long pixels =
+            (long long)file->second.getWidth() * (long long)file->second.getHeight();
         ofImage image;
-        if (!image.load(element.imagePath)) image = standInImage();
+        if (!file->second.isAllocated()) {
+            image = standInImage();
+        } else if (loaded + pixels > RGBMap::maxPagePixels) {
+            ofLogWarning("RGBPage")
+                << "image " << element.imagePath << " stands in grey: the page's "
+                << "images would hold more than " << RGBMap::maxPagePixels << " pixels";
+            image = standInImage();
+        } else {
+            image = file->second;
+        }
+        loaded += (long long)image.getWidth() * (long long)image.getHeight();
         const int index = map.addImagePoint(element.position, std::move(image), element.imagePath);
+        map.points[index].positionAsRead = element.positionAsRead;
         map.setTriggerMode(index, element.trigger);
         map.setPointSize(index, element.width, element.height);
         for (const auto& [name, value] : element.parameters)
@@ -430,8 +556,11 @@ bool RGBPage::loadJson(const ofJson& json) {
                 if (!map.points[index].hasFeature(name)) map.points[index].setFeature(name, value);
     }
     radius = data.radius;
+    radiusAsRead = data.radiusAsRead;
     map.setRadius(data.radius);
-    if (hadFeatures) removeSortItems();
+    // Whatever the map had before: data with an empty "features" builds the
+    // items without leaving the map any feature names to tell by.
+    removeSortItems();
     if (data.hasFeatures) {
         if (data.hasSelected) map.setAxes(data.xFeature, data.yFeature);
         buildSortItems();
@@ -454,7 +583,7 @@ ofJson RGBPage::saveJson() {
     if (!map.featureNames.empty()) json["features"] = map.featureNames;
     auto [xFeature, yFeature] = map.getAxes();
     json["selected"] = ofJson::array({xFeature, yFeature});
-    json["radius"] = radius;
+    json["radius"] = rgbJsonNumber(radius, radiusAsRead);
     if (!map.points.empty()) {
         ofJson points = ofJson::array();
         for (std::size_t i = 0; i < map.points.size(); ++i)

@@ -18,6 +18,7 @@
 //
 // Main thread only, with the window's GL context current.
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 // One image of page data, read and checked.
 struct RgbPointData {
     glm::vec2 position{0, 0};
+    // The numbers as the data held them (see RGBPoint::positionAsRead).
+    glm::dvec2 positionAsRead{0, 0};
     int width = 0;
     int height = 0;
     bool trigger = false;
@@ -48,8 +51,14 @@ struct RgbPageData {
     std::string xFeature;
     std::string yFeature;
     float radius = 0;
+    double radiusAsRead = 0;
     std::vector<RgbPointData> points;
 };
+
+// A float for page data: the number read while value is still its float, so
+// that stored data is written back as it was; else the shortest decimal that
+// reads back to value (0.01 rather than 0.009999999776482582).
+ofJson rgbJsonNumber(float value, double asRead);
 
 // Reads page data into out (loadJson has set data holding "error" aside
 // already). False when the data breaks the format: not an object; "active"
@@ -108,12 +117,41 @@ class RGBPage : public MapPage<RGBMap> {
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
     bool validImage(int index) const { return index >= 0 && index < int(map.points.size()); }
+    // The value of a slider of the folder "settings".
     float sliderValue(const char* name) const;
+    // Whether the slider is the folder's own slider of that name.
+    bool ownSlider(const ofxDatGuiSlider* slider, const ofxDatGuiFolder* folder,
+                   const char* name) const;
     // The double click's dialog: the chosen PNG file at p.
     void addImageFromDialog(glm::vec2 p);
     void buildSortItems();
     void removeSortItems();
+    // Loads the file unless it declares more than RGBMap::maxFilePixels or
+    // more than the room left beside loaded pixels (logged either way).
+    bool loadBounded(ofImage& image, const std::string& path, long long loaded) const;
+    // The slider "Width" or "Height" moved to v: the selected image resized,
+    // its other side as its slider shows it, kept within the page's bounds.
+    void resizeSelected(bool widthMoved, float v);
+
+    // The size behind the slider "Width" or "Height": the share the slider
+    // showed when it was given a size in pixels, and that size, so that
+    // moving the other slider keeps this side to the pixel.
+    struct ShownSize {
+        double share = -1;
+        int size = 0;
+        // The size while the slider shows share, else its value times extent.
+        int pixels(const ofxDatGuiSlider* slider, int extent) const;
+        // Shows pixels as a share of extent (without an event) and keeps both.
+        void show(ofxDatGuiSlider* slider, int pixels, int extent);
+    };
+    // The sliders "Width" and "Height" run from 0 to this share of the map.
+    static constexpr double maxSizeShare = 4;
+    ShownSize shownWidth;
+    ShownSize shownHeight;
 
     float radius = 0.01f;
+    // "radius" as the loaded data held it: written back as it was while the
+    // radius is still that number's float (not a number: none loaded).
+    double radiusAsRead = std::numeric_limits<double>::quiet_NaN();
     PythonML analysis;
 };

@@ -267,7 +267,7 @@ class MapPage : public Page {
     // they belong to.
     void randomizeParameterSliders(const std::map<std::string, float> parameters) {
         for (const auto& entry : parameters)
-            if (ofxDatGuiSlider* slider = panel->getSlider(entry.first))
+            if (ofxDatGuiSlider* slider = panel->getParameterSlider(entry.first))
                 slider->setValue(std::fabs(ofRandom(-1.0f, 1.0f)), true);
     }
 
@@ -382,7 +382,8 @@ void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int co
         if (known->second == value) return;
         if (sharedParameters) map.setParameter(key, value);
         map.setPointParameter(point, key, value);
-        if (ofxDatGuiSlider* slider = panel->getSlider(key)) slider->setValue(value, false);
+        if (ofxDatGuiSlider* slider = panel->getParameterSlider(key))
+            slider->setValue(value, false);
         pushValue({key, value}, valueQueue);
         return;
     }

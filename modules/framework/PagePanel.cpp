@@ -10,14 +10,22 @@ ofRectangle wholePixels(const ofxDatGuiSlider& s) {
 
 }  // namespace
 
+ofxDatGuiSlider* PagePanel::getParameterSlider(const std::string& name) const {
+    for (ofxDatGuiComponent* item : getItems())
+        if (item->getType() == ofxDatGuiType::SLIDER && item->getName() == name)
+            return static_cast<ofxDatGuiSlider*>(item);
+    return nullptr;
+}
+
 void PagePanel::cacheRect(const std::string& name) {
     if (sliderRects.count(name)) return;
-    if (const ofxDatGuiSlider* slider = getSlider(name)) sliderRects[name] = wholePixels(*slider);
+    if (const ofxDatGuiSlider* slider = getParameterSlider(name))
+        sliderRects[name] = wholePixels(*slider);
 }
 
 void PagePanel::refreshRects() {
     for (auto& [name, rect] : sliderRects)
-        if (const ofxDatGuiSlider* slider = getSlider(name)) rect = wholePixels(*slider);
+        if (const ofxDatGuiSlider* slider = getParameterSlider(name)) rect = wholePixels(*slider);
 }
 
 std::string PagePanel::hitTest(int x, int y) const {
@@ -30,7 +38,7 @@ void PagePanel::removeSlider(const std::string& name) {
     auto it = sliderRects.find(name);
     if (it == sliderRects.end()) return;
     // Freed, not only taken out: a page reloads its parameters again and again.
-    if (ofxDatGuiSlider* slider = getSlider(name)) removeItem(slider);
+    if (ofxDatGuiSlider* slider = getParameterSlider(name)) removeItem(slider);
     sliderRects.erase(it);
 }
 

@@ -23,6 +23,11 @@ class PagePanel : public ofxDatGui {
     // Bounds of sliders in window pixels, by slider name, in name order.
     std::map<std::string, ofRectangle> sliderRects;
 
+    // The slider of that name among the panel's own items, not inside a
+    // folder: where the pages add their parameter sliders, apart from their
+    // own sliders (which all sit in folders) whatever a parameter is named.
+    // The cache below finds its sliders here.
+    ofxDatGuiSlider* getParameterSlider(const std::string& name) const;
     // Stores the current bounds of the slider with that name unless the
     // name is cached already (or the panel has no such slider).
     void cacheRect(const std::string& name);

@@ -32,7 +32,9 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 ofJson drawData(const std::string& images) {
     return {
         {"active", true},
-        {"radius", 0.02},
+        // As the golden file holds it: the page writes a radius it read
+        // back as it was (a radius of its own, 0.02, it writes as 0.02).
+        {"radius", 0.019999999552965164},
         {"features", {"a", "b"}},
         {"selected", {"a", "b"}},
         {"points",

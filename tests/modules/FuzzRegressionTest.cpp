@@ -8,7 +8,6 @@
 #include "FuzzInputs.h"
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
-#include "RGBPage.h"
 #include "TriggerPage.h"
 #include "ofJson.h"
 
@@ -114,29 +113,6 @@ TEST(NoisePageDataFuzzInputs, TheModuleSeedsAreTaken) {
         ++seen;
         NoisePageData data;
         EXPECT_TRUE(readNoisePageData(ofJson::parse(bytes.begin(), bytes.end()), data));
-    }
-    EXPECT_GT(seen, 0);
-}
-
-TEST(RgbPageDataFuzzInputs, EachIsReadAndChecked) {
-    auto inputs = fuzzInputs("rgb_page_data");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        fuzzRgbPageData(bytes.data(), bytes.size());
-    }
-}
-
-// The module seeds are page data as the Draw page saves it: each is taken.
-TEST(RgbPageDataFuzzInputs, TheSavedPageSeedsAreTaken) {
-    int seen = 0;
-    for (const auto& [name, bytes] : fuzzInputs("rgb_page_data")) {
-        if (name.rfind("seed-module-", 0) != 0) continue;
-        SCOPED_TRACE(name);
-        ++seen;
-        RgbPageData data;
-        EXPECT_TRUE(readRgbPageData(ofJson::parse(bytes.begin(), bytes.end()), data));
-        EXPECT_FALSE(data.points.empty());
     }
     EXPECT_GT(seen, 0);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -469,7 +470,36 @@ TEST(RGBPage, SavedPageDataLoadsBackIntoAFreshPage) {
     EXPECT_EQ(fresh->saveJson(), saved);
 
     EXPECT_EQ(makePage()->saveJson(),
-              (ofJson{{"active", false}, {"radius", 0.01f}, {"selected", {"", ""}}}));
+              (ofJson{{"active", false}, {"radius", 0.01}, {"selected", {"", ""}}}));
+}
+
+TEST(RGBPage, RadiusAndPositionsAreWrittenInTheShortestFormAndStoredNumbersAsTheyWere) {
+    Images images;
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(images.path("black.png"), 1)));
+    frame(*page);
+    PagePanel& panel = *page->getPanel();
+    panel.getSlider("Radius")->setValue(0.02, true);
+    page->settingsFolder->getSlider("posY")->setValue(0.7, false);
+    page->settingsFolder->getSlider("posX")->setValue(0.3, true);
+    const std::string made = page->saveJson().dump();
+    EXPECT_NE(made.find("\"radius\":0.02,"), std::string::npos) << made;
+    EXPECT_NE(made.find("\"pos\":{\"x\":0.3,\"y\":0.7}"), std::string::npos) << made;
+
+    // Numbers that stored data held are written back as they were, while
+    // they still hold the same float.
+    ofJson stored = pageData(images.path("black.png"), 2);
+    stored["radius"] = 0.019999999552965164;
+    stored["points"][0]["pos"] = {{"x", 0.30000001192092896}, {"y", 0.5}};
+    stored["points"][1]["pos"] = {{"x", 0.3}, {"y", 0.5}};
+    ASSERT_TRUE(page->loadJson(stored));
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["radius"].dump(), "0.019999999552965164");
+    EXPECT_EQ(saved["points"][0]["pos"]["x"].dump(), "0.30000001192092896");
+    EXPECT_EQ(saved["points"][1]["pos"]["x"].dump(), "0.3");
+    page->controlInput("point/0/x", 0.25f);
+    EXPECT_EQ(page->saveJson()["points"][0]["pos"]["x"].dump(), "0.25");
+    EXPECT_EQ(page->saveJson()["points"][0]["pos"]["y"].dump(), "0.5");
 }
 
 TEST(RGBPage, AnAnalysedPageLoadsItsFeaturesAxesAndDropdowns) {
@@ -521,6 +551,45 @@ TEST(RGBPage, AnAnalysedPageLoadsItsFeaturesAxesAndDropdowns) {
     EXPECT_NEAR(page->map.points[2].getPosition().x, 0.4f, 1e-6f);
 }
 
+TEST(RGBPage, ReloadingKeepsOnePairOfSortDropdownsAndFreesTheOldOnes) {
+    Images images;
+    auto page = makePage();
+    auto count = [&](const std::string& name) {
+        int n = 0;
+        for (auto* item : page->getSortPanel()->getItems())
+            n += item->getName() == name;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        ofJson features;
+    };
+    for (const Case& c :
+         {Case{"empty features", ofJson::array()}, Case{"two features", ofJson{"a", "b"}}}) {
+        SCOPED_TRACE(c.what);
+        ofJson data = pageData(images.path("black.png"), 1);
+        data["features"] = c.features;
+        ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+        const std::size_t held = page->getSortPanel()->getHeldCount();
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(page->loadJson(data));
+            frame(*page);
+        }
+        EXPECT_EQ(count("sort-x"), 1);
+        EXPECT_EQ(count("sort-y"), 1);
+        EXPECT_EQ(count("closeSortGui"), 1);
+        EXPECT_EQ(page->getSortPanel()->getHeldCount(), held);
+    }
+    // Data without "features" takes the dropdowns away, and frees them.
+    ofJson plain = pageData(images.path("black.png"), 1);
+    ASSERT_TRUE(page->loadJson(plain));
+    frame(*page);
+    EXPECT_EQ(count("sort-x"), 0);
+    EXPECT_EQ(count("closeSortGui"), 0);
+    EXPECT_EQ(page->getSortPanel()->getHeldCount(), 0u);
+}
+
 TEST(RGBPage, SelectCcThenAReleaseOverAParameterSliderArrangesThatAxis) {
     Images images;
     auto page = makePage(1000);
@@ -564,6 +633,72 @@ TEST(RGBPage, SelectCcThenAReleaseOverAParameterSliderArrangesThatAxis) {
     page->mouseReleased(label->getX() + 5, label->getY() + 5, 0);
     EXPECT_FALSE(page->pickAxisY);
     EXPECT_EQ(page->getSortPanel()->getDropdown("sort-y")->getLabel(), "y:b");
+}
+
+// The parameter sliders at the end of the main panel named name.
+std::vector<ofxDatGuiSlider*> parameterSliders(PagePanel& panel, const std::string& name) {
+    std::vector<ofxDatGuiSlider*> found;
+    for (ofxDatGuiComponent* item : panel.getItems())
+        if (item->getType() == ofxDatGuiType::SLIDER && item->getName() == name)
+            found.push_back(static_cast<ofxDatGuiSlider*>(item));
+    return found;
+}
+
+TEST(RGBPage, AParameterNamedLikeAPanelItemIsAParameterAndNothingElse) {
+    Images images;
+    for (const char* name : {"Radius", "x", "y", "posX", "posY", "Width", "Height"}) {
+        SCOPED_TRACE(name);
+        auto page = makePage(1000);
+        ofJson data = pageData(images.path("black.png"), 1);  // at (0.1, 0.5), 20 x 20
+        data["points"][0]["parameters"] = {{name, 0.25}};
+        // Loaded again and again: one slider for it, never an orphan.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+        PagePanel& panel = *page->getPanel();
+        std::vector<ofxDatGuiSlider*> sliders = parameterSliders(panel, name);
+        ASSERT_EQ(sliders.size(), 1u);
+        EXPECT_EQ(sliders[0]->getLabel(), parameterLabel(name));
+        EXPECT_DOUBLE_EQ(sliders[0]->getValue(), 0.25);
+        page->clearQueues();
+
+        // Moving it sets the image's parameter and sends it, and moves none
+        // of the page's own items.
+        sliders[0]->setValue(0.75, true);
+        const RGBPoint& p = page->map.points[0];
+        EXPECT_FLOAT_EQ(p.getParameter(name), 0.75f);
+        std::vector<ValueMessage> queue = takeValues(*page);
+        ASSERT_EQ(queue.size(), 1u);
+        EXPECT_EQ(queue[0].name, name);
+        EXPECT_FLOAT_EQ(page->getRadius(), 0.01f);
+        EXPECT_FLOAT_EQ(page->map.getRadius(), 0.01f);
+        EXPECT_EQ(page->map.getControls(), (std::vector<glm::vec2>{{0, 0}}));
+        EXPECT_NEAR(p.getPosition().x, 0.1f, 1e-6f);
+        EXPECT_NEAR(p.getPosition().y, 0.5f, 1e-6f);
+        EXPECT_EQ(p.getWidth(), 20);
+        EXPECT_EQ(p.getHeight(), 20);
+
+        // "Random" draws for the parameter's slider, not for the item's.
+        const double radiusShown = panel.getSlider("Radius")->getValue();
+        page->selectedPoint = 0;
+        ofSeedRandom(5);
+        click(panel.getButton("randomParameters"));
+        EXPECT_NE(page->map.points[0].getParameter(name), 0.75f);
+        EXPECT_DOUBLE_EQ(panel.getSlider("Radius")->getValue(), radiusShown);
+        EXPECT_FLOAT_EQ(page->getRadius(), 0.01f);
+
+        // A right release on it removes it, and only it.
+        page->map.active = true;
+        frame(*page);
+        const ofRectangle r = panel.sliderRects.at(name);
+        page->mouseReleased(int(r.getCenter().x), int(r.getCenter().y), 2);
+        EXPECT_TRUE(parameterSliders(panel, name).empty());
+        EXPECT_FALSE(page->map.points[0].hasParameter(name));
+        for (const char* own : {"x", "y", "Radius"})
+            EXPECT_NE(page->controlFolder->getSlider(own), nullptr) << own;
+        for (const char* own : {"posX", "posY", "Width", "Height"})
+            EXPECT_NE(page->settingsFolder->getSlider(own), nullptr) << own;
+    }
 }
 
 TEST(RGBPage, ARightReleaseOnAParameterSliderRemovesIt) {
@@ -691,6 +826,132 @@ TEST(RGBPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
     const ofJson before = page->saveJson();
     EXPECT_TRUE(page->loadJson({{"error", "too few points"}, {"points", 3}}));
     EXPECT_EQ(page->saveJson(), before);
+}
+
+TEST(RGBPage, PageDataDrawingItsImagesBeyondThePagesBoundIsRefusedWhole) {
+    Images images;
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData(images.path("black.png"), 2)));
+    const ofJson before = page->saveJson();
+    // Nine images of 4096 x 4096 (each one within what an image may be):
+    // 151 M pixels, past the page's 134 M.
+    ofJson data = pageData("missing.png", 0);
+    for (int i = 0; i < 9; ++i)
+        data["points"].push_back(imageJson("missing.png", {0, 0}, 4096, 4096));
+    LogCapture log;
+    EXPECT_FALSE(page->loadJson(data));
+    EXPECT_TRUE(log.contains("more than 134217728 pixels"));
+    EXPECT_EQ(page->saveJson(), before);
+    RgbPageData read;
+    EXPECT_FALSE(readRgbPageData(data, read));
+    data["points"].erase(8);
+    EXPECT_TRUE(readRgbPageData(data, read));
+
+    // And more images than a page takes, however small.
+    ofJson many = pageData("missing.png", 0);
+    for (int i = 0; i <= RGBMap::maxImages; ++i)
+        many["points"].push_back(imageJson("missing.png", {0, 0}, 1, 1));
+    EXPECT_FALSE(page->loadJson(many));
+    EXPECT_TRUE(log.contains("more than the 4096 a page takes"));
+    EXPECT_EQ(page->saveJson(), before);
+    many["points"].erase(0);
+    EXPECT_TRUE(readRgbPageData(many, read));
+}
+
+TEST(RGBPage, AnImageFileLargerThanThePageTakesIsRefusedBeforeItIsDecoded) {
+    TempFolder folder;
+    // 8192 x 8192 fits what the toolkit decodes, not what a Draw page takes.
+    const std::string path = (folder / "large.png").string();
+    writeHugeHeaderPng(path, 8192, 8192);
+    auto page = makePage();
+    {
+        LogCapture log;
+        DialogAnswer answer(path);
+        page->mousePressed(pixel({0.5f, 0.5f}).x, pixel({0.5f, 0.5f}).y, 0, true);
+        EXPECT_TRUE(page->map.points.empty());
+        EXPECT_TRUE(log.contains("declares 8192 x 8192 pixels"));
+    }
+    // From page data it stands in grey and keeps its path and size.
+    LogCapture log;
+    ASSERT_TRUE(page->loadJson(pageData(path, 1)));
+    ASSERT_EQ(page->map.points.size(), 1u);
+    EXPECT_TRUE(log.contains("declares 8192 x 8192 pixels"));
+    EXPECT_EQ(page->map.points[0].image.getWidth(), 100);
+    EXPECT_EQ(page->saveJson()["points"][0]["image_path"], path);
+    EXPECT_EQ(page->saveJson()["points"][0]["width"], 20);
+}
+
+TEST(RGBPage, EachImageFileIsReadOncePerLoadHoweverManyImagesNameIt) {
+    Images images;
+    TempFolder folder;
+    const std::string missing = (folder / "gone.png").string();
+    const std::string large = (folder / "large.png").string();
+    writeHugeHeaderPng(large, 8192, 8192);
+    ofJson data = pageData(missing, 3);
+    for (int i = 0; i < 2; ++i) {
+        data["points"].push_back(imageJson(large, {0.2f, 0.2f}, 20, 20));
+        data["points"].push_back(imageJson(images.path("black.png"), {0.3f, 0.3f}, 20, 20));
+    }
+    auto page = makePage();
+    LogCapture log;
+    ASSERT_TRUE(page->loadJson(data));
+    auto lines = [&](const std::string& text) {
+        return std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(lines("couldn't load image from " + missing), 1);
+    EXPECT_EQ(lines("refused image " + large), 1);
+    // Every image still has its own picture: the black file's two are black.
+    ASSERT_EQ(page->map.points.size(), 7u);
+    for (int i : {4, 6}) {
+        EXPECT_EQ(page->map.points[i].image.getWidth(), 20) << i;
+        EXPECT_EQ(page->map.points[i].pixels.getColor(5, 5).r, 0) << i;
+    }
+    for (int i : {0, 1, 2, 3, 5})
+        EXPECT_EQ(page->map.points[i].pixels.getColor(5, 5).r, 200) << i;
+}
+
+TEST(RGBPage, TheSizeSlidersHoldTheRealSizeOfAnImageLargerThanTheMap) {
+    Images images;
+    auto page = makePage(1024);
+    ofJson data = pageData(images.path("black.png"), 2);
+    data["points"][0]["width"] = 2048;
+    data["points"][0]["height"] = 512;
+    data["points"][1]["width"] = 300;
+    data["points"][1]["height"] = 301;
+    ASSERT_TRUE(page->loadJson(data));
+    frame(*page);
+    ofxDatGuiSlider* width = page->settingsFolder->getSlider("Width");
+    ofxDatGuiSlider* height = page->settingsFolder->getSlider("Height");
+    EXPECT_DOUBLE_EQ(width->getValue(), 2.0);
+    EXPECT_DOUBLE_EQ(height->getValue(), 0.5);
+    height->setValue(0.25, true);
+    EXPECT_EQ(page->map.points[0].getWidth(), 2048);
+    EXPECT_EQ(page->map.points[0].getHeight(), 256);
+    width->setValue(3, true);
+    EXPECT_EQ(page->map.points[0].getWidth(), 3072);
+    EXPECT_EQ(page->map.points[0].getHeight(), 256);
+
+    // A side that the slider's two decimals do not show exactly stays to
+    // the pixel while the other moves.
+    page->map.selected = 1;
+    page->showPointParameters(1, page->map.points[1]);
+    width->setValue(0.5, true);
+    EXPECT_EQ(page->map.points[1].getWidth(), 512);
+    EXPECT_EQ(page->map.points[1].getHeight(), 301);
+    height->setValue(0.75, true);
+    EXPECT_EQ(page->map.points[1].getWidth(), 512);
+    EXPECT_EQ(page->map.points[1].getHeight(), 768);
+
+    // Beyond the sliders' reach, the other side still keeps its size.
+    page->map.setPointSize(0, 8192, 100);
+    page->map.selected = 0;
+    page->showPointParameters(0, page->map.points[0]);
+    EXPECT_DOUBLE_EQ(width->getValue(), width->getMax());
+    height->setValue(0.5, true);
+    EXPECT_EQ(page->map.points[0].getWidth(), 8192);
+    EXPECT_EQ(page->map.points[0].getHeight(), 512);
 }
 
 TEST(RGBPage, AParameterNameWithoutASlashIsLabelledByItsWhole) {

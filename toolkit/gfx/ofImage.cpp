@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -14,30 +15,39 @@ namespace {
 // must be one that can be held: a damaged or hostile header must not make
 // the decoder reserve gigabytes. Formats that cannot be read header-only
 // are decoded as they are.
-bool declaredSizeFits(FREE_IMAGE_FORMAT format, const std::string& path) {
-    if (!FreeImage_FIFSupportsNoPixels(format)) return true;
-    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
-    if (!header) return false;
-    const uint64_t w = FreeImage_GetWidth(header), h = FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    if (w > uint64_t(ofImage::maxSide) || h > uint64_t(ofImage::maxSide) ||
-        w * h > uint64_t(ofImage::maxPixels)) {
+bool sizeFits(uint64_t w, uint64_t h, uint64_t pixelBound, const std::string& path) {
+    if (w > uint64_t(ofImage::maxSide) || h > uint64_t(ofImage::maxSide) || w * h > pixelBound) {
         ofLogError("ofImage") << "refused image " << path << ": it declares " << w << " x " << h
-                              << " pixels";
+                              << " pixels (at most " << ofImage::maxSide << " on a side and "
+                              << pixelBound << " in all)";
         return false;
     }
     return true;
 }
 
+bool declaredSizeFits(FREE_IMAGE_FORMAT format, const std::string& path, uint64_t pixelBound) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) return true;
+    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header) return false;
+    const uint64_t w = FreeImage_GetWidth(header), h = FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    return sizeFits(w, h, pixelBound, path);
+}
+
 // FreeImage keeps rows bottom-up and colours as BGR(A) on little-endian
 // machines; pixels here are top-down RGB(A).
-bool decode(const std::string& path, ofPixels& out) {
+bool decode(const std::string& path, ofPixels& out, uint64_t pixelBound) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return false;
-    if (!declaredSizeFits(format, path)) return false;
+    if (!declaredSizeFits(format, path, pixelBound)) return false;
     FIBITMAP* bitmap = FreeImage_Load(format, path.c_str(), 0);
     if (!bitmap) return false;
+    // A format read whole is held to the bound once decoded.
+    if (!sizeFits(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap), pixelBound, path)) {
+        FreeImage_Unload(bitmap);
+        return false;
+    }
     bool grey = FreeImage_GetColorType(bitmap) == FIC_MINISBLACK && FreeImage_GetBPP(bitmap) == 8;
     bool alpha = FreeImage_IsTransparent(bitmap) || FreeImage_GetBPP(bitmap) == 32;
     FIBITMAP* converted = grey    ? FreeImage_ConvertTo8Bits(bitmap)
@@ -77,7 +87,7 @@ ofImage& ofImage::operator=(const ofImage& other) {
     return *this;
 }
 
-bool ofImage::load(const std::string& path) {
+bool ofImage::load(const std::string& path, long long pixelBound) {
     clear();
     std::string full = ofToDataPath(path);
     std::error_code ec;
@@ -85,7 +95,8 @@ bool ofImage::load(const std::string& path) {
         ofLogError("ofImage") << "couldn't load image from " << full << ": file doesn't exist";
         return false;
     }
-    if (!decode(full, pixels_)) {
+    const uint64_t bound = uint64_t(std::clamp(pixelBound, 0LL, maxPixels));
+    if (!decode(full, pixels_, bound)) {
         pixels_.clear();
         ofLogError("ofImage") << "couldn't load image from " << full << ": not a readable image";
         return false;

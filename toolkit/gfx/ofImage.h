@@ -24,7 +24,10 @@ class ofImage {
 
     // False (logged) when the file is missing or not an image, or declares
     // a size beyond maxSide or maxPixels; the image is then empty.
-    bool load(const std::string& path);
+    bool load(const std::string& path) { return load(path, maxPixels); }
+    // The same with a tighter bound on the pixels in all (at most
+    // maxPixels): for callers that hold many images or must not wait long.
+    bool load(const std::string& path, long long pixelBound);
     void allocate(int width, int height, ofImageType type);
     void clear();
     bool isAllocated() const { return pixels_.isAllocated(); }
