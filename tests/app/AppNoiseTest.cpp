@@ -86,6 +86,7 @@ TEST(NoiseModule, DrivingAFreshInterpolateModuleItsValuesReachAnOscReceiver) {
     const int out = osctest::listenOnFreePort(peer);
     AppHarness h;
     REQUIRE_APP(h);
+    ofSeedRandom(11);
     h.app->addModule("noise", 0.2f, 0.2f);
     h.app->addModule("interpolate", 0.5f, 0.2f);
     const glm::vec2 center(0.3f, 0.6f), radius(0.1f, 0.2f);
@@ -104,9 +105,12 @@ TEST(NoiseModule, DrivingAFreshInterpolateModuleItsValuesReachAnOscReceiver) {
 
     h.app->graph.modules()[1]->clearQueues();  // the loaded point 0's values
 
-    h.frame(30);
-    std::vector<ofxOscMessage> got = osctest::receive(peer, 20);
-    ASSERT_GE(got.size(), 20u) << "the wandering cursor sends a value every frame or so";
+    // A value leaves only when the counted weights change: where the noise
+    // turns, the point can stay within a pixel of the counting image for a
+    // few frames, so its starting phases come from a fixed seed.
+    h.frame(60);
+    std::vector<ofxOscMessage> got = osctest::receive(peer, 10);
+    ASSERT_GE(got.size(), 10u) << "the wandering cursor sends its values";
     std::vector<float> sent;
     for (const ofxOscMessage& m : got) {
         ASSERT_EQ(m.getNumArgs(), 1u);
