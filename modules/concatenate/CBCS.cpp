@@ -152,7 +152,7 @@ void CBCS::search() {
     lastCursor = cursor;
     circleChanged = false;
     // Not a number fails every comparison and is no place to search.
-    const bool inside = cursor.x > 0 && cursor.x <= 1 && cursor.y >= 0 && cursor.y <= 1;
+    const bool inside = cursor.x >= 0 && cursor.x <= 1 && cursor.y >= 0 && cursor.y <= 1;
     if (!moved || !inside) return;
     // Never a tree older than the units: units added since the last rebuild
     // are taken in first.

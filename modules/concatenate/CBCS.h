@@ -42,8 +42,9 @@ class CBCS : public BaseMap<Point> {
 
     // Allocates both layers (white, the units layer opaque) and the dots' shader.
     void setup(int width, int height) override;
-    // The search (when active, the cursor within x in (0, 1] and y in [0, 1],
-    // and it moved or the circle changed since the last search), then the view.
+    // The search (when active, the cursor within the square, its edges
+    // included, and it moved or the circle changed since the last search),
+    // then the view.
     void update() override;
     // The view stretched into (x, y, w, h), and the nearest unit's name.
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;

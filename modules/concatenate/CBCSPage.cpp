@@ -31,9 +31,8 @@ void CBCSPage::setup(const std::string& name, int mapWidth, int mapHeight, int w
     map.highlight = true;
     map.active = false;
     map.driftSpeed = 0;
-    // Outside the square: nothing is searched until the cursor is placed.
-    map.setCursor({-1, -1});
     setupMapPage(name, width, std::move(pageFont), bound);
+    map.setCursor(controlSliders());
     setupAnalysis();
     addGui();
 }

@@ -306,6 +306,17 @@ class MapPage : public Page {
         return inside(*panel);
     }
 
+    // Where the "x" and "y" sliders stand, y not inverted (0 at the top):
+    // where a map page's cursor starts, so that a controller sending one
+    // coordinate at a time moves it from where the sliders show it.
+    glm::vec2 controlSliders() const {
+        auto at = [this](const char* name) {
+            const ofxDatGuiSlider* slider = panel ? panel->getSlider(name) : nullptr;
+            return slider ? float(slider->getValue()) : 0.5f;
+        };
+        return {at("x"), at("y")};
+    }
+
     // The set-up every map page shares, after its map's own: the panel
     // column's width, the square, the queue bound, the common panels and a
     // copy of the font.

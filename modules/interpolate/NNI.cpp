@@ -464,7 +464,14 @@ void NNI::arrangeByParameter(int axis, const std::string& name) {
 }
 
 void NNI::setCursor(glm::vec2 p) {
-    if (p.x > 0 && p.x < 1 && p.y > 0 && p.y < 1) cursor = p;
+    // Not a number fails both comparisons and is refused with the rest.
+    auto onSquare = [](float v) { return v >= 0 && v <= 1; };
+    if (!onSquare(p.x) || !onSquare(p.y)) return;
+    // The cursor stays strictly inside the square; a coordinate on its edge
+    // is taken as the nearest place inside, so that a controller reaches
+    // the edges one coordinate at a time.
+    auto inside = [](float v) { return std::clamp(v, edgeInset, 1 - edgeInset); };
+    cursor = {inside(p.x), inside(p.y)};
 }
 
 void NNI::setControlCursor(glm::vec2 p, bool skip) {

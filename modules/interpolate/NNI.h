@@ -36,6 +36,11 @@
 
 class NNI : public BaseMap<Point> {
   public:
+    // How far inside the square an edge coordinate of the cursor is taken:
+    // far below a pixel of any image the map renders, so the cursor's cell
+    // there is the edge's.
+    static constexpr float edgeInset = 1e-6f;
+
     NNI() = default;
 
     void setup(int width, int height) override;
@@ -64,7 +69,10 @@ class NNI : public BaseMap<Point> {
 
     glm::vec2 getCursor() const { return cursor; }
     std::vector<glm::vec2> getCursors() const { return {cursor}; }
-    // Taken only strictly inside the unit square.
+    // Taken only strictly inside the unit square: a coordinate on its edge
+    // (0 or 1) is taken edgeInset inside, so that the edges' values can be
+    // reached; a position with a coordinate beyond the square, or not a
+    // number, is ignored.
     void setCursor(glm::vec2 p);
     void setControlCursor(glm::vec2 p, bool skip);
     void setShowCursorCell(bool show) { showCursorCell = show; }
@@ -73,7 +81,8 @@ class NNI : public BaseMap<Point> {
 
     int maxPoints = 128;
     int sampleSize = 200;
-    glm::vec2 cursor{0, 0};
+    // The centre, where the page's "x" and "y" sliders start.
+    glm::vec2 cursor{0.5f, 0.5f};
     bool cellsStale = true;
     bool showCursorCell = false;
     ofShader shader;

@@ -69,6 +69,7 @@ void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
     map.setShowCursorCell(true);
     map.highlight = true;
     setupMapPage(name, width, std::move(pageFont), bound);
+    map.setCursor(controlSliders());
     setupAnalysis();
     addGui();
 }

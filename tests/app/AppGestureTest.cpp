@@ -90,8 +90,8 @@ TEST(GestureInGraph, AMouseDragOverAnInterpolatePageIsRecordedByTheGesturePageNo
     }
 
     // Played into the Interpolate module over a connection, it moves the
-    // cursor along the same path. The cursor starts in the map's corner,
-    // from where one coordinate alone cannot move it: the mouse puts it in.
+    // cursor along the same path from where it stands (the mouse put it
+    // there, off the path).
     h.loop().notifyMouseMoved(300, 450);
     ASSERT_EQ(nniPage(app, 0).getMap().getCursor(), glm::vec2(0.5f, 0.75f));
     app.graph.connect(edge("gesture/1", "interpolate/1"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "AppHarness.h"
@@ -13,6 +14,7 @@
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
 #include "OpenSetState.h"
+#include "OscTestSupport.h"
 #include "TempFolder.h"
 #include "ofMath.h"
 
@@ -58,7 +60,7 @@ TEST(NoiseModule, ANewModuleIsInactiveAndItsConnectionsCarryNothing) {
     EXPECT_EQ(noiseOf(h, 0).getCanvas().getHeight(), 1024);
 }
 
-TEST(NoiseModule, ConnectedToAnInterpolateModuleItMovesTheCursorWithinItsBoxEveryFrame) {
+TEST(NoiseModule, ConnectedToAFreshInterpolateModuleItMovesTheCursorWithinItsBoxEveryFrame) {
     AppHarness h;
     REQUIRE_APP(h);
     h.app->addModule("noise", 0.2f, 0.2f);
@@ -66,13 +68,8 @@ TEST(NoiseModule, ConnectedToAnInterpolateModuleItMovesTheCursorWithinItsBoxEver
     const glm::vec2 center(0.3f, 0.6f), radius(0.1f, 0.2f);
     ASSERT_TRUE(h.app->graph.modules()[0]->loadJson(noiseData(true, center, radius, {5, 5})));
     h.app->graph.connect(edge("noise/1", "interpolate/1"));
-    // The cursor starts at (0, 0), where one coordinate alone cannot move
-    // it: it is placed once with the mouse over the page's square.
-    h.app->viewMode = 1;
-    h.app->selectModule(1);
-    h.frame();
-    h.app->mouseMoved(450, 150);
-    h.app->viewMode = 0;
+    // No cursor was ever placed: "control/x" comes first in every frame,
+    // and moves the cursor from where the sliders stand.
     glm::vec2 first(-1);
     for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
@@ -85,6 +82,55 @@ TEST(NoiseModule, ConnectedToAnInterpolateModuleItMovesTheCursorWithinItsBoxEver
         if (i == 0) first = p;
     }
     EXPECT_NE(mapOf(h, 1).getCursor(), first) << "the cursor wanders";
+}
+
+TEST(NoiseModule, DrivingAFreshInterpolateModuleItsValuesReachAnOscReceiver) {
+    ofxOscReceiver peer;
+    const int out = osctest::listenOnFreePort(peer);
+    AppHarness h;
+    REQUIRE_APP(h);
+    ofSeedRandom(11);
+    h.app->addModule("noise", 0.2f, 0.2f);
+    h.app->addModule("interpolate", 0.5f, 0.2f);
+    const glm::vec2 center(0.3f, 0.6f), radius(0.1f, 0.2f);
+    ASSERT_TRUE(h.app->graph.modules()[0]->loadJson(noiseData(true, center, radius, {5, 5})));
+    // Two points on a line across: the value is (x - 0.1) / 0.8 between
+    // them, whatever y, so the box's x range 0.2 to 0.4 gives 0.125 to 0.375.
+    const ofJson points = {
+        {{"id", 0}, {"pos", {{"x", 0.1}, {"y", 0.5}}}, {"parameters", {{"1/7", 0.0}}}},
+        {{"id", 1}, {"pos", {{"x", 0.9}, {"y", 0.5}}}, {"parameters", {{"1/7", 1.0}}}}};
+    ASSERT_TRUE(h.app->graph.modules()[1]->loadJson(
+        {{"active", true}, {"parameters", {"1/7"}}, {"points", points}}));
+    h.app->addOscOut("127.0.0.1", std::to_string(out), 0.8f, 0.2f);
+    const std::string outName = "osc:127.0.0.1:" + std::to_string(out);
+    h.app->graph.connect(edge("noise/1", "interpolate/1"));
+    h.app->graph.connect(edge("interpolate/1", outName, false, true));
+
+    h.app->graph.modules()[1]->clearQueues();  // the loaded point 0's values
+
+    // A value leaves only when the counted weights change: where the noise
+    // turns, the point can stay within a pixel of the counting image for a
+    // few frames, so its starting phases come from a fixed seed.
+    h.frame(60);
+    std::vector<ofxOscMessage> got = osctest::receive(peer, 10);
+    ASSERT_GE(got.size(), 10u) << "the wandering cursor sends its values";
+    std::vector<float> sent;
+    for (const ofxOscMessage& m : got) {
+        ASSERT_EQ(m.getNumArgs(), 1u);
+        sent.push_back(m.getArgAsFloat(0));
+    }
+    // The first frame's value is the centre's, where the cursor starts; the
+    // point's position reaches the module in that frame's routing.
+    EXPECT_NEAR(sent.front(), 0.5f, 0.01f);
+    sent.erase(sent.begin());
+    for (float v : sent) {
+        EXPECT_GE(v, 0.125f - 0.01f);
+        EXPECT_LE(v, 0.375f + 0.01f);
+    }
+    EXPECT_GT(
+        *std::max_element(sent.begin(), sent.end()) - *std::min_element(sent.begin(), sent.end()),
+        0.001f)
+        << "the values follow the wandering point";
 }
 
 TEST(NoiseModule, ConnectedToAnotherNoiseModuleItMovesThatModulesBoxCentre) {

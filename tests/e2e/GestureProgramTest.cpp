@@ -22,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using program::loadSet;
 using program::untitledWindow;
-using program::xdo;
 using setdoc::connection;
 using setdoc::module;
 using Clock = std::chrono::steady_clock;
@@ -119,37 +118,11 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
     const std::size_t loadingFrom = dump.lines.size();
     ASSERT_TRUE(loadSet(window, dir / "gesture.vrk")) << "the set did not load";
 
-    // The Interpolate cursor starts in the map's corner, from where one
-    // coordinate at a time cannot move it: its page is opened (two presses
-    // on its box at (0.4, 0.3)) and the pointer rests in its square, until
-    // the module sends a value. A slow program (a sanitizer build on a busy
-    // machine) can take the two presses for single ones: then they are made
-    // again from the graph view.
-    //
-    // The loaded module, active, sends its value at the corner once, on its
-    // first frame. That is waited for first: on a slow program it can come
-    // after the presses, and would be taken for the value of the pointer.
+    // The loaded module, active, sends its value at the centre once, on its
+    // first frame, where its cursor starts; no cursor is ever placed with
+    // the pointer, so the played path alone moves it.
     ASSERT_TRUE(dump.until("channel1/control1 f", loadingFrom, 10s))
         << "the loaded Interpolate module sent nothing";
-    dump.watch(300ms);
-    bool placed = false;
-    for (int attempt = 1; attempt <= 4 && !placed; ++attempt) {
-        const std::size_t from = dump.lines.size();
-        xdo({"mousemove", "--window", window, "370", "190"});
-        xdo({"click", "--repeat", "2", "--delay", "100", "1"});
-        dump.watch(300ms * attempt);
-        xdo({"mousemove", "--window", window, "300", "300"});
-        xdo({"mousemove", "--window", window, "310", "305"});
-        placed = dump.until("channel1/control1 f", from, 3s);
-        if (!placed) {
-            xdo({"key", "--window", window, "Escape"});
-            dump.watch(500ms);
-        }
-    }
-    ASSERT_TRUE(placed) << "the Interpolate page never took the pointer";
-    // Back to the graph view, which draws in a fraction of a frame: the
-    // frames keep an even pace while recording and playing.
-    xdo({"key", "--window", window, "Escape"});
     dump.watch(300ms);
 
     auto send = [&](const std::string& address, float value) {

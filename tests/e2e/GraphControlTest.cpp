@@ -74,7 +74,7 @@ TEST(GraphControl, AnOscsendActiveMessageSwitchesOnOnlyTheModuleItNames) {
     EXPECT_FALSE(mapOf(h, 0).active);
 }
 
-TEST(GraphControl, GlobalControlXReachesEveryConnectedModuleAndNoOther) {
+TEST(GraphControl, GlobalControlXAloneMovesEveryConnectedFreshModuleAndNoOther) {
     int port = osctest::freeUdpPort();
     AppHarness h;
     REQUIRE_APP(h);
@@ -85,23 +85,12 @@ TEST(GraphControl, GlobalControlXReachesEveryConnectedModuleAndNoOther) {
     connectFromOscIn(h, port, "interpolate/1");
     connectFromOscIn(h, port, "interpolate/2");
 
-    // The cursor starts at (0, 0), where one coordinate alone cannot move
-    // it: each page's cursor is first placed with the mouse over its square
-    // (600 x 600 at the window's left edge).
-    h.app->viewMode = 1;
-    for (int i = 0; i < 3; ++i) {
-        h.app->selectModule(i);
-        h.frame();
-        h.app->mouseMoved(150, 300);
-        ASSERT_NEAR(mapOf(h, i).getCursor().x, 0.25f, 0.01f) << i;
-    }
-    h.app->viewMode = 0;
-    h.frame();
-
+    // No cursor was ever placed: each stands where its sliders do.
     send(h, port, "/global/control/x", "0.75");
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FLOAT_EQ(mapOf(h, i).getCursor().x, 0.75f) << i;
-        EXPECT_NEAR(mapOf(h, i).getCursor().y, 0.5f, 0.01f) << i;
-    }
-    EXPECT_NEAR(mapOf(h, 2).getCursor().x, 0.25f, 0.01f);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(mapOf(h, i).getCursor(), glm::vec2(0.75f, 0.5f)) << i;
+    EXPECT_EQ(mapOf(h, 2).getCursor(), glm::vec2(0.5f, 0.5f));
+    send(h, port, "/global/control/y", "0");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(mapOf(h, i).getCursor(), glm::vec2(0.75f, NNI::edgeInset)) << i;
 }

@@ -186,7 +186,8 @@ TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
     EXPECT_TRUE(page->getSendsMultiValues());
     EXPECT_TRUE(page->getSendsStrings());
     EXPECT_EQ(page->getAddress(), "/cbcs");
-    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(-1, -1));
+    // The cursor starts where the "x" and "y" sliders stand.
+    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(0.5f, 0.5f));
     EXPECT_EQ(page->getMap().getMaxUnits(), 15);
     EXPECT_FLOAT_EQ(page->getMap().getRadius(), 0.05f);
     EXPECT_TRUE(page->getMap().highlight);
@@ -226,26 +227,76 @@ TEST(CBCSPage, TheArrangeItemsSetTheAnalysisOptions) {
     EXPECT_EQ(page->map.points[1].getPosition(), glm::vec2(1, 0));
 }
 
-TEST(CBCSPage, TheCursorSlidersSearchOnlyOnceXIsAboveZero) {
+TEST(CBCSPage, EachCursorSliderMovesItsOwnCoordinateOfANewPageAndSearchesThere) {
     auto page = makePage();
     ASSERT_TRUE(page->loadJson(pageData(3)));  // at x 0.1 to 0.12, y 0.5
+    frame(*page);
+    EXPECT_TRUE(page->getMap().getSelection().empty()) << "none near the centre";
     PagePanel& panel = *page->getPanel();
-    panel.getSlider("y")->setValue(0.6, true);
-    EXPECT_EQ(page->selectedControl, "slider/y");
-    panel.getSlider("x")->setValue(0, true);
+    panel.getSlider("x")->setValue(0.11, true);
     EXPECT_EQ(page->selectedControl, "slider/x");
     frame(*page);
-    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(0, 0.6f));
-    EXPECT_TRUE(page->getMap().getSelection().empty());
-    panel.getSlider("y")->setValue(0.5, true);
-    panel.getSlider("x")->setValue(0.11, true);
-    frame(*page);
+    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(0.11f, 0.5f));
     EXPECT_EQ(page->getMap().getSelection().size(), 3u);
+    panel.getSlider("y")->setValue(0.9, true);
+    EXPECT_EQ(page->selectedControl, "slider/y");
+    frame(*page);
+    EXPECT_TRUE(page->getMap().getSelection().empty());
 
     // With MIDI learn on a slider only picks itself.
     page->controlLearn = true;
     panel.getSlider("x")->setValue(0.9, true);
     EXPECT_FLOAT_EQ(page->getMap().getCursor().x, 0.11f);
+}
+
+TEST(CBCSPage, AFreshCursorTakesOneCoordinateAtATimeAndSearchesAtTheEdges) {
+    // A unit in the middle of each edge and one left of the centre; the
+    // search radius (0.05) finds one at a time.
+    ofJson data = {
+        {"active", true},
+        {"radius", 0.1},
+        {"selected", {"", ""}},
+        {"points",
+         {unitObject("left", 0, 0.5), unitObject("right", 1, 0.5), unitObject("top", 0.5, 0),
+          unitObject("bottom", 0.5, 1), unitObject("mid", 0.3, 0.5)}}};
+    data["midi"] = ofJson::array(
+        {{{"name", "slider/x"}, {"value", "1/1"}}, {{"name", "slider/y"}, {"value", "1/2"}}});
+    struct Step {
+        const char* axis;
+        float value;
+        const char* found;  // "" for none
+    };
+    const Step steps[] = {{"x", 0.3f, "mid"}, {"x", 0, "left"}, {"x", 1, "right"},
+                          {"x", 0.5f, ""},    {"y", 0, "top"},  {"y", 1, "bottom"}};
+    // Through control addresses and through control changes mapped to the
+    // sliders (CC 0 and 127).
+    for (const bool midi : {false, true}) {
+        SCOPED_TRACE(midi ? "mapped MIDI" : "control address");
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(data));
+        frame(*page);
+        page->clearQueues();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.axis) + " " + std::to_string(s.value));
+            const bool x = s.axis[0] == 'x';
+            if (midi)
+                page->midiInput("keys", 1, x ? 1 : 2, std::round(s.value * 127) / 127);
+            else
+                page->setControl(std::string("control/") + s.axis, s.value);
+            frame(*page);
+            const std::vector<int> selection = page->getMap().getSelection();
+            if (*s.found == 0) {
+                EXPECT_TRUE(selection.empty());
+                continue;
+            }
+            ASSERT_EQ(selection.size(), 1u);
+            EXPECT_EQ(page->getMap().points[std::size_t(selection[0])].getName(), s.found);
+            const std::vector<std::string>& sent = page->takeStringOutputs();
+            ASSERT_FALSE(sent.empty()) << "the unit found is sent";
+            EXPECT_EQ(sent[0], std::string("0;") + s.found + ";0");
+            page->clearQueues();
+        }
+    }
 }
 
 TEST(CBCSPage, SelectedUnitsLeaveAsPositionsInTheSingleFileAndAsRankNamePositionStrings) {
@@ -338,7 +389,7 @@ TEST(CBCSPage, TheMouseMovesTheCursorOverTheSquareWhileShownAndARightReleaseDele
     ASSERT_TRUE(page->loadJson(pageData(3)));
     const glm::ivec2 at = pixel({0.11f, 0.5f});
     page->mouseMoved(at.x, at.y);  // not shown: ignored
-    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(-1, -1));
+    EXPECT_EQ(page->getMap().getCursor(), glm::vec2(0.5f, 0.5f));
     frame(*page);
     page->mouseMoved(at.x, at.y);
     EXPECT_TRUE(page->isMouseInside());

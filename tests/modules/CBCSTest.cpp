@@ -115,13 +115,13 @@ TEST(CBCS, FortyUnitsInTheCircleGiveTheFifteenNearestAndThirtyOutputEntries) {
     }
 }
 
-TEST(CBCS, OnlyACursorWithXInZeroToOneAndYInTheSquareSearches) {
+TEST(CBCS, OnlyACursorOnTheSquareItsEdgesIncludedSearches) {
     struct Case {
         glm::vec2 cursor;
         bool searches;
     };
     const float nan = std::nanf("");
-    const Case cases[] = {{{0, 0.5f}, false},     {{0.5f, 0}, true},       {{1, 1}, true},
+    const Case cases[] = {{{0, 0.5f}, true},      {{0.5f, 0}, true},       {{1, 1}, true},
                           {{1.01f, 0.5f}, false}, {{0.5f, -0.01f}, false}, {{-1, -1}, false},
                           {{nan, 0.5f}, false},   {{0.5f, nan}, false}};
     for (const Case& c : cases) {

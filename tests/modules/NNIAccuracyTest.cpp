@@ -180,3 +180,41 @@ TEST(NNIAccuracy, CountedWeightsMatchACountOfTheSamePixelsOnTheCpu) {
         EXPECT_LT(worst, 1e-3) << count << " points";
     }
 }
+
+TEST(NNIAccuracy, ACursorSetOnTheSquaresEdgeGetsTheEdgesExactWeights) {
+    // A controller's 0 and 1: the cursor is taken just inside the edge, and
+    // its cell there, half of what it is inside, is still counted.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<double> distances;
+    for (int c = 0; c < 10; ++c) {
+        std::vector<glm::vec2> positions;
+        for (int i = 0; i < 20; ++i)
+            positions.push_back({unit(random), unit(random)});
+        NNI map = makeMap(positions, 1024);
+        giveOneHotParameters(map);
+        for (int k = 0; k < 12; ++k) {
+            const float along = unit(random);
+            const glm::vec2 edge[] = {{0, along}, {1, along}, {along, 0}, {along, 1}};
+            const glm::vec2 onEdge = edge[k % 4];
+            map.setCursor(onEdge);
+            auto counted = weightsAt(map, map.getCursor());
+            EXPECT_GT(queryCellPixels(map), 0) << onEdge.x << ", " << onEdge.y;
+            auto exact = sibsonWeights(positions, onEdge);
+            double l1 = 0;
+            for (std::size_t i = 0; i < exact.size(); ++i)
+                l1 += std::abs(double(counted[i]) - exact[i]);
+            distances.push_back(l1);
+        }
+    }
+    std::sort(distances.begin(), distances.end());
+    double sum = 0;
+    for (double d : distances)
+        sum += d;
+    std::cout << "edge cursors: mean L1 " << sum / double(distances.size()) << ", worst "
+              << distances.back() << "\n";
+    // About one and a half times what this renderer gives (0.0038 and
+    // 0.024): as close as inside the square with as many points.
+    EXPECT_LT(sum / double(distances.size()), 0.006);
+    EXPECT_LT(distances.back(), 0.036);
+}

@@ -105,7 +105,10 @@ TEST(NNIPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
     EXPECT_TRUE(page->map.showCursorCell);
     EXPECT_TRUE(page->map.highlight);
     EXPECT_FALSE(page->map.active);
-    EXPECT_EQ(page->map.cursor, glm::vec2(0, 0));
+    // The cursor starts where the "x" and "y" sliders stand.
+    EXPECT_EQ(page->map.cursor, glm::vec2(0.5f, 0.5f));
+    EXPECT_EQ(page->getPanel()->getSlider("x")->getValue(), 0.5);
+    EXPECT_EQ(page->getPanel()->getSlider("y")->getValue(), 0.5);
 
     std::vector<std::string> args = page->analysis.getArguments();
     ASSERT_GE(args.size(), 8u);
@@ -243,14 +246,16 @@ TEST(NNIPage, TheAddInputLearnsNothingWithoutASelectedPoint) {
     EXPECT_TRUE(page->map.parameterTable.empty());
 }
 
-TEST(NNIPage, TheCursorStartsAtTheCornerSoTheSlidersAloneCannotMoveIt) {
+TEST(NNIPage, EachCursorSliderMovesItsOwnCoordinateOfANewPageAndTheMouseBoth) {
     auto page = makePage();
     frame(*page);
     ofxDatGuiSlider* x = page->getPanel()->getSlider("x");
     ofxDatGuiSlider* y = page->getPanel()->getSlider("y");
     x->setValue(0.3, true);
-    EXPECT_EQ(page->map.getCursor(), glm::vec2(0, 0));
+    EXPECT_EQ(page->map.getCursor(), glm::vec2(0.3f, 0.5f));
     EXPECT_EQ(page->selectedControl, "slider/x");
+    x->setValue(0, true);  // the edge: just inside it
+    EXPECT_EQ(page->map.getCursor(), glm::vec2(NNI::edgeInset, 0.5f));
 
     // Mouse Control on: the pointer over the square sets both coordinates.
     glm::ivec2 at = pixel({0.5f, 0.25f});
@@ -270,6 +275,74 @@ TEST(NNIPage, TheCursorStartsAtTheCornerSoTheSlidersAloneCannotMoveIt) {
     x->setValue(0.9, true);
     EXPECT_NEAR(page->map.getCursor().x, 0.5f, 0.01f);
     EXPECT_EQ(page->selectedControl, "slider/x");
+}
+
+// Four points at the quarters: "1/1" is 0 on the left two and 1 on the right
+// two, "1/2" 0 on the top two and 1 on the bottom two. Near an edge the
+// cursor's cell lies within the two points beside it, so the edge's value of
+// the parameter across it is exactly 0 or 1. "x" and "y" are mapped to the
+// MIDI sources 1/1 and 1/2.
+ofJson quarterPoints() {
+    ofJson data = {{"active", true}, {"parameters", {"1/1", "1/2"}}, {"points", ofJson::array()}};
+    for (int i = 0; i < 4; ++i) {
+        const int right = i % 2, bottom = i / 2;
+        data["points"].push_back({{"id", i},
+                                  {"pos", {{"x", 0.25 + 0.5 * right}, {"y", 0.25 + 0.5 * bottom}}},
+                                  {"parameters", {{"1/1", right}, {"1/2", bottom}}}});
+    }
+    data["midi"] = ofJson::array(
+        {{{"name", "slider/x"}, {"value", "1/1"}}, {{"name", "slider/y"}, {"value", "1/2"}}});
+    return data;
+}
+
+TEST(NNIPage, AFreshCursorTakesOneCoordinateAtATimeAndReachesTheEdgesValues) {
+    // Each step sends one coordinate, as a controller does; the values are
+    // those of the two parameters, a range where the value is a blend.
+    struct Range {
+        float lo, hi;
+    };
+    struct Step {
+        const char* axis;
+        float value;
+        glm::vec2 cursor;
+        Range across, down;
+    };
+    const float in = NNI::edgeInset;
+    const Range half = {0.49f, 0.51f};
+    const Step steps[] = {{"x", 0.25f, {0.25f, 0.5f}, {0.02f, 0.45f}, half},
+                          {"y", 0.6f, {0.25f, 0.6f}, {0.02f, 0.45f}, {0.55f, 0.95f}},
+                          {"x", 0, {in, 0.6f}, {0, 0.001f}, {0.55f, 0.95f}},
+                          {"x", 1, {1 - in, 0.6f}, {0.999f, 1}, {0.55f, 0.95f}},
+                          {"y", 0, {1 - in, in}, {0.999f, 1}, {0, 0.001f}},
+                          {"y", 1, {1 - in, 1 - in}, {0.999f, 1}, {0.999f, 1}}};
+    // Through control addresses ("control/x" from OSC, Noise or Gesture) and
+    // through a control change mapped to the slider, CC 0 and 127 giving 0
+    // and 1.
+    for (const bool midi : {false, true}) {
+        SCOPED_TRACE(midi ? "mapped MIDI" : "control address");
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(quarterPoints()));
+        frame(*page);
+        page->clearQueues();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.axis) + " " + std::to_string(s.value));
+            const bool x = s.axis[0] == 'x';
+            if (midi)
+                page->midiInput("keys", 1, x ? 1 : 2, std::round(s.value * 127) / 127);
+            else
+                page->setControl(std::string("control/") + s.axis, s.value);
+            EXPECT_EQ(page->map.getCursor(), s.cursor);
+            frame(*page);
+            const std::vector<ValueMessage> out = page->takeValueQueue();
+            ASSERT_EQ(out.size(), 2u) << "the move sends both values";
+            EXPECT_EQ(out[0].name, "1/1");
+            EXPECT_GE(out[0].value, s.across.lo);
+            EXPECT_LE(out[0].value, s.across.hi);
+            EXPECT_GE(out[1].value, s.down.lo);
+            EXPECT_LE(out[1].value, s.down.hi);
+            page->clearQueues();
+        }
+    }
 }
 
 TEST(NNIPage, LoadingThreePointsSelectsTheFirstAndQueuesItsValues) {
@@ -712,7 +785,7 @@ TEST(NNIPage, AnActiveMapSendsTheInterpolatedValuesWhenTheyChange) {
     data["active"] = true;
     ASSERT_TRUE(page->loadJson(data));
     page->setControl("control/x", 0.3f);
-    EXPECT_EQ(page->map.getCursor(), glm::vec2(0, 0));  // y stays 0: refused
+    EXPECT_EQ(page->map.getCursor(), glm::vec2(0.3f, 0.5f));
     frame(*page);
     page->clearQueues();
     frame(*page);

@@ -181,24 +181,35 @@ TEST(NNI, SetPaletteRecoloursTheCellsAndAnEmptyListChangesNothing) {
     EXPECT_TRUE(colorNear(colorAt(pixelsOf(map.view()), {0.9f, 0.5f}), single[0], 1));
 }
 
-TEST(NNI, SetCursorTakesOnlyPositionsStrictlyInsideTheUnitSquare) {
+TEST(NNI, SetCursorKeepsTheCursorStrictlyInsideTakingTheEdgesJustInside) {
+    const float in = NNI::edgeInset;
     struct Case {
         glm::vec2 p;
-        bool taken;
+        glm::vec2 cursor;  // (0.25, 0.75) where the position is ignored
     };
-    const Case cases[] = {{{0, 0.5f}, false},   {{0.5f, 1}, false},      {{1, 0.5f}, false},
-                          {{0.5f, 0}, false},   {{-0.1f, 2}, false},     {{NAN, 0.5f}, false},
-                          {{0.5f, 0.5f}, true}, {{1e-6f, 0.9999f}, true}};
+    const Case cases[] = {{{0, 0.5f}, {in, 0.5f}},
+                          {{0.5f, 1}, {0.5f, 1 - in}},
+                          {{1, 0.5f}, {1 - in, 0.5f}},
+                          {{0.5f, 0}, {0.5f, in}},
+                          {{0, 1}, {in, 1 - in}},
+                          {{0.5f, 0.5f}, {0.5f, 0.5f}},
+                          {{1e-6f, 0.9999f}, {1e-6f, 0.9999f}},
+                          {{-0.1f, 0.5f}, {0.25f, 0.75f}},
+                          {{0.5f, 1.01f}, {0.25f, 0.75f}},
+                          {{-0.1f, 2}, {0.25f, 0.75f}},
+                          {{NAN, 0.5f}, {0.25f, 0.75f}},
+                          {{0.5f, NAN}, {0.25f, 0.75f}}};
     for (const auto& c : cases) {
         NNI map;
         map.setCursor({0.25f, 0.75f});
         map.setCursor(c.p);
-        EXPECT_EQ(map.getCursor() == c.p, c.taken) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(map.getCursor(), c.cursor) << c.p.x << ", " << c.p.y;
         EXPECT_EQ(map.getCursors().size(), 1u);
     }
     NNI map;
+    EXPECT_EQ(map.getCursor(), glm::vec2(0.5f, 0.5f)) << "a new map's cursor is the centre";
     map.setControlCursor({0.4f, 0.4f}, true);
-    EXPECT_EQ(map.getCursor(), glm::vec2(0, 0));
+    EXPECT_EQ(map.getCursor(), glm::vec2(0.5f, 0.5f));
     map.setControlCursor({0.4f, 0.4f}, false);
     EXPECT_EQ(map.getCursors()[0], glm::vec2(0.4f, 0.4f));
 }
