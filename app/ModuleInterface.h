@@ -47,6 +47,9 @@ class ModuleInterface {
     virtual void clearQueues() = 0;
     virtual void setSelected(bool selected) = 0;
     virtual bool isSelected() const = 0;
+    // Whether this frame's draw shows the module's page or its tile; set by
+    // the graph before every update.
+    virtual void setOnScreen(bool on) = 0;
     // False when the page refused the data (it is then as it was).
     virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;

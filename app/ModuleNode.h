@@ -61,6 +61,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void clearQueues() override { page->clearQueues(); }
     void setSelected(bool value) override { selected = value; }
     bool isSelected() const override { return selected; }
+    void setOnScreen(bool on) override { page->setOnScreen(on); }
     bool loadJson(const ofJson& json) override { return page->loadJson(json); }
     ofJson saveJson() override { return page->saveJson(); }
     VRKNode& node() override { return *this; }

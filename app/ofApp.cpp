@@ -81,8 +81,10 @@ void ofApp::update() {
         const std::string path = std::exchange(startSet, {});
         if (!openSet(path)) ofLogError("orvane") << "cannot open the set \"" << path << "\"";
     }
-    for (auto& module : graph.modules())
+    for (auto& module : graph.modules()) {
+        module->setOnScreen(viewMode == 2 || (viewMode == 1 && module->isSelected()));
         module->update();
+    }
     routeValues();
     if (!menu) return;
     bool graph = viewMode == 0;

@@ -116,6 +116,13 @@ class Page {
     // Called once per frame before update with the module's selected flag.
     void setSelected(bool selected);
     bool isShown() const { return shown; }
+    // Called once per frame before update: whether this frame's draw shows
+    // the page or its tile (its single-page view, or the grid). While false
+    // a page may leave its buffers as they are, so long as its values and
+    // queues go on as ever and the first update with it true brings them up
+    // to date. True for a page that no graph drives (tests, tools).
+    void setOnScreen(bool on) { onScreen = on; }
+    bool isOnScreen() const { return onScreen; }
     bool isMouseInside() const { return mouseInside; }
 
   protected:
@@ -132,6 +139,7 @@ class Page {
     ofRectangle square;
     int panelWidth = 0;
     bool shown = false;
+    bool onScreen = true;
     bool mouseInside = false;
     bool alwaysReceiveMouse = false;
     bool controlLearn = false;

@@ -332,6 +332,31 @@ TEST(PageInput, PagesGetPressesWithTheDoubleFlagAndScrollsTimesFive) {
     EXPECT_TRUE(other.scrolls.empty());
 }
 
+TEST(PageInput, EachUpdateTellsAModuleWhetherThatFramesDrawShowsItsPageOrTile) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    auto first = std::make_unique<RecordingModule>("trigger", 1, true, false, false);
+    auto second = std::make_unique<RecordingModule>("trigger", 2, true, false, false);
+    RecordingModule& a = *first;
+    RecordingModule& b = *second;
+    h.app->graph.addModule(std::move(first));
+    h.app->graph.addModule(std::move(second));
+    struct Case {
+        int viewMode;
+        int selected;
+        bool aShown, bShown;
+    };
+    for (const Case& c : {Case{0, 1, false, false}, Case{1, 1, false, true},
+                          Case{1, 0, true, false}, Case{2, 0, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "view " << c.viewMode << ", selected " << c.selected);
+        h.app->selectModule(c.selected);
+        h.app->viewMode = c.viewMode;
+        h.frame();
+        EXPECT_EQ(a.onScreen, c.aShown);
+        EXPECT_EQ(b.onScreen, c.bShown);
+    }
+}
+
 TEST(AppRobustness, EventsInEveryViewAndZeroSizedWindowsDoNotCrash) {
     auto previous =
         ofSetFileDialogHook([](const ofFileDialogRequest&) { return ofFileDialogResult{}; });

@@ -85,6 +85,7 @@ class RecordingModule : public ModuleInterface {
     }
     void setSelected(bool selected) override { selected_ = selected; }
     bool isSelected() const override { return selected_; }
+    void setOnScreen(bool on) override { onScreen = on; }
     bool loadJson(const ofJson&) override { return true; }
     ofJson saveJson() override { return ofJson::object(); }
     VRKNode& node() override { return node_; }
@@ -93,4 +94,7 @@ class RecordingModule : public ModuleInterface {
     VRKNode node_;
     bool values_, multi_, strings_;
     bool selected_ = false;
+
+  public:
+    bool onScreen = true;
 };
