@@ -110,8 +110,12 @@ TEST(NoiseModule, DrivingAFreshInterpolateModuleItsValuesReachAnOscReceiver) {
 
     // A value leaves only when the counted weights change: where the noise
     // turns, the point can stay within a pixel of the counting image for a
-    // few frames, so its starting phases come from a fixed seed.
-    h.frame(60);
+    // few frames, so its starting phases come from a fixed seed. The point
+    // moves by the clock, which the harness holds.
+    for (int i = 0; i < 60; ++i) {
+        h.advance(17);
+        h.frame();
+    }
     std::vector<ofxOscMessage> got = osctest::receive(peer, 10);
     ASSERT_GE(got.size(), 10u) << "the wandering cursor sends its values";
     std::vector<float> sent;
