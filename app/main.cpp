@@ -1,6 +1,7 @@
-// The program entry: the command line read first (see CommandLine.h), then a
-// 900 x 600 window with an OpenGL 3.2 context, the application icon, and the
-// application handed to the main loop.
+// The program entry: the command line read first (see CommandLine.h), the
+// session manager announced to when one started the program (see
+// SessionClient.h), then a 900 x 600 window with an OpenGL 3.2 context, the
+// application icon, and the application handed to the main loop.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "CommandLine.h"
 #include "PythonML.h"
+#include "SessionClient.h"
 #include "UserFolders.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -66,6 +68,12 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.midi) ofxMidiSetApi(*line.midi);
+    // Under a session manager the program announces itself before it opens
+    // a window or a port, and SIGTERM (the manager's way to end a client)
+    // closes the window as the user would.
+    std::unique_ptr<SessionClient> session = SessionClient::fromEnvironment(
+        processEnvironment, std::filesystem::path(argv[0]).filename().string());
+    if (session) session->catchTermination();
     std::unique_ptr<RunFolder> runFolder;
     if (useInstalledDataFolder()) runFolder = useUserFolders();
 
@@ -83,11 +91,16 @@ int main(int argc, char** argv) {
     }
     auto app = std::make_shared<ofApp>();
     app->playIntro = line.intro;
-    if (!line.setPath.empty()) {
+    if (session && !line.setPath.empty()) {
+        // The session names the set.
+        std::fprintf(stderr, "orvane: under a session manager the set \"%s\" is not opened\n",
+                     line.setPath.c_str());
+    } else if (!line.setPath.empty()) {
         // A relative path is the caller's, not the data folder's.
         std::error_code ec;
         std::filesystem::path path = std::filesystem::absolute(line.setPath, ec);
         app->startSet = (ec ? std::filesystem::path(line.setPath) : path).string();
     }
+    app->session = std::move(session);
     return ofRunApp(app);
 }

@@ -69,6 +69,7 @@ void ofApp::setup() {
 }
 
 void ofApp::update() {
+    pollSession();
     if (introPlaying) {
         if (ofGetFrameNum() > 0 && !midiPortsTaken && !midiListing.pending()) listMidiPorts();
         return;

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "Connection.h"
+#include "EditMark.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
 #include "PortHit.h"
 #include "Router.h"
+#include "SessionClient.h"
 #include "VRKNode.h"
 #include "ofBaseApp.h"
 #include "ofColor.h"
@@ -81,6 +83,13 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // the start animation plays, and a set file opened once it has ended.
     bool playIntro = true;
     std::string startSet;
+    // Set by the program entry when a session manager started the program
+    // (see SessionClient.h); null otherwise, and then nothing of a session
+    // runs.
+    std::unique_ptr<SessionClient> session;
+    // Once per frame, first in update (ofAppSession.cpp): the session
+    // manager's messages, answered once the port lists are read.
+    void pollSession();
 
     // Modules.
     int createModule(const std::string& type, float x, float y);
@@ -196,6 +205,16 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     static const std::array<const char*, 6> moduleKinds;
 
   private:
+    // The program's side of a session, over this application
+    // (ofAppSession.cpp).
+    class SessionSide;
+    // Under a session: whether the set differs from its file; made by the
+    // first pollSession.
+    std::unique_ptr<EditMark> editMark;
+    // The menu's "Save" while a session is open: the set saved to the
+    // session's file, no dialog. False when no session is open.
+    bool saveToSession();
+
     void endIntro();
     // Makes, numbers, names and places a module of the kind (an index of
     // moduleKinds) with that id; its index in modules.

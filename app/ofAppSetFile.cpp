@@ -94,6 +94,7 @@ ofJson ofApp::setDocument() {
 }
 
 void ofApp::saveSet() {
+    if (saveToSession()) return;
     ofFileDialogResult chosen = ofSystemSaveDialog("untitled.vrk", "Save VRK set");
     if (!chosen.bSuccess) return;
     std::string path = chosen.getPath();

@@ -167,6 +167,7 @@ class Subprocess {
     Subprocess& operator=(const Subprocess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // Waits for the child to end; its exit status, or -1.
     int wait() {

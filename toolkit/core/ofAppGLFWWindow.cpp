@@ -324,3 +324,15 @@ bool ofAppGLFWWindow::shouldClose() const {
 void ofAppGLFWWindow::setShouldClose(bool close) {
     if (window_) glfwSetWindowShouldClose(window_, close ? GLFW_TRUE : GLFW_FALSE);
 }
+
+void ofAppGLFWWindow::setVisible(bool visible) {
+    if (!window_) return;
+    if (visible)
+        glfwShowWindow(window_);
+    else
+        glfwHideWindow(window_);
+}
+
+bool ofAppGLFWWindow::isVisible() const {
+    return window_ && glfwGetWindowAttrib(window_, GLFW_VISIBLE) == GLFW_TRUE;
+}

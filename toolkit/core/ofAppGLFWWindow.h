@@ -55,6 +55,9 @@ class ofAppGLFWWindow {
     void swapBuffers();
     bool shouldClose() const;
     void setShouldClose(bool close);
+    // Maps or unmaps the window; the main loop runs on either way.
+    void setVisible(bool visible);
+    bool isVisible() const;
     GLFWwindow* handle() const { return window_; }
 
     // From the window system's size events (main loop).

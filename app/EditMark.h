@@ -1,0 +1,31 @@
+#pragma once
+// Whether the set may differ from the file it was last opened from or saved
+// to, for a session manager's modified mark: set when the graph changed (its
+// revision moved on) or when the user edited by hand since (a mouse button
+// released, the wheel turned, a key released other than the modifiers, Tab
+// and Escape, which only move between views). It may call a set changed
+// that is the same (a click that moved nothing), never the other way for
+// an edit made with the mouse or keys; values arriving by MIDI or OSC do
+// not set it. Main thread: it listens to the toolkit's event hub before the
+// panels do.
+
+#include <cstdint>
+
+class EditMark {
+  public:
+    EditMark();
+    ~EditMark();
+    EditMark(const EditMark&) = delete;
+    EditMark& operator=(const EditMark&) = delete;
+
+    // The set is as its file: the graph at revision, nothing edited.
+    void clear(uint64_t revision);
+    bool isSet(uint64_t revision) const { return edited_ || revision != cleanRevision_; }
+
+  private:
+    bool edited_ = false;
+    uint64_t cleanRevision_ = 0;
+    int mouseToken_ = 0;
+    int scrollToken_ = 0;
+    int keyToken_ = 0;
+};

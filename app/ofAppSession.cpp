@@ -1,0 +1,81 @@
+// The program under a session manager: the session's open and save reach
+// the set file operations, its optional GUI is the window, and the
+// modified mark is EditMark's. Without a session (ofApp::session null)
+// nothing here runs.
+
+#include "ofApp.h"
+#include "ofAppRunner.h"
+#include "ofJson.h"
+
+class ofApp::SessionSide : public SessionHost {
+  public:
+    explicit SessionSide(ofApp& app) : app_(app) {}
+
+    SessionOutcome openSession(const std::filesystem::path& file, bool exists) override {
+        if (exists) {
+            if (!app_.openSet(file.string()))
+                return {SessionError::badProject, "cannot load the set file " + file.string()};
+        } else {
+            app_.viewMode = 0;
+            app_.clearSet();
+            named(file);
+        }
+        markClean();
+        return {};
+    }
+
+    SessionOutcome saveSession(const std::filesystem::path& file) override {
+        // A failed write leaves an earlier file of that name whole.
+        if (!ofSavePrettyJson(file, app_.setDocument()))
+            return {SessionError::general, "cannot write the set file " + file.string()};
+        named(file);
+        markClean();
+        return {};
+    }
+
+    void showGui(bool shown) override {
+        if (ofAppGLFWWindow* w = window()) w->setVisible(shown);
+    }
+    bool isGuiShown() override {
+        ofAppGLFWWindow* w = window();
+        return w && w->isVisible();
+    }
+    bool isDirty() override { return app_.editMark && app_.editMark->isSet(app_.graph.revision()); }
+    void quit() override {
+        if (ofAppGLFWWindow* w = window()) w->setShouldClose(true);
+    }
+
+  private:
+    static ofAppGLFWWindow* window() {
+        ofMainLoop* loop = ofGetMainLoop();
+        return loop ? loop->getWindow() : nullptr;
+    }
+    // The file's name in the title, and its folder the load dialog's, as
+    // after a load or a save through the dialogs.
+    void named(const std::filesystem::path& file) {
+        const std::string path = file.string();
+        app_.fileName = file.filename().string();
+        app_.lastFolder = path.substr(0, path.find(app_.fileName));
+        app_.setTitle(app_.fileName);
+    }
+    void markClean() {
+        if (app_.editMark) app_.editMark->clear(app_.graph.revision());
+    }
+
+    ofApp& app_;
+};
+
+void ofApp::pollSession() {
+    if (!session) return;
+    if (!editMark) editMark = std::make_unique<EditMark>();
+    SessionSide side(*this);
+    // Sets load only once the port lists are read (as the command line's
+    // set does): until then the manager's messages wait.
+    session->poll(side, menu != nullptr);
+}
+
+bool ofApp::saveToSession() {
+    if (!session) return false;
+    SessionSide side(*this);
+    return session->saveNow(side);
+}
