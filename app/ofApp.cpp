@@ -80,9 +80,10 @@ void ofApp::update() {
             applyMidiPorts(midiListing.take());
         else
             takeMidiPorts();
-    } else if (midiPortsTaken && !midiListing.pending() &&
+    } else if (midiPortsTaken && !midiListing.pending() && ofxMidiGetApi() != MIDI_API_NONE &&
                std::chrono::steady_clock::now() >= nextMidiRescan) {
         // Devices come and go: the lists are read again, off this thread.
+        // Without a MIDI system none can come.
         listMidiPorts();
     }
     if (!startSet.empty() && menu) {
