@@ -70,10 +70,10 @@ void VRKNode::draw() {
     ofRectangle r = pixelBox();
     ofPushStyle();
     ofFill();
-    ofSetColor(color);
+    ofSetColor(offline ? ofColor(128, 128, 128, 120) : color);
     ofDrawRectangle(r);
     std::string label = (isInputEndpoint || isOutputEndpoint) ? name : "/" + name;
-    ofSetColor(255);
+    ofSetColor(offline ? 215 : 255);
     font.drawString(label, r.x + 0.08f * r.width,
                     r.y + (r.height + 0.75f * font.getLineHeight()) * 0.5f);
     for (int i = 0; i < nOutputs && i < int(outputRects.size()); ++i) {

@@ -25,6 +25,9 @@ class VRKNode {
     void setId(int value) { id = value; }
     void setPosition(float x, float y) { box.setPosition(x, y); }
     void setTypeKey(const std::string& key) { typeKey = key; }
+    // An endpoint whose device is not there: drawn greyed.
+    void setOffline(bool flag) { offline = flag; }
+    bool isOffline() const { return offline; }
 
     ofRectangle getBox() const { return box; }
     glm::vec2 getPosition() const { return {box.x, box.y}; }
@@ -52,6 +55,7 @@ class VRKNode {
   private:
     bool isInputEndpoint = false;
     bool isOutputEndpoint = false;
+    bool offline = false;
     int nInputs = 0;
     int nOutputs = 0;
     int selectedOutput = -1;

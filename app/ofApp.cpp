@@ -76,7 +76,17 @@ void ofApp::update() {
     }
     // Polled, never waited for: the graph view shows at once while JACK
     // takes its time.
-    if (midiListing.pending() && midiListing.ready()) takeMidiPorts();
+    if (midiListing.pending() && midiListing.ready()) {
+        if (midiPortsTaken)
+            applyMidiPorts(midiListing.take());
+        else
+            takeMidiPorts();
+    } else if (midiPortsTaken && !midiListing.pending() && ofxMidiGetApi() != MIDI_API_NONE &&
+               std::chrono::steady_clock::now() >= nextMidiRescan) {
+        // Devices come and go: the lists are read again, off this thread.
+        // Without a MIDI system none can come.
+        listMidiPorts();
+    }
     if (!startSet.empty() && menu) {
         // Once, with the menu and its port lists there to load into.
         const std::string path = std::exchange(startSet, {});

@@ -6,6 +6,7 @@
 // calls newMidiMessage.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -69,12 +70,24 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void onOscTextInput(ofxDatGuiTextInputEvent e);
     void loadPalette();
     // Starts reading the port lists (see midiListing). takeMidiPorts takes
-    // them, waiting for them if need be (and starting them if nothing did),
-    // into midiInPorts and midiOutPorts and the menu's "Midi In" and
-    // "Midi Out" folders; once taken, it does nothing again.
+    // the first lists, waiting for them if need be (and starting them if
+    // nothing did), into midiInPorts and midiOutPorts and the menu's
+    // "Midi In" and "Midi Out" folders; once taken, it does nothing again.
+    // The lists are read again midiRescanPeriod after each were taken, and
+    // applyMidiPorts takes them as they come (see update).
     void listMidiPorts();
     void takeMidiPorts();
+    void applyMidiPorts(const ofxMidiPortListing::Lists& lists);
+    // The menu's name for a port: the port's name, but that a name ending
+    // in a device index ("USB MIDI 1", ALSA's "Port 14:0") drops it and its
+    // spaces ("USBMIDI"), as sets stored before name such devices.
     static std::string midiDisplayName(const std::string& portName);
+    // The JACK (or ALSA) client of each MIDI input and output, and of the
+    // port listing; the port an endpoint makes on its client is "in-" or
+    // "out-" and the device.
+    static constexpr const char* midiClient = "orvane";
+    static constexpr const char* midiListingClient = "orvane-ports";
+    static std::string midiOwnPortName(const char* direction, const std::string& device);
 
     // The window title: "Orvane - " and the name.
     void setTitle(const std::string& name);
@@ -192,6 +205,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // the first update after the lists came; a set load waits for them.
     ofxMidiPortListing midiListing;
     bool midiPortsTaken = false;
+    // A device plugged in is opened within this and a listing's time.
+    static constexpr std::chrono::milliseconds midiRescanPeriod{1000};
+    std::chrono::steady_clock::time_point nextMidiRescan{};
     std::map<std::string, std::unique_ptr<ofxOscReceiver>> oscReceivers;
     std::map<std::string, OscOutput> oscSenders;
     // The routing pass and the MIDI messages it is handling; main thread.
@@ -242,8 +258,15 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // its event.
     void setMidiToggle(const std::string& folder, const std::string& device, bool checked);
     // Gives the menu's MIDI folders a toggle for each listed device they
-    // lack, ticked when the device is open.
+    // lack, and for each endpoint's device (listed or not), ticked when the
+    // device has an endpoint. A device gone from the lists keeps its toggle.
     void fillMidiFolders();
+    // Opens each MIDI endpoint whose device is listed and not open, closes
+    // each whose device is gone, and greys the nodes of those not open.
+    void followMidiDevices();
+    // The endpoint nodes of MIDI devices greyed where their port is not
+    // open.
+    void markOfflineMidiNodes();
     // The address form the menu's OSC folder gives the outputs it opens.
     OscAddressForm menuAddressForm() const;
     // Stops every MIDI input calling back and closes every port.

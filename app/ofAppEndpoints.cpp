@@ -7,7 +7,17 @@
 
 #include "NodeKey.h"
 #include "ofApp.h"
+#include "ofLog.h"
 #include "ofUtils.h"
+
+std::string ofApp::midiOwnPortName(const char* direction, const std::string& device) {
+    // Well within the longest port name JACK takes, client name and all;
+    // cut at a character's start.
+    std::size_t end = std::min<std::size_t>(device.size(), 200);
+    while (end < device.size() && (static_cast<unsigned char>(device[end]) & 0xC0) == 0x80)
+        --end;
+    return direction + device.substr(0, end);
+}
 
 VRKNode ofApp::makeEndpointNode(const std::string& name, bool input, float x, float y) const {
     VRKNode node;
@@ -29,12 +39,18 @@ std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
         input->removeListener(this);
         input.reset();
     }
-    input = std::make_unique<ofxMidiIn>("ofxMidiIn Client");
+    input = std::make_unique<ofxMidiIn>(midiClient);
+    // A device missing from the port lists keeps its node, greyed, and is
+    // opened when it appears (see followMidiDevices).
     auto port = midiInPorts.find(device);
-    // A device missing from the port list is logged by the failed open.
-    input->openPort(port != midiInPorts.end() ? port->second : std::string());
+    if (port != midiInPorts.end())
+        input->openPort(port->second, midiOwnPortName("in-", device));
+    else
+        ofLogNotice("ofApp") << "MIDI input \"" << device << "\" is not there; waiting for it";
     input->addListener(this);
-    graph.addInputNode(makeEndpointNode(name, true, x, y));
+    VRKNode node = makeEndpointNode(name, true, x, y);
+    node.setOffline(!input->isOpen());
+    graph.addInputNode(std::move(node));
     return name;
 }
 
@@ -42,10 +58,15 @@ std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
     std::string name = formatNodeKey(NodeKey::midiOut(device));
     auto& output = midiOuts[name];
     output.reset();  // the held port closes before the new one opens
-    output = std::make_unique<ofxMidiOut>("ofxMidiOut Client");
+    output = std::make_unique<ofxMidiOut>(midiClient);
     auto port = midiOutPorts.find(device);
-    output->openPort(port != midiOutPorts.end() ? port->second : std::string());
-    graph.addOutputNode(makeEndpointNode(name, false, x, y));
+    if (port != midiOutPorts.end())
+        output->openPort(port->second, midiOwnPortName("out-", device));
+    else
+        ofLogNotice("ofApp") << "MIDI output \"" << device << "\" is not there; waiting for it";
+    VRKNode node = makeEndpointNode(name, false, x, y);
+    node.setOffline(!output->isOpen());
+    graph.addOutputNode(std::move(node));
     return name;
 }
 

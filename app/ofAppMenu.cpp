@@ -6,10 +6,33 @@
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
+#include "ofLog.h"
 #include "ofUtils.h"
 
+namespace {
+
+// A device index as the last word of a port name: "0", or ALSA's client and
+// port numbers, "14:0".
+bool isIndexWord(const std::string& word) {
+    const std::size_t colon = word.find(':');
+    auto digits = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return false;
+        for (std::size_t i = from; i < to; ++i)
+            if (word[i] < '0' || word[i] > '9') return false;
+        return true;
+    };
+    if (colon == std::string::npos) return digits(0, word.size());
+    return digits(0, colon) && digits(colon + 1, word.size());
+}
+
+}  // namespace
+
 std::string ofApp::midiDisplayName(const std::string& portName) {
+    // A name ending in a device index loses it and its spaces, as sets stored
+    // before name their devices; any other name, one word among them, is
+    // shown whole.
     std::vector<std::string> words = ofSplitString(portName, " ");
+    if (words.size() < 2 || !isIndexWord(words.back())) return portName;
     std::string name;
     for (std::size_t i = 0; i + 1 < words.size(); ++i)
         name += words[i];
@@ -17,33 +40,90 @@ std::string ofApp::midiDisplayName(const std::string& portName) {
 }
 
 void ofApp::listMidiPorts() {
-    midiListing.start("ofxMidiIn Client", "ofxMidiOut Client");
+    midiListing.start(midiListingClient, midiListingClient);
 }
 
 void ofApp::takeMidiPorts() {
     if (midiPortsTaken) return;
     if (!midiListing.pending()) listMidiPorts();
-    const ofxMidiPortListing::Lists lists = midiListing.take();
+    applyMidiPorts(midiListing.take());
+    midiPortsTaken = true;
+}
+
+void ofApp::applyMidiPorts(const ofxMidiPortListing::Lists& lists) {
+    midiInPorts.clear();
+    midiOutPorts.clear();
     for (const std::string& port : lists.in)
         midiInPorts[midiDisplayName(port)] = port;
     for (const std::string& port : lists.out)
         midiOutPorts[midiDisplayName(port)] = port;
-    midiPortsTaken = true;
+    nextMidiRescan = std::chrono::steady_clock::now() + midiRescanPeriod;
+    followMidiDevices();
     fillMidiFolders();
+}
+
+void ofApp::followMidiDevices() {
+    // A port whose device went stays open on our side, but JACK and ALSA
+    // drop its connection; closed now, it opens again, connected, when the
+    // device is back.
+    for (auto& [name, input] : midiIns) {
+        std::optional<NodeKey> key = parseNodeKey(name);
+        if (!key) continue;
+        auto port = midiInPorts.find(key->device);
+        const bool listed = port != midiInPorts.end();
+        if (input->isOpen() && (!listed || input->getName() != port->second)) {
+            ofLogNotice("ofApp") << "MIDI input \"" << key->device << "\" is gone";
+            input->closePort();
+        }
+        if (!input->isOpen() && listed &&
+            input->openPort(port->second, midiOwnPortName("in-", key->device)))
+            ofLogNotice("ofApp") << "MIDI input \"" << key->device << "\" is open";
+    }
+    for (auto& [name, output] : midiOuts) {
+        std::optional<NodeKey> key = parseNodeKey(name);
+        if (!key) continue;
+        auto port = midiOutPorts.find(key->device);
+        const bool listed = port != midiOutPorts.end();
+        if (output->isOpen() && (!listed || output->getName() != port->second)) {
+            ofLogNotice("ofApp") << "MIDI output \"" << key->device << "\" is gone";
+            output->closePort();
+        }
+        if (!output->isOpen() && listed &&
+            output->openPort(port->second, midiOwnPortName("out-", key->device)))
+            ofLogNotice("ofApp") << "MIDI output \"" << key->device << "\" is open";
+    }
+    markOfflineMidiNodes();
+}
+
+void ofApp::markOfflineMidiNodes() {
+    auto mark = [](VRKNode& node, const auto& endpoints) {
+        auto endpoint = endpoints.find(node.getName());
+        node.setOffline(endpoint != endpoints.end() && !endpoint->second->isOpen());
+    };
+    for (VRKNode& node : graph.inputNodes())
+        mark(node, midiIns);
+    for (VRKNode& node : graph.outputNodes())
+        mark(node, midiOuts);
 }
 
 void ofApp::fillMidiFolders() {
     if (!menu) return;
     auto fill = [](ofxDatGuiFolder* folder, const std::map<std::string, std::string>& ports,
-                   const auto& open, const char* prefix) {
-        // In the map's order: the lists come once and whole, into empty
-        // folders.
+                   const auto& open) {
         for (const auto& [display, port] : ports)
-            if (!folder->getToggle(display))
-                folder->addToggle(display, open.count(prefix + display) > 0);
+            if (!folder->getToggle(display)) folder->addToggle(display, open.count(display) > 0);
+        for (const auto& [display, endpoint] : open)
+            if (!folder->getToggle(display)) folder->addToggle(display, true);
     };
-    fill(menu->getFolder("Midi In"), midiInPorts, midiIns, "in:");
-    fill(menu->getFolder("Midi Out"), midiOutPorts, midiOuts, "out:");
+    // By device, as the toggles are labelled.
+    auto devices = [](const auto& endpoints) {
+        std::map<std::string, bool> out;
+        for (const auto& [name, endpoint] : endpoints)
+            if (std::optional<NodeKey> key = parseNodeKey(name)) out[key->device] = true;
+        return out;
+    };
+    fill(menu->getFolder("Midi In"), midiInPorts, devices(midiIns));
+    fill(menu->getFolder("Midi Out"), midiOutPorts, devices(midiOuts));
 }
 
 OscAddressForm ofApp::menuAddressForm() const {

@@ -187,9 +187,10 @@ bool ofApp::openSet(const std::string& path) {
 }
 
 void ofApp::readSet(const ofJson& document, LoadedSet& set) {
-    // An OSC endpoint of the wrong list or of no known form, and a MIDI
-    // device not connected now, are skipped; one that is added needs its
-    // position.
+    // An OSC endpoint of the wrong list or of no known form is skipped; one
+    // that is added needs its position. A MIDI device not connected now is
+    // added all the same, its node greyed until the device appears; but
+    // without a position it is skipped, as such entries were before.
     auto readEndpoints = [&](const char* list, bool input, std::vector<LoadedSet::Endpoint>& out) {
         const std::map<std::string, std::string>& devices = input ? midiInPorts : midiOutPorts;
         const NodeKey::Kind osc = input ? NodeKey::Kind::oscIn : NodeKey::Kind::oscOut;
@@ -200,7 +201,8 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
             require(readEndpointEntry(*e, entry), where + " does not read as an endpoint");
             std::optional<NodeKey> key = parseNodeKey(entry.port);
             std::string device = midiEntryDevice(entry.port);
-            const bool midi = !device.empty() && devices.count(device);
+            const bool midi =
+                !device.empty() && (entry.position.has_value() || devices.count(device));
             if (!midi && !(key && key->kind == osc)) continue;
             require(entry.position.has_value(), where + " (" + entry.port + ") has no position");
             if (midi)
@@ -233,18 +235,28 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
         set.modules.push_back(std::move(module));
     }
 
-    // An endpoint of a connection is an OSC one or a MIDI device connected
-    // now; between modules anything goes (a missing one carries nothing).
+    // An endpoint of a connection is an OSC one or a MIDI device of its
+    // direction, connected now or added by the set; between modules anything
+    // goes (a missing one carries nothing).
     auto validEndpoint = [](const std::string& name, NodeKey::Kind midi,
-                            const std::map<std::string, std::string>& devices) {
+                            const std::map<std::string, std::string>& devices,
+                            const std::vector<LoadedSet::Endpoint>& added) {
         std::optional<NodeKey> key = parseNodeKey(name);
-        return key && (key->isOsc() || (key->kind == midi && devices.count(key->device)));
+        if (!key) return false;
+        if (key->isOsc()) return true;
+        if (key->kind != midi) return false;
+        if (devices.count(key->device)) return true;
+        for (const LoadedSet::Endpoint& e : added)
+            if (!e.osc && e.device == key->device) return true;
+        return false;
     };
     auto validSource = [&](const Connection& c) {
-        return !c.fromInputNode || validEndpoint(c.fromId, NodeKey::Kind::midiIn, midiInPorts);
+        return !c.fromInputNode ||
+               validEndpoint(c.fromId, NodeKey::Kind::midiIn, midiInPorts, set.inputs);
     };
     auto validTarget = [&](const Connection& c) {
-        return !c.toOutputNode || validEndpoint(c.toId, NodeKey::Kind::midiOut, midiOutPorts);
+        return !c.toOutputNode ||
+               validEndpoint(c.toId, NodeKey::Kind::midiOut, midiOutPorts, set.outputs);
     };
     index = 0;
     for (const ofJson* e : elements(document, "Connections")) {
@@ -272,6 +284,8 @@ void ofApp::applySet(LoadedSet& set) {
             setMidiToggle("Midi Out", e.device, true);
         }
     }
+    // Toggles for the set's devices that are not listed now.
+    fillMidiFolders();
     for (std::unique_ptr<ModuleInterface>& module : set.modules)
         graph.addModule(std::move(module));
     set.modules.clear();

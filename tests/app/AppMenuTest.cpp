@@ -242,17 +242,32 @@ TEST(Menu, ThePaletteFileGivesOneOpaqueColourPerString) {
     EXPECT_EQ(real.app->palette.size(), 20u);
 }
 
-TEST(Menu, MidiDisplayNamesDropTheLastWord) {
+TEST(Menu, MidiDisplayNamesDropOnlyADeviceIndex) {
+    // A last word that is a device index goes, with the spaces, as stored
+    // sets name such devices; any other name shows whole, where a name of
+    // one word used to show as no label at all.
     struct Case {
         const char* port;
         const char* display;
     };
-    const Case cases[] = {{"USB MIDI 1", "USBMIDI"},
-                          {"Keyboard 2", "Keyboard"},
-                          {"Solo", ""},
-                          {"a  b", "a"},
-                          {"", ""},
-                          {"client:out port 3", "client:outport"}};
+    const Case cases[] = {
+        {"USB MIDI 1", "USBMIDI"},
+        {"Keyboard 2", "Keyboard"},
+        {"Launch Control XL 0", "LaunchControlXL"},
+        {"client:out port 3", "client:outport"},
+        {"Midi Through:Midi Through Port-0 14:0", "MidiThrough:MidiThroughPort-0"},
+        {"a2j:Arturia [24] (capture): Arturia MIDI 1", "a2j:Arturia[24](capture):ArturiaMIDI"},
+        {"Seq:out", "Seq:out"},
+        {"Solo", "Solo"},
+        {"system:midi_capture_1", "system:midi_capture_1"},
+        {"a2j:Midi Through [14] (capture): Midi Through Port-0",
+         "a2j:Midi Through [14] (capture): Midi Through Port-0"},
+        {"Synth 1a", "Synth 1a"},
+        {"Port 14:", "Port 14:"},
+        {"Port :0", "Port :0"},
+        {"a  b", "a  b"},
+        {"7", "7"},
+        {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(ofApp::midiDisplayName(c.port), c.display) << c.port;
 }

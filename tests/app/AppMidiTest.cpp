@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "AppHarness.h"
@@ -207,4 +208,155 @@ TEST(MidiSetFile, TheListAnEntryIsInMakesItAnInputOrAnOutputWhateverItsPrefix) {
     EXPECT_EQ(h.app->graph.outputNodes()[0].getName(), "out:" + peer.target);
     EXPECT_TRUE(ticked(h, "Midi In", peer.source));
     EXPECT_TRUE(ticked(h, "Midi Out", peer.target));
+}
+
+TEST(MidiPortNames, EndpointsPortsAreTheProgramsAndNameTheirDevice) {
+    // What a patchbay shows: each endpoint's own port, on a client named
+    // after the program ("orvane", "orvane-01" when one is there already),
+    // names the direction and the device.
+    Peer peer;
+    REQUIRE_PORTS(peer);
+    AppHarness h;
+    REQUIRE_APP(h);
+    click(openFolder(h, "Midi In")->getToggle(peer.source));
+    click(openFolder(h, "Midi Out")->getToggle(peer.target));
+    ASSERT_TRUE(h.app->midiIns.at("in:" + peer.source)->isOpen());
+    ASSERT_TRUE(h.app->midiOuts.at("out:" + peer.target)->isOpen());
+    // The input's own port takes messages in, so it is listed among the
+    // outputs, and the other way round.
+    auto ours = [](const std::vector<std::string>& ports, const std::string& wanted) {
+        for (const std::string& p : ports) {
+            const std::size_t colon = p.find(':');
+            if (colon == std::string::npos || p.substr(colon + 1) != wanted) continue;
+            const std::string client = p.substr(0, colon);
+            if (client == "orvane" || client.rfind("orvane-", 0) == 0) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(ours(ofxMidiOut::getOutPortList(), "in-" + peer.source));
+    EXPECT_TRUE(ours(ofxMidiIn::getInPortList(), "out-" + peer.target));
+}
+
+namespace {
+
+// A device the test plugs in and out: a source and a destination port of
+// clients of fixed names, so that it comes back under the same port names.
+struct Device {
+    std::string source = miditest::uniqueName("hot src");
+    std::string target = miditest::uniqueName("hot dst");
+    // As the MIDI system lists them, which is how the application names them.
+    std::string in = "orvanehotkeys:" + source;
+    std::string out = "orvanehotsynth:" + target;
+    std::unique_ptr<ofxMidiOut> keys;
+    std::unique_ptr<ofxMidiIn> synth;
+    miditest::Recorder recorder;
+
+    bool plugIn() {
+        keys = std::make_unique<ofxMidiOut>("orvanehotkeys");
+        synth = std::make_unique<ofxMidiIn>("orvanehotsynth");
+        synth->addListener(&recorder);
+        return keys->openVirtualPort(source) && synth->openVirtualPort(target) &&
+               miditest::findListed(ofxMidiIn::getInPortList(), source) == in &&
+               miditest::findListed(ofxMidiOut::getOutPortList(), target) == out;
+    }
+    // Waits until the ports are no longer listed, so that their clients'
+    // names are free again.
+    bool unplug() {
+        if (synth) synth->removeListener(&recorder);
+        keys.reset();
+        synth.reset();
+        for (int i = 0; i < 100; ++i) {
+            if (miditest::findListed(ofxMidiIn::getInPortList(), source).empty() &&
+                miditest::findListed(ofxMidiOut::getOutPortList(), target).empty())
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    ~Device() { unplug(); }
+    bool received(const std::array<int, 3>& cc) const {
+        for (const auto& m : recorder.messages())
+            if (m.status == MIDI_CONTROL_CHANGE &&
+                std::array<int, 3>{m.channel, m.control, m.value} == cc)
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(MidiHotplug, ASetsAbsentDeviceKeepsItsNodesAndConnectionAndWorksWhenItComesAndComesBack) {
+    Peer probe;  // whether there are real ports at all
+    REQUIRE_PORTS(probe);
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    Device device;
+    const std::string in = "in:" + device.in, out = "out:" + device.out;
+    const std::string text = setText({endpoint(in, 0.1f, 0.5f)}, {endpoint(out, 0.8f, 0.5f)},
+                                     {edge(in, out, true, true)});
+    std::ofstream(dir / "rig.vrk") << text;
+
+    load(*h.app, dir / "rig.vrk");
+    ASSERT_EQ(h.app->graph.inputNodes().size(), 1u);
+    ASSERT_EQ(h.app->graph.outputNodes().size(), 1u);
+    EXPECT_TRUE(h.app->graph.inputNodes()[0].isOffline());
+    EXPECT_TRUE(h.app->graph.outputNodes()[0].isOffline());
+    EXPECT_EQ(h.app->graph.connections().size(), 1u);
+    EXPECT_TRUE(ticked(h, "Midi In", device.in));
+    EXPECT_TRUE(ticked(h, "Midi Out", device.out));
+    // Saved while the device is away, the endpoints and the connection are
+    // as the file has them.
+    const ofJson stored = ofJson::parse(text), saved = h.app->setDocument();
+    for (const char* key : {"in", "out", "Connections"})
+        EXPECT_EQ(saved[key], stored[key]) << key;
+
+    auto travels = [&](int value) {
+        return framesUntil(
+            h, [&] { device.keys->sendControlChange(2, 20, value); },
+            [&] {
+                return device.received({2, 20, value});
+            });
+    };
+    auto online = [&] {
+        return !h.app->graph.inputNodes()[0].isOffline() &&
+               !h.app->graph.outputNodes()[0].isOffline();
+    };
+    ASSERT_TRUE(device.plugIn());
+    EXPECT_TRUE(travels(64)) << "the device appeared";
+    EXPECT_TRUE(online());
+
+    ASSERT_TRUE(device.unplug());
+    EXPECT_TRUE(framesUntil(
+        h, [] {},
+        [&] {
+            return h.app->graph.inputNodes()[0].isOffline() &&
+                   h.app->graph.outputNodes()[0].isOffline();
+        }))
+        << "the device left";
+    EXPECT_EQ(h.app->graph.connections().size(), 1u);
+    ASSERT_TRUE(device.plugIn());
+    EXPECT_TRUE(travels(65)) << "the device came back";
+    EXPECT_TRUE(online());
+}
+
+TEST(MidiHotplug, ADevicePluggedInWhileRunningGetsAToggle) {
+    Peer probe;
+    REQUIRE_PORTS(probe);
+    AppHarness h;
+    REQUIRE_APP(h);
+    openFolder(h, "Midi In");
+    Device device;
+    EXPECT_EQ(h.app->menu->getFolder("Midi In")->getToggle(device.in), nullptr);
+    ASSERT_TRUE(device.plugIn());
+    EXPECT_TRUE(framesUntil(
+        h, [] {}, [&] { return h.app->menu->getFolder("Midi In")->getToggle(device.in); }));
+    click(h.app->menu->getFolder("Midi In")->getToggle(device.in));
+    ASSERT_EQ(h.app->midiIns.count("in:" + device.in), 1u);
+    EXPECT_TRUE(h.app->midiIns.at("in:" + device.in)->isOpen());
+    ASSERT_TRUE(device.unplug());
+    EXPECT_TRUE(framesUntil(
+        h, [] {}, [&] { return !h.app->midiIns.at("in:" + device.in)->isOpen(); }));
+    EXPECT_NE(h.app->menu->getFolder("Midi In")->getToggle(device.in), nullptr)
+        << "a device gone stays listed";
 }

@@ -307,7 +307,7 @@ TEST(SetFile, ACancelledDialogChangesNothing) {
     EXPECT_EQ(h.app->graph.connections().size(), 3u);
 }
 
-TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections) {
+TEST(SetFile, SkipsUnknownKindsMalformedPortsAndInvalidConnectionsAndKeepsAbsentDevices) {
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
@@ -334,14 +334,25 @@ TEST(SetFile, SkipsUnknownKindsAbsentDevicesMalformedPortsAndInvalidConnections)
     load(*h.app, dir / "mixed.vrk");
     EXPECT_EQ(h.moduleNames(), (std::vector<std::string>{"noise/4"}));
     EXPECT_EQ(h.app->graph.modules()[0]->node().getPosition(), glm::vec2(0.5f, 1.0f));
-    ASSERT_EQ(h.app->graph.inputNodes().size(), 1u);
-    EXPECT_EQ(h.app->graph.inputNodes()[0].getName(), "osc:47621");
-    ASSERT_EQ(h.app->graph.outputNodes().size(), 1u);
-    EXPECT_EQ(h.app->graph.outputNodes()[0].getName(), "osc:localhost:47622");
-    ASSERT_EQ(h.app->graph.connections().size(), 2u);
-    EXPECT_EQ(h.app->graph.connections()[0].toId, "sampler/1")
+    // The MIDI devices that are not there keep their nodes, greyed, and
+    // their connections, to be opened when they appear.
+    auto names = [](const auto& nodes) {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const VRKNode& n : nodes)
+            out.emplace_back(n.getName(), n.isOffline());
+        return out;
+    };
+    using Named = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(names(h.app->graph.inputNodes()),
+              (Named{{"in:Not Connected", true}, {"osc:47621", false}}));
+    EXPECT_EQ(names(h.app->graph.outputNodes()),
+              (Named{{"out:Nowhere", true}, {"osc:localhost:47622", false}}));
+    ASSERT_EQ(h.app->graph.connections().size(), 4u);
+    EXPECT_EQ(h.app->graph.connections()[0].fromId, "in:Not Connected");
+    EXPECT_EQ(h.app->graph.connections()[1].toId, "out:Nowhere");
+    EXPECT_EQ(h.app->graph.connections()[2].toId, "sampler/1")
         << "a connection to a missing module stays";
-    EXPECT_EQ(h.app->graph.connections()[1].fromId, "osc:47621");
+    EXPECT_EQ(h.app->graph.connections()[3].fromId, "osc:47621");
     EXPECT_EQ(ofGetWindowTitle(), "Orvane - mixed.vrk");
 }
 

@@ -5,11 +5,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ThreadLogCapture.h"
 #include "ofxMidi.h"
+#include "ofxMidiPortListing.h"
 
 namespace {
 
@@ -55,6 +58,35 @@ TEST_F(ForcedApi, JackWithoutAServerMeansNoPortsAndLoggedFailures) {
     {
         ThreadLogCapture log;
         expectNothingOpens(log, "no JACK server is running");
+    }
+    if (previous)
+        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+}
+
+TEST_F(ForcedApi, AListingReadAgainWithoutAServerLogsTheMissingServerOnce) {
+    // A program reads its port lists again and again, waiting for devices;
+    // with no server that is one warning, not one a second.
+    const char* previous = std::getenv("JACK_DEFAULT_SERVER");
+    std::string saved = previous ? previous : "";
+    setenv("JACK_DEFAULT_SERVER", "orvane-no-such-server", 1);
+    ofxMidiSetApi(MIDI_API_JACK);
+    {
+        ThreadLogCapture log;
+        ofxMidiPortListing listing;
+        for (int i = 0; i < 3; ++i) {
+            listing.start("orvane listing test", "orvane listing test");
+            ofxMidiPortListing::Lists lists = listing.take();
+            EXPECT_TRUE(lists.in.empty());
+            EXPECT_TRUE(lists.out.empty());
+        }
+        // The warning comes after the lists are handed over.
+        for (int i = 0; i < 100 && log.count("cannot list the MIDI inputs") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(log.count("cannot list the MIDI inputs"), 1u) << log.text();
+        EXPECT_EQ(log.count("cannot list the MIDI outputs"), 1u) << log.text();
     }
     if (previous)
         setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);

@@ -9,8 +9,6 @@
 namespace {
 
 const char* const module = "ofxMidiIn";
-// The name of our own port on the client, the end that connects to a source.
-const char* const ownPortName = "ofxMidi Input";
 
 // RtMidi's input thread.
 void onRtMidiMessage(double deltatime, std::vector<unsigned char>* bytes, void* userData) {
@@ -29,7 +27,7 @@ class ofxMidiIn::Impl {
     explicit Impl(std::string clientName) : clientName_(std::move(clientName)) {}
     ~Impl() { close(); }
 
-    bool open(const std::string& portName) {
+    bool open(const std::string& portName, const std::string& ownPortName) {
         close();
         const std::string what = "cannot open MIDI input \"" + portName + "\"";
         ofxMidiBackend::ClientPtr<RtMidiIn> rt = ofxMidiBackend::openNamedPort<RtMidiIn>(
@@ -133,8 +131,8 @@ ofxMidiIn::Impl& ofxMidiIn::impl() {
     return *impl_;
 }
 
-bool ofxMidiIn::openPort(const std::string& portName) {
-    return impl().open(portName);
+bool ofxMidiIn::openPort(const std::string& portName, const std::string& ownPortName) {
+    return impl().open(portName, ownPortName);
 }
 
 bool ofxMidiIn::openVirtualPort(const std::string& portName) {

@@ -29,9 +29,10 @@ class ofxMidiIn {
     static std::vector<std::string> getInPortList(
         const std::string& clientName = "ofxMidiIn Client");
 
-    // Closes any open port, then connects to the source of that name. False
-    // (logged) when there is none or it cannot be opened.
-    bool openPort(const std::string& portName);
+    // Closes any open port, then connects to the source of that name
+    // through a port of this client named ownPortName. False (logged) when
+    // there is none or it cannot be opened.
+    bool openPort(const std::string& portName, const std::string& ownPortName = "ofxMidi Input");
     // Closes any open port, then makes a port of that name on this client
     // that other programs can connect to (ALSA and JACK).
     bool openVirtualPort(const std::string& portName);

@@ -10,9 +10,6 @@
 namespace {
 
 const char* const module = "ofxMidiOut";
-// The name of our own port on the client, the end that connects to a
-// destination.
-const char* const ownPortName = "ofxMidi Output";
 
 int clamp(int value, int lo, int hi) {
     return std::min(std::max(value, lo), hi);
@@ -25,7 +22,7 @@ class ofxMidiOut::Impl {
     explicit Impl(std::string clientName) : clientName_(std::move(clientName)) {}
     ~Impl() { close(); }
 
-    bool open(const std::string& portName) {
+    bool open(const std::string& portName, const std::string& ownPortName) {
         close();
         const std::string what = "cannot open MIDI output \"" + portName + "\"";
         ofxMidiBackend::ClientPtr<RtMidiOut> rt = ofxMidiBackend::openNamedPort<RtMidiOut>(
@@ -132,8 +129,8 @@ ofxMidiOut::Impl& ofxMidiOut::impl() {
     return *impl_;
 }
 
-bool ofxMidiOut::openPort(const std::string& portName) {
-    return impl().open(portName);
+bool ofxMidiOut::openPort(const std::string& portName, const std::string& ownPortName) {
+    return impl().open(portName, ownPortName);
 }
 
 bool ofxMidiOut::openVirtualPort(const std::string& portName) {

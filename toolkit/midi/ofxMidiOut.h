@@ -28,8 +28,9 @@ class ofxMidiOut {
     static std::vector<std::string> getOutPortList(
         const std::string& clientName = "ofxMidiOut Client");
 
-    // Closes any open port, then connects to the destination of that name.
-    bool openPort(const std::string& portName);
+    // Closes any open port, then connects to the destination of that name
+    // through a port of this client named ownPortName.
+    bool openPort(const std::string& portName, const std::string& ownPortName = "ofxMidi Output");
     // Closes any open port, then makes a port of that name on this client
     // that other programs can connect to (ALSA and JACK).
     bool openVirtualPort(const std::string& portName);

@@ -10,7 +10,9 @@
 #include "ofxMidiIn.h"
 #include "ofxMidiOut.h"
 
-ofxMidiPortListing::ofxMidiPortListing() : threads_(std::make_shared<Threads>()) {}
+ofxMidiPortListing::ofxMidiPortListing()
+    : threads_(std::make_shared<Threads>()),
+      noServerLogged_(std::make_shared<std::atomic<bool>>(false)) {}
 
 ofxMidiPortListing::~ofxMidiPortListing() {
     std::unique_lock<std::mutex> lock(threads_->mutex);
@@ -26,8 +28,8 @@ void ofxMidiPortListing::start(const std::string& inClientName, const std::strin
         std::lock_guard<std::mutex> lock(threads_->mutex);
         ++threads_->running;
     }
-    std::thread([threads = threads_, promise = std::move(promise), inClientName,
-                 outClientName]() mutable {
+    std::thread([threads = threads_, noServerLogged = noServerLogged_, promise = std::move(promise),
+                 inClientName, outClientName]() mutable {
         Lists lists;
         if (ofxMidiGetApi() == MIDI_API_JACK) {
             // One client for both lists, where the two calls below would open
@@ -38,7 +40,9 @@ void ofxMidiPortListing::start(const std::string& inClientName, const std::strin
                     promise.set_value(lists);
                     handed = true;
                 });
-            if (!listed) {
+            if (listed) {
+                *noServerLogged = false;
+            } else if (!noServerLogged->exchange(true)) {
                 ofLogWarning("ofxMidiIn") << "cannot list the MIDI inputs: no JACK server is "
                                              "running, so there are no MIDI ports";
                 ofLogWarning("ofxMidiOut") << "cannot list the MIDI outputs: no JACK server is "

@@ -17,6 +17,7 @@
 // Main thread: start, ready and take; the listing thread only reads the
 // lists.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -62,5 +63,8 @@ class ofxMidiPortListing {
     };
 
     std::shared_ptr<Threads> threads_;
+    // Whether the last JACK listing found no server: read again and again
+    // while none runs, the lists log that once, not each time.
+    std::shared_ptr<std::atomic<bool>> noServerLogged_;
     std::future<Lists> lists_;
 };
