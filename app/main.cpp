@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     }
     auto app = std::make_shared<ofApp>();
     app->playIntro = line.intro;
+    if (const char* log = processEnvironment("ORVANE_FRAME_LOG")) app->frameLogPath = log;
     if (!line.setPath.empty()) {
         // A relative path is the caller's, not the data folder's.
         std::error_code ec;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Connection.h"
+#include "FrameLog.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
 #include "PortHit.h"
@@ -81,6 +82,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // the start animation plays, and a set file opened once it has ended.
     bool playIntro = true;
     std::string startSet;
+    // The frame log's file (ORVANE_FRAME_LOG), none when empty.
+    std::string frameLogPath;
+    FrameLog frameLog;
 
     // Modules.
     int createModule(const std::string& type, float x, float y);
