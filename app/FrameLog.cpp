@@ -30,6 +30,7 @@ bool FrameLog::open(const std::string& path) {
     buffer_ = std::make_unique<char[]>(kBufferBytes);
     std::setvbuf(f, buffer_.get(), _IOFBF, kBufferBytes);
     file_.reset(f);
+    lastFlush_ = now();
     return true;
 }
 
@@ -71,6 +72,13 @@ void FrameLog::writeFrame(uint64_t end) {
     std::fprintf(file_.get(), "%.3f %.3f %.3f %s\n", double(frameStart_) / 1000.0,
                  double(lastFrame_) / 1000.0, double(slowest_) / 1000.0,
                  slowestName_.empty() ? "-" : slowestName_.c_str());
+    // Once a second the buffer goes to the file, so that the log can be
+    // followed while the program runs and a killed program loses at most
+    // that second.
+    if (end - lastFlush_ >= 1000000) {
+        std::fflush(file_.get());
+        lastFlush_ = end;
+    }
 }
 
 void FrameLog::drawReadout(float windowWidth) {

@@ -12,8 +12,8 @@
 //
 // for example "10450.125 16.702 3.118 trigger/2", with "0.000 -" when no
 // module updated. Lines go through a 64 KiB buffer, so that a frame costs a
-// formatted write into memory and only every few hundred frames a write to
-// the file.
+// formatted write into memory, and reach the file once a second (or when the
+// buffer fills first).
 
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +51,7 @@ class FrameLog {
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::unique_ptr<char[]> buffer_;
     bool started_ = false;
+    uint64_t lastFlush_ = 0;
     uint64_t frameStart_ = 0;
     // The frame in progress: its slowest module so far.
     uint64_t slowest_ = 0;

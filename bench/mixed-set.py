@@ -37,7 +37,8 @@ def concatenate(rng):
               "spectral_centroid": round(200 + 4000 * rng.random(), 2),
               "x": round(rng.random(), 5), "y": round(rng.random(), 5)}
              for i in range(1000)]
-    return {"active": True, "features": ["loudness", "spectral_centroid"], "points": units}
+    return {"active": True, "features": ["loudness", "spectral_centroid"], "max units": 15,
+            "points": units, "radius": 0.05}
 
 
 def trigger(rng):
@@ -61,7 +62,7 @@ def draw(rng, images):
                "trigger": False, "width": 256}
               for i, path in enumerate(images)]
     return {"active": True, "features": ["a", "b"], "parameters": ["1/10"], "points": points,
-            "selected": ["", ""]}
+            "radius": 0.02, "selected": ["a", "b"]}
 
 
 def gesture(phase):

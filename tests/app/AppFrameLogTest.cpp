@@ -83,6 +83,24 @@ TEST(FrameLog, AFrameWithoutModulesNamesNone) {
     EXPECT_EQ(lines[0], std::to_string(ofGetElapsedTimeMillis() - 16) + ".000 16.000 0.000 -");
 }
 
+TEST(FrameLog, TheLinesReachTheFileOnceASecondWhileTheProgramRuns) {
+    TempFolder folder;
+    const auto path = folder / "frames.txt";
+    AppHarness h(1.0f, true, false, [&](ofApp& app) { app.frameLogPath = path.string(); });
+    REQUIRE_APP(h);
+    for (int i = 0; i < 5; ++i) {
+        h.frame();
+        h.advance(100);
+    }
+    EXPECT_EQ(linesOf(path).size(), 0u) << "half a second: still in the buffer";
+    for (int i = 0; i < 6; ++i) {
+        h.frame();
+        h.advance(100);
+    }
+    // The tenth frame's line is written as the eleventh starts, a second on.
+    EXPECT_EQ(linesOf(path).size(), 10u);
+}
+
 TEST(FrameLog, AnUnwritablePathLeavesTheProgramRunningWithoutALog) {
     TempFolder folder;
     const auto path = folder / "missing" / "frames.txt";
