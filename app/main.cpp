@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     }
     auto app = std::make_shared<ofApp>();
     app->playIntro = line.intro;
+    if (const char* log = processEnvironment("ORVANE_FRAME_LOG")) app->frameLogPath = log;
     if (session && !line.setPath.empty()) {
         // The session names the set.
         std::fprintf(stderr, "orvane: under a session manager the set \"%s\" is not opened\n",

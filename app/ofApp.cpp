@@ -66,9 +66,11 @@ void ofApp::setup() {
     // while the first play.
     introLoader.start(introFrames, std::move(paths));
     introPlaying = true;
+    if (!frameLogPath.empty()) frameLog.open(frameLogPath);
 }
 
 void ofApp::update() {
+    frameLog.beginFrame();
     pollSession();
     if (introPlaying) {
         if (ofGetFrameNum() > 0 && !midiPortsTaken && !midiListing.pending()) listMidiPorts();
@@ -94,7 +96,9 @@ void ofApp::update() {
     }
     for (auto& module : graph.modules()) {
         module->setOnScreen(viewMode == 2 || (viewMode == 1 && module->isSelected()));
+        const uint64_t start = FrameLog::now();
         module->update();
+        frameLog.moduleUpdated(module->node().getName(), start);
     }
     routeValues();
     if (!menu) return;
@@ -145,9 +149,11 @@ void ofApp::draw() {
         default:
             break;
     }
+    frameLog.drawReadout(float(ofGetWidth()));
 }
 
 void ofApp::exit() {
+    frameLog.close();
     clearSet();
 }
 

@@ -16,6 +16,7 @@
 
 #include "Connection.h"
 #include "EditMark.h"
+#include "FrameLog.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
 #include "PortHit.h"
@@ -103,6 +104,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Once per frame, first in update (ofAppSession.cpp): the session
     // manager's messages, answered once the port lists are read.
     void pollSession();
+    // The frame log's file (ORVANE_FRAME_LOG), none when empty.
+    std::string frameLogPath;
+    FrameLog frameLog;
 
     // Modules.
     int createModule(const std::string& type, float x, float y);

@@ -68,6 +68,11 @@ void ofApp::keyReleased(int key) {
         case 's':
             if (ctrlHeld) saveSet();
             break;
+        case 6:
+        case 'F':
+        case 'f':
+            if (ctrlHeld) frameLog.toggleReadout();
+            break;
         case OF_KEY_ESC:
             viewMode = viewMode == 1 ? previousViewMode : 0;
             deselectAll();

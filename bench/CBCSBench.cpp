@@ -3,6 +3,8 @@
 // (with a radius that holds about 15 units, and with the page's default
 // 0.05); a rebuild at 100,000 units, the index alone and with the units
 // layer (1024 x 1024, as module creation gives) on the software renderer;
+// the search for the nearest "max units" within the radius against the whole
+// circle sorted (at 100,000 units, radius 0.05 and 0.5);
 // and a whole page update with the cursor moving, at 1,000 and 100,000 units.
 
 #include <benchmark/benchmark.h>
@@ -75,6 +77,43 @@ void searchArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RadiusSearchTree)->Apply(searchArgs);
 BENCHMARK(BM_RadiusSearchScan)->Apply(searchArgs);
+
+// The map's search as it was and as it is, at the default "max units" (15):
+// the whole circle collected and sorted, then its first 15 taken, beside the
+// 15 nearest within the radius found directly. range(1): the radius in
+// hundredths (the default 0.05, and 0.5).
+void maxUnitsSearch(benchmark::State& state, bool bounded) {
+    const auto positions = randomPositions(int(state.range(0)));
+    UnitIndex index;
+    index.build(positions);
+    const float r = float(state.range(1)) / 100.0f;
+    const std::size_t take = 15;
+    std::vector<UnitIndex::Match> found;
+    std::size_t total = 0;
+    int step = 0;
+    for (auto _ : state) {
+        if (bounded) {
+            index.nearestWithin(cursorAt(step++), r * r, take, found);
+        } else {
+            index.radiusSearch(cursorAt(step++), r * r, found);
+            found.resize(std::min(found.size(), take));
+        }
+        total += found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = double(total) / double(state.iterations());
+}
+void BM_MaxUnitsFullSort(benchmark::State& state) {
+    maxUnitsSearch(state, false);
+}
+void BM_MaxUnitsNearest(benchmark::State& state) {
+    maxUnitsSearch(state, true);
+}
+BENCHMARK(BM_MaxUnitsFullSort)
+    ->Args({100000, 5})
+    ->Args({100000, 50})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaxUnitsNearest)->Args({100000, 5})->Args({100000, 50})->Unit(benchmark::kMicrosecond);
 
 void BM_BuildIndex(benchmark::State& state) {
     const auto positions = randomPositions(int(state.range(0)));

@@ -157,11 +157,13 @@ void CBCS::search() {
     // Never a tree older than the units: units added since the last rebuild
     // are taken in first.
     if (kdTree.size() != points.size() || positions.size() != points.size()) rebuild();
-    kdTree.radiusSearch(cursor, radius * radius, searchResults);
-    const std::size_t take = std::min(searchResults.size(), std::size_t(std::max(maxUnits, 0)));
+    // Only the first maxUnits are used: the rest of the circle is not
+    // collected.
+    kdTree.nearestWithin(cursor, radius * radius, std::size_t(std::max(maxUnits, 0)),
+                         searchResults);
     selection.clear();
-    for (std::size_t i = 0; i < take; ++i)
-        selection.push_back(int(searchResults[i].first));
+    for (const UnitIndex::Match& match : searchResults)
+        selection.push_back(int(match.first));
     ++selectionVersion;
     fillOutput();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The Concatenate map: a corpus of sound units (each a segment of a sound
 // file, or a whole file) laid out in the unit square. Each frame in which the
-// cursor has moved, the units strictly within the radius of it are found,
-// nearest first; the first maxUnits of them become the selection, and the
+// cursor has moved, the maxUnits units nearest to it strictly within the
+// radius are found (equal distances by index) and become the selection; the
 // output holds two entries per selected unit: "<rank>;<name>" with the unit's
 // "position" feature (its place in its own file) and "single-file-position"
 // with its place in the one concatenated file (-1 where a unit lacks one).
@@ -85,6 +85,8 @@ class CBCS : public BaseMap<Point> {
     const std::vector<glm::vec2>& getPositions() const { return positions; }
     // Units the index was built over.
     std::size_t indexedUnits() const { return kdTree.size(); }
+    // The last search's matches: the selection's units with their squared
+    // distances.
     const std::vector<UnitIndex::Match>& getSearchResults() const { return searchResults; }
     const std::vector<int>& getSelection() const { return selection; }
     const ofMesh& getUnitMesh() const { return unitMesh; }

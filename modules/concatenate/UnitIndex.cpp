@@ -1,6 +1,8 @@
 #include "UnitIndex.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nanoflann.hpp>
 
 namespace {
@@ -27,11 +29,42 @@ using KDTree =
 
 constexpr std::size_t leafSize = 10;
 
-bool nearerFirst(const UnitIndex::Match& a, const UnitIndex::Match& b) {
-    return a.second < b.second;
-}
+// nanoflann's result set for the nearest count within a radius, kept sorted
+// by nearerFirst. The tree offers a position only when its distance is below
+// worstDist, and reads that bound once per leaf, so addPoint checks again.
+class NearestWithin {
+  public:
+    NearestWithin(float radiusSquared, std::size_t count, std::vector<UnitIndex::Match>& matches)
+        : radiusSquared_(radiusSquared), count_(count), matches_(matches) {}
+
+    bool full() const { return matches_.size() == count_; }
+    // Until full, the radius; then just above the farthest kept, so that a
+    // position at the same distance with a lower index is still offered.
+    float worstDist() const {
+        if (!full()) return radiusSquared_;
+        return std::nextafter(matches_.back().second, std::numeric_limits<float>::infinity());
+    }
+    bool addPoint(float distance, std::size_t index) {
+        if (!(distance < radiusSquared_)) return true;
+        const UnitIndex::Match match{index, distance};
+        if (full() && !nearerFirst(match, matches_.back())) return true;
+        if (full()) matches_.pop_back();
+        matches_.insert(std::upper_bound(matches_.begin(), matches_.end(), match, nearerFirst),
+                        match);
+        return true;
+    }
+
+  private:
+    float radiusSquared_;
+    std::size_t count_;
+    std::vector<UnitIndex::Match>& matches_;
+};
 
 }  // namespace
+
+bool nearerFirst(const UnitIndex::Match& a, const UnitIndex::Match& b) {
+    return a.second < b.second || (a.second == b.second && a.first < b.first);
+}
 
 struct UnitIndex::Tree {
     PositionCloud cloud;
@@ -58,8 +91,22 @@ void UnitIndex::radiusSearch(glm::vec2 centre, float radiusSquared,
     matches.clear();
     if (size() == 0) return;
     const float query[2] = {centre.x, centre.y};
-    // The default parameters sort the matches by distance.
-    tree_->tree.radiusSearch(query, radiusSquared, matches, nanoflann::SearchParams());
+    // Unsorted from the tree, then in the one order of every search here.
+    nanoflann::SearchParams unsorted;
+    unsorted.sorted = false;
+    tree_->tree.radiusSearch(query, radiusSquared, matches, unsorted);
+    std::sort(matches.begin(), matches.end(), nearerFirst);
+}
+
+void UnitIndex::nearestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+                              std::vector<Match>& matches) const {
+    matches.clear();
+    if (size() == 0 || count == 0) return;
+    // Reserved up to a bound, so that a huge count asks for no huge block.
+    matches.reserve(std::min(count, std::size_t(1024)));
+    const float query[2] = {centre.x, centre.y};
+    NearestWithin found(radiusSquared, count, matches);
+    tree_->tree.findNeighbors(found, query, nanoflann::SearchParams());
 }
 
 void scanRadius(const std::vector<glm::vec2>& positions, glm::vec2 centre, float radiusSquared,

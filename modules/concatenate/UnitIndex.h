@@ -28,16 +28,24 @@ class UnitIndex {
     std::size_t size() const;
 
     // Every position whose squared distance to centre is strictly below
-    // radiusSquared, nearest first (equal distances in no fixed order).
-    // matches is emptied first; its storage is reused.
+    // radiusSquared, nearest first, equal distances by index. matches is
+    // emptied first; its storage is reused.
     void radiusSearch(glm::vec2 centre, float radiusSquared, std::vector<Match>& matches) const;
+    // The first count of what radiusSearch finds, in its order, without
+    // collecting and sorting the rest of the circle: a k-nearest search
+    // bounded by the radius.
+    void nearestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+                       std::vector<Match>& matches) const;
 
   private:
     struct Tree;
     std::unique_ptr<Tree> tree_;
 };
 
-// The same answer by a scan of every position: the reference the tree is
+// Nearest first, equal distances by index: the order of every search here.
+bool nearerFirst(const UnitIndex::Match& a, const UnitIndex::Match& b);
+
+// The same answer as radiusSearch by a scan of every position: the reference the tree is
 // tested and measured against.
 void scanRadius(const std::vector<glm::vec2>& positions, glm::vec2 centre, float radiusSquared,
                 std::vector<UnitIndex::Match>& matches);

@@ -99,7 +99,8 @@ TEST(CBCS, FortyUnitsInTheCircleGiveTheFifteenNearestAndThirtyOutputEntries) {
     fill(*map, places);
     searchAt(*map, {0.5f, 0.5f});
 
-    EXPECT_EQ(map->getSearchResults().size(), 40u);
+    // Only the nearest 15 of the 40 are collected.
+    EXPECT_EQ(map->getSearchResults().size(), 15u);
     ASSERT_EQ(map->getSelection().size(), 15u);
     const std::vector<ValueMessage> out = map->getOutput();
     ASSERT_EQ(out.size(), 30u);
@@ -402,6 +403,96 @@ TEST(CBCS, TheMapsSelectionIsTheNearestOfWhatTheScanFinds) {
             const glm::vec2 p = map->getPositions()[std::size_t(map->getSelection()[k])];
             const float dx = p.x - cursor.x, dy = p.y - cursor.y;
             ASSERT_EQ(dx * dx + dy * dy, scanned[k].second) << q << " rank " << k;
+        }
+    }
+}
+
+// The k nearest within the radius against the full sort of the circle (a
+// scan of every unit, sorted by distance and then index), taking its first
+// k: the same units in the same order. The corpora hold ties (units sharing
+// a place, a lattice around a cursor on a lattice point) and radii that fall
+// exactly on a unit's distance.
+TEST(CBCS, TheNearestWithinTheRadiusAreTheFirstOfTheFullSortTiesAndEdgesIncluded) {
+    struct Corpus {
+        const char* name;
+        std::vector<glm::vec2> positions;
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unitRange(0, 1);
+    auto randomCorpus = [&](int n) {
+        std::vector<glm::vec2> p(static_cast<std::size_t>(n));
+        for (auto& q : p)
+            q = {unitRange(random), unitRange(random)};
+        return p;
+    };
+    std::vector<Corpus> corpora;
+    corpora.push_back({"empty", {}});
+    corpora.push_back({"one unit", {{0.5f, 0.5f}}});
+    corpora.push_back({"random 1000", randomCorpus(1000)});
+    corpora.push_back({"random 20000", randomCorpus(20000)});
+    {
+        // Each place held by five units, in scattered index order.
+        std::vector<glm::vec2> places = randomCorpus(300), p;
+        for (int copy = 0; copy < 5; ++copy)
+            for (std::size_t i = 0; i < places.size(); ++i)
+                p.push_back(places[(i * 7 + std::size_t(copy) * 31) % places.size()]);
+        corpora.push_back({"shared places", p});
+    }
+    {
+        // A 41 x 41 lattice of step 1/40: a cursor on a lattice point has
+        // four units at every lattice distance.
+        std::vector<glm::vec2> p;
+        for (int y = 0; y <= 40; ++y)
+            for (int x = 0; x <= 40; ++x)
+                p.push_back({float(x) / 40.0f, float(y) / 40.0f});
+        std::shuffle(p.begin(), p.end(), random);
+        corpora.push_back({"lattice", p});
+    }
+
+    auto fullSort = [](const std::vector<glm::vec2>& positions, glm::vec2 c, float r2) {
+        std::vector<UnitIndex::Match> all;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const float dx = positions[i].x - c.x, dy = positions[i].y - c.y;
+            const float d = dx * dx + dy * dy;
+            if (d < r2) all.emplace_back(i, d);
+        }
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : a.first < b.first;
+        });
+        return all;
+    };
+
+    for (const Corpus& corpus : corpora) {
+        SCOPED_TRACE(corpus.name);
+        UnitIndex index;
+        index.build(corpus.positions);
+        std::vector<UnitIndex::Match> nearest, circle;
+        for (int q = 0; q < 60; ++q) {
+            glm::vec2 cursor(unitRange(random), unitRange(random));
+            if (q % 3 == 0) cursor = {float(q % 40) / 40.0f, float((q * 7) % 40) / 40.0f};
+            if (q % 3 == 1 && !corpus.positions.empty())
+                cursor = corpus.positions[std::size_t(q * 13) % corpus.positions.size()];
+            float r = std::pow(10.0f, -2.5f + 2.5f * unitRange(random));
+            std::vector<UnitIndex::Match> all = fullSort(corpus.positions, cursor, 4.0f);
+            // Every fourth radius exactly a unit's distance: that unit and
+            // any at the same distance are out.
+            if (q % 4 == 0 && !all.empty()) {
+                const float d = all[std::size_t(q) % all.size()].second;
+                r = std::sqrt(d);
+                while (r * r < d)
+                    r = std::nextafter(r, 2.0f);
+            }
+            const float r2 = r * r;
+            const std::vector<UnitIndex::Match> expected = fullSort(corpus.positions, cursor, r2);
+            index.radiusSearch(cursor, r2, circle);
+            ASSERT_EQ(circle, expected) << "query " << q << ": the full radius search";
+            for (std::size_t k : {0, 1, 2, 4, 15, 100, 5000}) {
+                index.nearestWithin(cursor, r2, k, nearest);
+                const std::size_t n = std::min(k, expected.size());
+                ASSERT_EQ(nearest, std::vector<UnitIndex::Match>(expected.begin(),
+                                                                 expected.begin() + long(n)))
+                    << "query " << q << " radius " << r << " count " << k;
+            }
         }
     }
 }
