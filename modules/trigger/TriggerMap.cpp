@@ -53,6 +53,9 @@ void TriggerMap::setup(int w, int h) {
     width = w;
     height = h;
     fbo.allocate(w, h, GL_RGBA, 0);
+    zoneLayer.allocate(w, h, GL_RGBA, 0);
+    layerDrawn = false;
+    composed = false;
     ofPushStyle();
     fbo.begin();
     ofClear(255, 255, 255, 0);
@@ -172,7 +175,7 @@ void TriggerMap::update() {
     else
         driftClock.reset();
     if (active) computeOutput();
-    redraw();
+    if (drawing || fullRedraw) redraw();
 }
 
 void TriggerMap::computeOutput() {
@@ -258,7 +261,26 @@ void TriggerMap::addZone(const Zone& zone) {
             addRing(zone.centre, inner[k], discs[k].radius, discs[k].color);
 }
 
-void TriggerMap::buildZones() {
+bool TriggerMap::zoneBox(const Zone& zone, Box& box) const {
+    const double r = std::max({std::fabs(double(zone.exit) + 2), std::fabs(double(zone.exit)),
+                               std::fabs(double(zone.entry) + 2), std::fabs(double(zone.entry))});
+    // A pixel beyond the largest disc on every side covers what its edge
+    // rasterizes to.
+    const double x0 = std::floor(double(zone.centre.x) - r) - 1;
+    const double x1 = std::ceil(double(zone.centre.x) + r) + 1;
+    const double y0 = std::floor(double(zone.centre.y) - r) - 1;
+    const double y1 = std::ceil(double(zone.centre.y) + r) + 1;
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return false;
+    box = {int(std::clamp(x0, 0.0, double(width))), int(std::clamp(y0, 0.0, double(height))),
+           int(std::clamp(x1, 0.0, double(width))), int(std::clamp(y1, 0.0, double(height)))};
+    return true;
+}
+
+bool TriggerMap::buildZones(Box* box) {
+    // A few changed zones are drawn again in their box; more, and the whole
+    // map costs little more.
+    constexpr int kMostZonesInABox = 8;
     const float w = float(width), h = float(height);
     next.clear();
     for (const Trigger& t : points) {
@@ -266,26 +288,48 @@ void TriggerMap::buildZones() {
         next.push_back({glm::vec2(w * t.getPosition().x, h * t.getPosition().y), exit,
                         t.getThreshold() * exit, t.isInside(), t.getColor()});
     }
-    if (next == shown && zones.getNumVertices() > 0) return;
+    const bool built = zones.getNumVertices() > 0 || shown.empty();
+    if (next == shown && built) return false;
+    if (box) {
+        *box = {0, 0, width, height};
+        if (next.size() == shown.size() && built) {
+            Box changed{width, height, 0, 0};
+            int count = 0;
+            bool bounded = true;
+            for (std::size_t i = 0; i < next.size() && bounded; ++i) {
+                if (next[i] == shown[i]) continue;
+                bounded = ++count <= kMostZonesInABox;
+                for (const Zone* zone : {&shown[i], &next[i]}) {
+                    Box b;
+                    if (!bounded || !zoneBox(*zone, b)) {
+                        bounded = false;
+                        break;
+                    }
+                    changed = {std::min(changed.x0, b.x0), std::min(changed.y0, b.y0),
+                               std::max(changed.x1, b.x1), std::max(changed.y1, b.y1)};
+                }
+            }
+            if (bounded) *box = changed;
+        }
+    }
     std::swap(next, shown);
     zones.clear();
     for (const Zone& zone : shown)
         addZone(zone);
+    return true;
 }
 
-void TriggerMap::redraw() {
-    if (!fbo.isAllocated()) return;
-    const float w = float(width), h = float(height);
-    buildZones();
-
-    ofPushStyle();
-    fbo.begin();
+void TriggerMap::drawZones() {
     // The same pixels as a clear to grey 80 at alpha 0 and an opaque grey-80
     // rectangle over the whole buffer, for one fill of it instead of two.
     ofClear(80, 80, 80, 255);
     ofSetCircleResolution(kCircleResolution);
     ofFill();
     if (!shown.empty()) zones.draw();
+}
+
+void TriggerMap::drawCrossHair() const {
+    const float w = float(width), h = float(height);
     ofSetRectMode(OF_RECTMODE_CENTER);
     ofSetColor(80, 80, 80, 50);
     for (const glm::vec2& control : controls) {
@@ -293,8 +337,47 @@ void TriggerMap::redraw() {
         ofDrawRectangle(c.x, c.y, 20, 2 * h);
         ofDrawRectangle(c.x, c.y, 2 * w, 20);
     }
+}
+
+void TriggerMap::redraw() {
+    if (!fbo.isAllocated()) return;
+    if (fullRedraw) {
+        buildZones(nullptr);
+        // The layer no longer shows the mesh.
+        layerDrawn = composed = false;
+        ofPushStyle();
+        fbo.begin();
+        drawZones();
+        drawCrossHair();
+        fbo.end();
+        ofPopStyle();
+        return;
+    }
+    Box box{0, 0, width, height};
+    const bool changed = buildZones(&box) || !layerDrawn;
+    if (!layerDrawn) box = {0, 0, width, height};
+    if (changed && box.x1 > box.x0 && box.y1 > box.y0) {
+        ofPushStyle();
+        zoneLayer.begin();
+        const bool partial = box.x0 > 0 || box.y0 > 0 || box.x1 < width || box.y1 < height;
+        // The clear and the mesh reach only the box; inside it every pixel
+        // goes through what a whole redraw does to it.
+        if (partial) ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        drawZones();
+        if (partial) ofDisableScissor();
+        zoneLayer.end();
+        ofPopStyle();
+    }
+    layerDrawn = true;
+    if (!changed && composed && controls == composedControls) return;
+    fbo.copyRegion(zoneLayer, 0, 0, width, height, false);
+    ofPushStyle();
+    fbo.begin();
+    drawCrossHair();
     fbo.end();
     ofPopStyle();
+    composedControls = controls;
+    composed = true;
 }
 
 void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
