@@ -113,32 +113,39 @@ class TriggerMap : public BaseMap<Trigger> {
     // and is forgotten while the drift is off.
     void drift();
     void driftStep(float time, double scale);
-    // The mesh anew when a zone changed since it was built; whether it did.
-    // With box, the pixels that changed (the boxes of the changed zones,
-    // before and after), or the whole map when many or a size changed.
+    // The zones of this frame taken into shown; whether any changed. With
+    // box, the pixels that changed (the boxes of the changed zones, before
+    // and after), or the whole map when many or their number changed.
     struct Box {
         int x0, y0, x1, y1;
     };
-    bool buildZones(Box* box);
+    bool takeZones(Box* box);
+    // The zone mesh built anew from shown.
+    void buildZones();
     // The pixel box a zone's discs cover, clipped to the map; false when it
     // is not finite.
     bool zoneBox(const Zone& zone, Box& box) const;
-    // The clear to grey and the zone mesh into the current frame buffer.
-    void drawZones();
+    // The clear to grey and the mesh into the current frame buffer.
+    void drawZones(ofVboMesh& mesh);
     void drawCrossHair() const;
     // The visible part of each of a zone's four discs, drawn in order one
     // over the other: what a later disc does not cover, as a ring.
-    void addZone(const Zone& zone);
+    void addZone(ofVboMesh& mesh, const Zone& zone);
     // The ring between the radii (a disc when inner is 0) as part of the
     // strip, joined to what comes before by degenerate triangles.
-    void addRing(glm::vec2 centre, float inner, float outer, const ofFloatColor& color);
-    void addStripVertex(glm::vec2 p, const ofFloatColor& color);
+    void addRing(ofVboMesh& mesh, glm::vec2 centre, float inner, float outer,
+                 const ofFloatColor& color);
+    void addStripVertex(ofVboMesh& mesh, glm::vec2 p, const ofFloatColor& color);
 
     // Every zone of the frame in drawing order as one triangle strip, drawn
     // in one call and uploaded only after a change; its lists keep their
     // capacity from build to build.
     std::optional<std::uint64_t> driftClock;
     ofVboMesh zones;
+    // The zones reaching into a box drawn again, built for that drawing.
+    ofVboMesh patch;
+    // Whether zones was built from shown as it stands.
+    bool meshShowsZones = false;
     std::vector<Zone> shown;
     std::vector<Zone> next;
     std::vector<glm::vec2> unitCircle;
