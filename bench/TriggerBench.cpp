@@ -205,6 +205,9 @@ BENCHMARK(BM_TriggerPageLayeredBesideWholeRedraw)
     ->ArgNames({"zones", "on_screen"})
     ->ArgsProduct({{100, 500}, {1, 0}})
     ->UseManualTime()
+    // A fixed count: off screen the layered frame takes so little that
+    // reaching the minimum time on it would run the whole redraw for minutes.
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
