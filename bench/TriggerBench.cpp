@@ -3,10 +3,13 @@
 // 1024 x 1024 frame buffer module creation gives) with 20, 100 and 500
 // triggers; the same zones drawn as four immediate-mode circles each, the
 // way the mesh replaces; the drift of the most triggers a map holds after a
-// short and a long frame; and the page's share of a frame (update and draw).
+// short and a long frame; the page's share of a frame (update and draw); and
+// that frame with the control moving, on screen and off, through the zone
+// layer beside the whole redraw every frame, in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -153,6 +156,60 @@ BENCHMARK(BM_TriggerPageFrame)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One frame of two pages side by side with the control moving: the zones
+// drawn through their own layer (the time reported, as "new_ms") and a
+// whole redraw every frame (old_ms); ratio is old over new. On screen the
+// frame is the page's update and its draw into the window; off screen the
+// update alone, as the graph runs a page nobody sees.
+void BM_TriggerPageLayeredBesideWholeRedraw(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    const int n = int(state.range(0));
+    const bool onScreen = state.range(1) != 0;
+    BenchTriggerPage layered, whole;
+    for (BenchTriggerPage* page : {&layered, &whole}) {
+        page->setup("trigger/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+        fill(page->triggers(), n);
+        page->controlInput("active", 1);
+    }
+    whole.triggers().fullRedraw = true;
+    using Clock = std::chrono::steady_clock;
+    double oldSeconds = 0, newSeconds = 0;
+    int step = 0;
+    auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
+        const auto start = Clock::now();
+        page.controlInput("control/x", c.x);
+        page.controlInput("control/y", c.y);
+        page.setSelected(onScreen);
+        page.setOnScreen(onScreen);
+        page.update();
+        if (onScreen) page.draw();
+        page.clearQueues();
+        finish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const glm::vec2 c = controlAt(step++);
+        oldSeconds += frame(whole, c);
+        const double seconds = frame(layered, c);
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double count = double(state.iterations());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_TriggerPageLayeredBesideWholeRedraw)
+    ->ArgNames({"zones", "on_screen"})
+    ->ArgsProduct({{100, 500}, {1, 0}})
+    ->UseManualTime()
+    // A fixed count: off screen the layered frame takes so little that
+    // reaching the minimum time on it would run the whole redraw for minutes.
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

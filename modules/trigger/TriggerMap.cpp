@@ -45,14 +45,19 @@ TriggerMap::TriggerMap() {
         const float a = kTwoPi * float(i % kCircleResolution) / float(kCircleResolution);
         unitCircle.push_back({std::cos(a), std::sin(a)});
     }
-    zones.setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
-    zones.setUsage(GL_STREAM_DRAW);
+    for (ofVboMesh* mesh : {&zones, &patch}) {
+        mesh->setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
+        mesh->setUsage(GL_STREAM_DRAW);
+    }
 }
 
 void TriggerMap::setup(int w, int h) {
     width = w;
     height = h;
     fbo.allocate(w, h, GL_RGBA, 0);
+    zoneLayer.allocate(w, h, GL_RGBA, 0);
+    layerDrawn = false;
+    composed = false;
     ofPushStyle();
     fbo.begin();
     ofClear(255, 255, 255, 0);
@@ -172,7 +177,7 @@ void TriggerMap::update() {
     else
         driftClock.reset();
     if (active) computeOutput();
-    redraw();
+    if (drawing || fullRedraw) redraw();
 }
 
 void TriggerMap::computeOutput() {
@@ -204,38 +209,39 @@ std::vector<ValueMessage> TriggerMap::exitOutput() const {
     return zeros;
 }
 
-void TriggerMap::addStripVertex(glm::vec2 p, const ofFloatColor& color) {
-    zones.getVertices().emplace_back(p, 0);
-    zones.getColors().push_back(color);
+void TriggerMap::addStripVertex(ofVboMesh& mesh, glm::vec2 p, const ofFloatColor& color) {
+    mesh.getVertices().emplace_back(p, 0);
+    mesh.getColors().push_back(color);
 }
 
-void TriggerMap::addRing(glm::vec2 centre, float inner, float outer, const ofFloatColor& color) {
-    std::vector<glm::vec3>& vertices = zones.getVertices();
+void TriggerMap::addRing(ofVboMesh& mesh, glm::vec2 centre, float inner, float outer,
+                         const ofFloatColor& color) {
+    std::vector<glm::vec3>& vertices = mesh.getVertices();
     auto at = [&](int k, float r) { return centre + unitCircle[std::size_t(k)] * r; };
     const glm::vec2 start = at(0, outer);
     // Repeating the last vertex and the first of the ring makes the joining
     // triangles empty.
     if (!vertices.empty()) {
-        addStripVertex(glm::vec2(vertices.back()), color);
-        addStripVertex(start, color);
+        addStripVertex(mesh, glm::vec2(vertices.back()), color);
+        addStripVertex(mesh, start, color);
     }
     if (inner > 0) {
         for (int k = 0; k <= kCircleResolution; ++k) {
-            addStripVertex(at(k, outer), color);
-            addStripVertex(at(k, inner), color);
+            addStripVertex(mesh, at(k, outer), color);
+            addStripVertex(mesh, at(k, inner), color);
         }
     } else {
         // The polygon zig-zagged from its first corner: the same triangles'
         // area as the fan a filled circle is drawn with.
-        addStripVertex(at(0, outer), color);
+        addStripVertex(mesh, at(0, outer), color);
         for (int lo = 1, hi = kCircleResolution - 1; lo <= hi; ++lo, --hi) {
-            addStripVertex(at(lo, outer), color);
-            if (lo != hi) addStripVertex(at(hi, outer), color);
+            addStripVertex(mesh, at(lo, outer), color);
+            if (lo != hi) addStripVertex(mesh, at(hi, outer), color);
         }
     }
 }
 
-void TriggerMap::addZone(const Zone& zone) {
+void TriggerMap::addZone(ofVboMesh& mesh, const Zone& zone) {
     // The four discs, in the order they are laid down: black R + 2, grey R, black r + 2,
     // and the tinted r unless a control is inside. A disc of negative
     // radius is drawn as large as its size.
@@ -255,10 +261,29 @@ void TriggerMap::addZone(const Zone& zone) {
     }
     for (int k = 0; k < 4; ++k)
         if (discs[k].radius > inner[k])
-            addRing(zone.centre, inner[k], discs[k].radius, discs[k].color);
+            addRing(mesh, zone.centre, inner[k], discs[k].radius, discs[k].color);
 }
 
-void TriggerMap::buildZones() {
+bool TriggerMap::zoneBox(const Zone& zone, Box& box) const {
+    const double r = std::max({std::fabs(double(zone.exit) + 2), std::fabs(double(zone.exit)),
+                               std::fabs(double(zone.entry) + 2), std::fabs(double(zone.entry))});
+    // A pixel beyond the largest disc on every side covers what its edge
+    // rasterizes to.
+    const double x0 = std::floor(double(zone.centre.x) - r) - 1;
+    const double x1 = std::ceil(double(zone.centre.x) + r) + 1;
+    const double y0 = std::floor(double(zone.centre.y) - r) - 1;
+    const double y1 = std::ceil(double(zone.centre.y) + r) + 1;
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return false;
+    box = {int(std::clamp(x0, 0.0, double(width))), int(std::clamp(y0, 0.0, double(height))),
+           int(std::clamp(x1, 0.0, double(width))), int(std::clamp(y1, 0.0, double(height)))};
+    return true;
+}
+
+bool TriggerMap::takeZones(Box* box) {
+    // A few changed zones are drawn again in their box; more, and the whole
+    // map costs little more.
+    constexpr int kMostZonesInABox = 8;
     const float w = float(width), h = float(height);
     next.clear();
     for (const Trigger& t : points) {
@@ -266,26 +291,51 @@ void TriggerMap::buildZones() {
         next.push_back({glm::vec2(w * t.getPosition().x, h * t.getPosition().y), exit,
                         t.getThreshold() * exit, t.isInside(), t.getColor()});
     }
-    if (next == shown && zones.getNumVertices() > 0) return;
+    const bool same = next == shown;
+    if (box) {
+        *box = {0, 0, width, height};
+        if (next.size() == shown.size()) {
+            Box changed{width, height, 0, 0};
+            int count = 0;
+            bool bounded = true;
+            for (std::size_t i = 0; i < next.size() && bounded; ++i) {
+                if (next[i] == shown[i]) continue;
+                bounded = ++count <= kMostZonesInABox;
+                for (const Zone* zone : {&shown[i], &next[i]}) {
+                    Box b;
+                    if (!bounded || !zoneBox(*zone, b)) {
+                        bounded = false;
+                        break;
+                    }
+                    changed = {std::min(changed.x0, b.x0), std::min(changed.y0, b.y0),
+                               std::max(changed.x1, b.x1), std::max(changed.y1, b.y1)};
+                }
+            }
+            if (bounded) *box = changed;
+        }
+    }
     std::swap(next, shown);
-    zones.clear();
-    for (const Zone& zone : shown)
-        addZone(zone);
+    return !same;
 }
 
-void TriggerMap::redraw() {
-    if (!fbo.isAllocated()) return;
-    const float w = float(width), h = float(height);
-    buildZones();
+void TriggerMap::buildZones() {
+    zones.clear();
+    for (const Zone& zone : shown)
+        addZone(zones, zone);
+    meshShowsZones = true;
+}
 
-    ofPushStyle();
-    fbo.begin();
+void TriggerMap::drawZones(ofVboMesh& mesh) {
     // The same pixels as a clear to grey 80 at alpha 0 and an opaque grey-80
     // rectangle over the whole buffer, for one fill of it instead of two.
     ofClear(80, 80, 80, 255);
     ofSetCircleResolution(kCircleResolution);
     ofFill();
-    if (!shown.empty()) zones.draw();
+    if (mesh.getNumVertices() > 0) mesh.draw();
+}
+
+void TriggerMap::drawCrossHair() const {
+    const float w = float(width), h = float(height);
     ofSetRectMode(OF_RECTMODE_CENTER);
     ofSetColor(80, 80, 80, 50);
     for (const glm::vec2& control : controls) {
@@ -293,8 +343,63 @@ void TriggerMap::redraw() {
         ofDrawRectangle(c.x, c.y, 20, 2 * h);
         ofDrawRectangle(c.x, c.y, 2 * w, 20);
     }
+}
+
+void TriggerMap::redraw() {
+    if (!fbo.isAllocated()) return;
+    if (fullRedraw) {
+        if (takeZones(nullptr) || !meshShowsZones) buildZones();
+        // The layer no longer shows the zones.
+        layerDrawn = composed = false;
+        ofPushStyle();
+        fbo.begin();
+        drawZones(zones);
+        drawCrossHair();
+        fbo.end();
+        ofPopStyle();
+        return;
+    }
+    Box box{0, 0, width, height};
+    const bool changed = takeZones(&box) || !layerDrawn;
+    if (!layerDrawn) box = {0, 0, width, height};
+    const bool partial = box.x0 > 0 || box.y0 > 0 || box.x1 < width || box.y1 < height;
+    if (changed && box.x1 > box.x0 && box.y1 > box.y0) {
+        ofVboMesh* mesh = &zones;
+        if (partial) {
+            // Only the zones reaching into the box, in their order: the
+            // others leave no pixel there.
+            patch.clear();
+            for (const Zone& zone : shown) {
+                Box b;
+                if (!zoneBox(zone, b) ||
+                    (b.x0 < box.x1 && box.x0 < b.x1 && b.y0 < box.y1 && box.y0 < b.y1))
+                    addZone(patch, zone);
+            }
+            mesh = &patch;
+            meshShowsZones = false;
+        } else {
+            buildZones();
+        }
+        ofPushStyle();
+        zoneLayer.begin();
+        // The clear and the mesh reach only the box; inside it every pixel
+        // goes through what a whole redraw does to it.
+        if (partial) ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        drawZones(*mesh);
+        if (partial) ofDisableScissor();
+        zoneLayer.end();
+        ofPopStyle();
+    }
+    layerDrawn = true;
+    if (!changed && composed && controls == composedControls) return;
+    fbo.copyRegion(zoneLayer, 0, 0, width, height, false);
+    ofPushStyle();
+    fbo.begin();
+    drawCrossHair();
     fbo.end();
     ofPopStyle();
+    composedControls = controls;
+    composed = true;
 }
 
 void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {

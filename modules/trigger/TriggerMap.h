@@ -5,8 +5,11 @@
 // parameters once, in name order, and one that the last control left sends
 // 0 for each of them once, unless it is in switch mode. Those messages are
 // the output list of that frame; a frame without a transition leaves it
-// empty. The zones are rendered into a frame buffer every frame, active or
-// not, with the controls' cross-hair over them.
+// empty. The zones are kept drawn in a frame buffer of their own, drawn
+// again when a zone changes (only the changed zones' box when few changed);
+// the map's frame buffer is that layer copied pixel for pixel with the
+// controls' cross-hair over it, put together again when the zones or the
+// controls moved. Neither buffer is touched while drawing is off.
 //
 // Main thread only, with the window's GL context current.
 
@@ -37,10 +40,11 @@ class TriggerMap : public BaseMap<Trigger> {
 
     TriggerMap();
 
-    // The size, the frame buffer allocated and filled white, one transition
-    // per trigger.
+    // The size, the frame buffers allocated and the map's filled white, one
+    // transition per trigger.
     void setup(int width, int height) override;
-    // Drift (driftSpeed not 0), the output while active, the redraw.
+    // Drift (driftSpeed not 0), the output while active, the redraw while
+    // drawing is on.
     void update() override;
     // The frame buffer scaled into the rectangle, each trigger's index at its
     // centre, and the selected trigger's coordinate label for a second after
@@ -73,7 +77,8 @@ class TriggerMap : public BaseMap<Trigger> {
     // index order: 0 for each parameter, nothing in switch mode. The page
     // sends it before its triggers are replaced.
     std::vector<ValueMessage> exitOutput() const;
-    // The zones and the cross-hair into the frame buffer.
+    // The frame buffer brought up to date with the zones and the cross-hair:
+    // nothing drawn when neither changed since the last redraw.
     void redraw();
     using BaseMap<Trigger>::drawSelectedLabel;
 
@@ -81,6 +86,15 @@ class TriggerMap : public BaseMap<Trigger> {
     // Per trigger after each output computation: +1 entered, -1 left, 0 not.
     std::vector<int> transitions;
     ofFbo fbo;
+    // Whether update brings the frame buffer up to date; the page sets it
+    // each frame from whether it is on screen. While off the drift, the
+    // occupancy test and the output go on, and the buffer keeps what it last
+    // showed until the first update with drawing on.
+    bool drawing = true;
+    // Every update clears the frame buffer and draws the whole zone mesh and
+    // the cross-hair into it, drawing on or off, with no zone layer: the
+    // reference the layered drawing must match pixel for pixel.
+    bool fullRedraw = false;
 
   private:
     // What the zone mesh shows of one trigger: its centre, the exit and
@@ -99,22 +113,47 @@ class TriggerMap : public BaseMap<Trigger> {
     // and is forgotten while the drift is off.
     void drift();
     void driftStep(float time, double scale);
-    // The mesh anew when a zone changed since it was built.
+    // The zones of this frame taken into shown; whether any changed. With
+    // box, the pixels that changed (the boxes of the changed zones, before
+    // and after), or the whole map when many or their number changed.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    bool takeZones(Box* box);
+    // The zone mesh built anew from shown.
     void buildZones();
+    // The pixel box a zone's discs cover, clipped to the map; false when it
+    // is not finite.
+    bool zoneBox(const Zone& zone, Box& box) const;
+    // The clear to grey and the mesh into the current frame buffer.
+    void drawZones(ofVboMesh& mesh);
+    void drawCrossHair() const;
     // The visible part of each of a zone's four discs, drawn in order one
     // over the other: what a later disc does not cover, as a ring.
-    void addZone(const Zone& zone);
+    void addZone(ofVboMesh& mesh, const Zone& zone);
     // The ring between the radii (a disc when inner is 0) as part of the
     // strip, joined to what comes before by degenerate triangles.
-    void addRing(glm::vec2 centre, float inner, float outer, const ofFloatColor& color);
-    void addStripVertex(glm::vec2 p, const ofFloatColor& color);
+    void addRing(ofVboMesh& mesh, glm::vec2 centre, float inner, float outer,
+                 const ofFloatColor& color);
+    void addStripVertex(ofVboMesh& mesh, glm::vec2 p, const ofFloatColor& color);
 
     // Every zone of the frame in drawing order as one triangle strip, drawn
     // in one call and uploaded only after a change; its lists keep their
     // capacity from build to build.
     std::optional<std::uint64_t> driftClock;
     ofVboMesh zones;
+    // The zones reaching into a box drawn again, built for that drawing.
+    ofVboMesh patch;
+    // Whether zones was built from shown as it stands.
+    bool meshShowsZones = false;
     std::vector<Zone> shown;
     std::vector<Zone> next;
     std::vector<glm::vec2> unitCircle;
+    // The zones alone, as the mesh last drawn there shows them (valid while
+    // layerDrawn), and the controls the map's buffer was last put together
+    // with (valid while composed).
+    ofFbo zoneLayer;
+    bool layerDrawn = false;
+    bool composed = false;
+    std::vector<glm::vec2> composedControls;
 };

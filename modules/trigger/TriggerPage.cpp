@@ -180,6 +180,8 @@ void TriggerPage::setupModuleGui() {
 
 void TriggerPage::update() {
     if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+    // The map's buffers are drawn only for a frame that shows them.
+    map.drawing = isOnScreen();
     MapPage<TriggerMap>::update();
 }
 

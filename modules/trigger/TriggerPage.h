@@ -64,7 +64,9 @@ class TriggerPage : public MapPage<TriggerMap> {
 
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, int queueBound) override;
-    // A finished analysis is loaded as page data, then the template's update.
+    // A finished analysis is loaded as page data, then the template's update;
+    // the map's buffers are brought up to date only while the page is on
+    // screen.
     void update() override;
 
     void mouseMoved(int x, int y) override;

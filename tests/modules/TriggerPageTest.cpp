@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -853,4 +856,154 @@ TEST(TriggerPage, TheLearnTogglesExcludeEachOtherAndActiveIsPickedWhileLearning)
     click(panel.getToggle("active"));
     EXPECT_TRUE(page->map.active);
     EXPECT_FALSE(page->parameterLearn);
+}
+
+namespace {
+
+// Where two pictures of the same size first differ, or "" when they match
+// byte for byte.
+std::string firstDifference(const ofPixels& a, const ofPixels& b) {
+    if (a.getWidth() != b.getWidth() || a.size() != b.size()) return "sizes differ";
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a.getData()[i] != b.getData()[i]) {
+            const std::size_t px = i / 4;
+            return "pixel (" + std::to_string(px % std::size_t(a.getWidth())) + ", " +
+                   std::to_string(px / std::size_t(a.getWidth())) + ") channel " +
+                   std::to_string(i % 4) + ": " + std::to_string(a.getData()[i]) + " vs " +
+                   std::to_string(b.getData()[i]);
+        }
+    return "";
+}
+
+ofPixels mapPixels(const TestTriggerPage& page) {
+    ofPixels px;
+    page.map.fbo.readToPixels(px);
+    return px;
+}
+
+}  // namespace
+
+// The map's zones kept in a layer of their own and the buffers left alone
+// off screen show, in the page view and in the grid tile, the same pixels as
+// clearing and drawing everything every frame; the values leave the same
+// way whether the page is shown or not.
+TEST(TriggerPage, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesDriftAndViews) {
+    HeldClock clock(100000);
+    std::uint64_t ms = 100000;
+    auto cached = std::make_unique<TestTriggerPage>();
+    auto whole = std::make_unique<TestTriggerPage>();
+    for (TestTriggerPage* page : {cached.get(), whole.get()}) {
+        page->setup("trigger/1", 200, 200, 100, ofTrueTypeFont(), 50);
+        page->setSendsValues(true);
+        page->setPalette({ofColor(200, 30, 30), ofColor(30, 200, 30, 180), ofColor(30, 30, 200)});
+        // Twelve overlapping zones, each with one parameter of its own.
+        for (int i = 0; i < 12; ++i) {
+            const float a = float(i) * 0.52f;
+            const int k =
+                page->map.createTrigger({0.5f + 0.3f * std::cos(a), 0.5f + 0.3f * std::sin(a)},
+                                        0.06f + 0.01f * float(i % 4), 0.7f, i % 3 == 0);
+            page->map.points[std::size_t(k)].setParameter("1/" + std::to_string(i), 0.5f);
+        }
+    }
+    whole->map.fullRedraw = true;
+
+    enum View { pageView, gridTile, offScreen };
+    struct Step {
+        const char* what;
+        View view;
+        std::function<void(TestTriggerPage&)> act;
+    };
+    auto control = [](float x, float y) {
+        return [x, y](TestTriggerPage& p) {
+            p.controlInput("control/x", x);
+            p.controlInput("control/y", y);
+        };
+    };
+    auto nothing = [](TestTriggerPage&) {};
+    const std::vector<Step> steps = {
+        {"first frame", pageView, nothing},
+        {"active, the control into zone 0", pageView,
+         [](TestTriggerPage& p) {
+             p.controlInput("active", 1);
+             p.controlInput("control/x", 0.8f);
+             p.controlInput("control/y", 0.5f);
+         }},
+        {"nothing changed", pageView, nothing},
+        {"the control across to zone 6", gridTile, control(0.2f, 0.55f)},
+        {"one zone dragged", pageView,
+         [](TestTriggerPage& p) {
+             p.map.setPosition(3, {0.4f, 0.45f});
+         }},
+        {"one zone dragged over the edge", pageView,
+         [](TestTriggerPage& p) {
+             p.map.setPosition(5, {0.99f, 0.01f});
+         }},
+        {"a radius and a threshold", gridTile,
+         [](TestTriggerPage& p) {
+             p.map.setRadius(2, 0.15f);
+             p.map.setThreshold(8, 0.3f);
+         }},
+        {"off screen: the control leaves, a zone moves", offScreen,
+         [](TestTriggerPage& p) {
+             p.controlInput("control/x", 0.5f);
+             p.controlInput("control/y", 0.9f);
+             p.map.setPosition(7, {0.6f, 0.6f});
+         }},
+        {"off screen: into zone 1", offScreen, control(0.76f, 0.73f)},
+        {"back on screen", gridTile, nothing},
+        {"a zone added", pageView,
+         [](TestTriggerPage& p) {
+             p.map.createTrigger({0.5f, 0.5f}, 0.2f, 0.5f, false);
+         }},
+        {"drift starts", pageView, [](TestTriggerPage& p) { p.map.driftSpeed = 2; }},
+        {"drifting", pageView, nothing},
+        {"drifting in the grid", gridTile, nothing},
+        {"drifting off screen", offScreen, nothing},
+        {"drifting back on screen", pageView, nothing},
+        {"drift stops, generated zones", pageView,
+         [](TestTriggerPage& p) {
+             p.map.driftSpeed = 0;
+             std::srand(3);
+             p.map.generate(3);
+         }},
+        {"a zone larger than the map", pageView,
+         [](TestTriggerPage& p) { p.map.setRadius(0, 1e30f); }},
+        {"and back", gridTile, [](TestTriggerPage& p) { p.map.setRadius(0, 0.05f); }},
+        {"inactive, the control moves", pageView,
+         [](TestTriggerPage& p) {
+             p.controlInput("active", 0);
+             p.controlInput("control/x", 0.1f);
+         }},
+    };
+    ofPixels shownBefore;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ms += 17;
+        ofSetElapsedTimeMillis(ms);
+        for (TestTriggerPage* page : {cached.get(), whole.get()}) {
+            step.act(*page);
+            page->setSelected(step.view == pageView);
+            page->setOnScreen(page == whole.get() || step.view != offScreen);
+            page->update();
+        }
+        EXPECT_EQ(describe(cached->takeValueQueue()), describe(whole->takeValueQueue()));
+        cached->clearQueues();
+        whole->clearQueues();
+        if (step.view == offScreen) {
+            // The buffer keeps what the last frame on screen showed.
+            EXPECT_EQ(firstDifference(mapPixels(*cached), shownBefore), "");
+            continue;
+        }
+        EXPECT_EQ(firstDifference(mapPixels(*cached), mapPixels(*whole)), "");
+        auto show = [&](TestTriggerPage& p) {
+            return renderToPixels(320, 240, [&] {
+                if (step.view == pageView)
+                    p.draw();
+                else
+                    p.drawThumbnail(10, 10, 90, 90, 6);
+            });
+        };
+        EXPECT_EQ(firstDifference(show(*cached), show(*whole)), "");
+        shownBefore = mapPixels(*cached);
+    }
 }
