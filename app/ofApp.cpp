@@ -10,9 +10,8 @@
 #include "ofTime.h"
 
 float ofApp::introFrameIndex = 0;
-std::array<int, 6> ofApp::moduleIdCounters{};
-const std::array<const char*, 6> ofApp::moduleKinds = {"interpolate", "concatenate", "trigger",
-                                                       "draw",        "gesture",     "noise"};
+std::map<std::string, int> ofApp::moduleIdCounters;
+std::vector<ModuleKind> ofApp::moduleKinds = builtInModuleKinds();
 
 ofApp::ofApp() = default;
 

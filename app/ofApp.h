@@ -16,6 +16,7 @@
 #include "Connection.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
+#include "ModuleKind.h"
 #include "PortHit.h"
 #include "Router.h"
 #include "VRKNode.h"
@@ -190,10 +191,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::vector<ofxMidiMessage> midiBatch;
 
     // Per process: the start animation's position, never reset, and the last
-    // id given to a module of each kind (in the order of moduleKinds).
+    // id given to a module of each kind, by type key.
     static float introFrameIndex;
-    static std::array<int, 6> moduleIdCounters;
-    static const std::array<const char*, 6> moduleKinds;
+    static std::map<std::string, int> moduleIdCounters;
+    // The module kinds, in the menu's order: builtInModuleKinds, and any
+    // kind a test adds before an application's set-up.
+    static std::vector<ModuleKind> moduleKinds;
 
   private:
     void endIntro();
@@ -206,7 +209,7 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // up, moving the per-kind id counters as addModuleWithId does; null when
     // the type names no kind.
     std::unique_ptr<ModuleInterface> makeStoredModule(const std::string& type, float x, float y,
-                                                      int id, std::array<int, 6>& counters);
+                                                      int id, std::map<std::string, int>& counters);
     void setupModule(ModuleInterface& module);
     // The module whose page the index names opens in the single-page view.
     void openPage(int index);

@@ -140,7 +140,7 @@ struct LoadedSet {
     std::vector<Endpoint> inputs, outputs;
     // Their pages set up and loaded; counted as if in the cleared graph.
     Graph::ModuleList modules;
-    std::array<int, 6> idCounters{};
+    std::map<std::string, int> idCounters;
     std::vector<Connection> connections;
 };
 

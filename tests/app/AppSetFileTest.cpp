@@ -133,8 +133,8 @@ void openEveryKind(AppHarness& h, const std::filesystem::path& dir, OpenSet& set
     set.in = osctest::freeUdpPort();
     ASSERT_NE(set.out, 0);
     app.clearSet();
-    for (const char* kind : ofApp::moduleKinds)
-        ASSERT_GE(app.addModule(kind, 0.5f, 0.5f), 0) << kind;
+    for (const ModuleKind& kind : ofApp::moduleKinds)
+        ASSERT_GE(app.addModule(kind.typeKey, 0.5f, 0.5f), 0) << kind.typeKey;
     ASSERT_TRUE(app.graph.modules().back()->loadJson({{"active", true},
                                                       {"center x", 0.5},
                                                       {"center y", 0.5},
