@@ -42,8 +42,8 @@ void ofApp::setup() {
     if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
 
     connecting = false;
-    viewMode = 0;
-    previousViewMode = 0;
+    viewMode = ViewMode::graph;
+    previousViewMode = ViewMode::graph;
     pressedNode.clear();
     grabOffset = {0, 0};
     pendingPort = PortHit::empty();
@@ -81,12 +81,13 @@ void ofApp::update() {
         if (!openSet(path)) ofLogError("orvane") << "cannot open the set \"" << path << "\"";
     }
     for (auto& module : graph.modules()) {
-        module->setOnScreen(viewMode == 2 || (viewMode == 1 && module->isSelected()));
+        module->setOnScreen(viewMode == ViewMode::grid ||
+                            (viewMode == ViewMode::page && module->isSelected()));
         module->update();
     }
     routeValues();
     if (!menu) return;
-    bool graph = viewMode == 0;
+    bool graph = viewMode == ViewMode::graph;
     menu->setVisible(graph);
     menu->setEnabled(graph);
     menu->update();
@@ -111,15 +112,15 @@ void ofApp::draw() {
         return;
     }
     switch (viewMode) {
-        case 0:
+        case ViewMode::graph:
             drawGraph();
             break;
-        case 1:
+        case ViewMode::page:
             drawPageView();
             break;
-        case 2:
+        case ViewMode::grid:
             if (graph.modules().empty()) {
-                viewMode = 0;
+                viewMode = ViewMode::graph;
                 break;
             }
             drawGraph();

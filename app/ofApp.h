@@ -20,6 +20,7 @@
 #include "PortHit.h"
 #include "Router.h"
 #include "VRKNode.h"
+#include "ViewMode.h"
 #include "ofBaseApp.h"
 #include "ofColor.h"
 #include "ofImage.h"
@@ -163,8 +164,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     int gridMaxColumns = 3;
     int gridColumns = 0;
     int gridRows = 0;
-    int viewMode = 0;  // 0 graph, 1 single page, 2 grid
-    int previousViewMode = 0;
+    ViewMode viewMode = ViewMode::graph;
+    ViewMode previousViewMode = ViewMode::graph;
 
     // Set file.
     std::string lastFolder;

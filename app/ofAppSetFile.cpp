@@ -176,7 +176,7 @@ bool ofApp::openSet(const std::string& path) {
                             << "; the open set is kept";
         return false;
     }
-    viewMode = 0;
+    viewMode = ViewMode::graph;
     clearSet();
     applySet(set);
     fileName = std::filesystem::path(path).filename().string();
