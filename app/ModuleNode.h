@@ -8,11 +8,13 @@
 template <class T>
 class ModuleNode : public ModuleInterface, public VRKNode {
   public:
-    ModuleNode() : page(std::make_unique<T>()) {}
+    // queueBound: the bound the page's queues get at setup.
+    explicit ModuleNode(int queueBound = T::kindQueueBound)
+        : page(std::make_unique<T>()), queueBound(queueBound) {}
 
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, std::vector<ofColor> palette) override {
-        page->setup(name, mapWidth, mapHeight, panelWidth, std::move(font), T::kindQueueBound);
+        page->setup(name, mapWidth, mapHeight, panelWidth, std::move(font), queueBound);
         page->setPalette(std::move(palette));
         page->setSelected(false);
     }
@@ -25,7 +27,6 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void drawThumbnail(int x, int y, int w, int h, int margin) override {
         page->drawThumbnail(x, y, w, h, margin);
     }
-    // The Gesture page resizes with steps of its own (it hides Page::resize).
     void windowResized(int w, int h) override { page->resize(w, h); }
     glm::vec2 getPagePosition() const override {
         return {page->getSquare().x, page->getSquare().y};
@@ -70,5 +71,6 @@ class ModuleNode : public ModuleInterface, public VRKNode {
 
   private:
     std::unique_ptr<T> page;
+    int queueBound;
     bool selected = false;
 };

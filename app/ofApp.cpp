@@ -10,9 +10,8 @@
 #include "ofTime.h"
 
 float ofApp::introFrameIndex = 0;
-std::array<int, 6> ofApp::moduleIdCounters{};
-const std::array<const char*, 6> ofApp::moduleKinds = {"interpolate", "concatenate", "trigger",
-                                                       "draw",        "gesture",     "noise"};
+std::map<std::string, int> ofApp::moduleIdCounters;
+std::vector<ModuleKind> ofApp::moduleKinds = builtInModuleKinds();
 
 ofApp::ofApp() = default;
 
@@ -43,8 +42,8 @@ void ofApp::setup() {
     if (tileIcon.load("tile_icon.png")) tileIcon.resize(30, 30);
 
     connecting = false;
-    viewMode = 0;
-    previousViewMode = 0;
+    viewMode = ViewMode::graph;
+    previousViewMode = ViewMode::graph;
     pressedNode.clear();
     grabOffset = {0, 0};
     pendingPort = PortHit::empty();
@@ -95,14 +94,15 @@ void ofApp::update() {
         if (!openSet(path)) ofLogError("orvane") << "cannot open the set \"" << path << "\"";
     }
     for (auto& module : graph.modules()) {
-        module->setOnScreen(viewMode == 2 || (viewMode == 1 && module->isSelected()));
+        module->setOnScreen(viewMode == ViewMode::grid ||
+                            (viewMode == ViewMode::page && module->isSelected()));
         const uint64_t start = FrameLog::now();
         module->update();
         frameLog.moduleUpdated(module->node().getName(), start);
     }
     routeValues();
     if (!menu) return;
-    bool graph = viewMode == 0;
+    bool graph = viewMode == ViewMode::graph;
     menu->setVisible(graph);
     menu->setEnabled(graph);
     menu->update();
@@ -127,15 +127,15 @@ void ofApp::draw() {
         return;
     }
     switch (viewMode) {
-        case 0:
+        case ViewMode::graph:
             drawGraph();
             break;
-        case 1:
+        case ViewMode::page:
             drawPageView();
             break;
-        case 2:
+        case ViewMode::grid:
             if (graph.modules().empty()) {
-                viewMode = 0;
+                viewMode = ViewMode::graph;
                 break;
             }
             drawGraph();

@@ -19,10 +19,12 @@
 #include "FrameLog.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
+#include "ModuleKind.h"
 #include "PortHit.h"
 #include "Router.h"
 #include "SessionClient.h"
 #include "VRKNode.h"
+#include "ViewMode.h"
 #include "ofBaseApp.h"
 #include "ofColor.h"
 #include "ofImage.h"
@@ -188,8 +190,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     int gridMaxColumns = 3;
     int gridColumns = 0;
     int gridRows = 0;
-    int viewMode = 0;  // 0 graph, 1 single page, 2 grid
-    int previousViewMode = 0;
+    ViewMode viewMode = ViewMode::graph;
+    ViewMode previousViewMode = ViewMode::graph;
 
     // Set file.
     std::string lastFolder;
@@ -219,10 +221,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::vector<ofxMidiMessage> midiBatch;
 
     // Per process: the start animation's position, never reset, and the last
-    // id given to a module of each kind (in the order of moduleKinds).
+    // id given to a module of each kind, by type key.
     static float introFrameIndex;
-    static std::array<int, 6> moduleIdCounters;
-    static const std::array<const char*, 6> moduleKinds;
+    static std::map<std::string, int> moduleIdCounters;
+    // The module kinds, in the menu's order: builtInModuleKinds, and any
+    // kind a test adds before an application's set-up.
+    static std::vector<ModuleKind> moduleKinds;
 
   private:
     // The program's side of a session, over this application
@@ -245,7 +249,7 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // up, moving the per-kind id counters as addModuleWithId does; null when
     // the type names no kind.
     std::unique_ptr<ModuleInterface> makeStoredModule(const std::string& type, float x, float y,
-                                                      int id, std::array<int, 6>& counters);
+                                                      int id, std::map<std::string, int>& counters);
     void setupModule(ModuleInterface& module);
     // The module whose page the index names opens in the single-page view.
     void openPage(int index);

@@ -172,7 +172,7 @@ void ofApp::closeMidiPorts() {
 
 void ofApp::clearSet() {
     graph.clear();
-    moduleIdCounters.fill(0);
+    moduleIdCounters.clear();
     closeMidiPorts();
     oscReceivers.clear();
     oscSenders.clear();

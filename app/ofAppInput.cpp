@@ -25,6 +25,11 @@ constexpr int32_t kPageDoublePressMs = 300;
 constexpr int32_t kNodeDoublePressMs = 500;
 constexpr int kEdgeZone = 40;
 
+// The control characters some windows report for Ctrl+L and Ctrl+S in place
+// of the letter (Ctrl held with 'L' is 12, with 'S' is 19).
+constexpr int kKeyCtrlL = 12;
+constexpr int kKeyCtrlS = 19;
+
 }  // namespace
 
 void ofApp::deselectAll() {
@@ -52,18 +57,18 @@ void ofApp::keyReleased(int key) {
             ctrlHeld = false;
             break;
         case OF_KEY_TAB:
-            if (viewMode == 1 && !graph.modules().empty()) {
+            if (viewMode == ViewMode::page && !graph.modules().empty()) {
                 selectedModule =
                     selectedModule + 1 < int(graph.modules().size()) ? selectedModule + 1 : 0;
                 selectModule(selectedModule);
             }
             break;
-        case 12:
+        case kKeyCtrlL:
         case 'L':
         case 'l':
             if (ctrlHeld) loadSet();
             break;
-        case 19:
+        case kKeyCtrlS:
         case 'S':
         case 's':
             if (ctrlHeld) saveSet();
@@ -74,7 +79,7 @@ void ofApp::keyReleased(int key) {
             if (ctrlHeld) frameLog.toggleReadout();
             break;
         case OF_KEY_ESC:
-            viewMode = viewMode == 1 ? previousViewMode : 0;
+            viewMode = viewMode == ViewMode::page ? previousViewMode : ViewMode::graph;
             deselectAll();
             selectedModule = -1;
             tileHovered = false;
@@ -85,7 +90,7 @@ void ofApp::keyReleased(int key) {
 }
 
 void ofApp::mousePressed(int x, int y, int button) {
-    if (viewMode == 1) {
+    if (viewMode == ViewMode::page) {
         bool doublePress = button == 0 && now() - lastPressTime < kPageDoublePressMs;
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse())
@@ -94,7 +99,7 @@ void ofApp::mousePressed(int x, int y, int button) {
         return;
     }
     if (button != 0) return;
-    if (viewMode == 2) {
+    if (viewMode == ViewMode::grid) {
         lastPressTime = now();
         return;
     }
@@ -117,7 +122,7 @@ void ofApp::mousePressed(int x, int y, int button) {
                 if (graph.modules()[i]->node().getName() == pressedNode) found = int(i);
             if (found >= 0) {
                 previousViewMode = viewMode;
-                viewMode = 1;
+                viewMode = ViewMode::page;
                 openPage(found);
             } else {
                 deselectAll();
@@ -136,12 +141,12 @@ void ofApp::mousePressed(int x, int y, int button) {
 }
 
 void ofApp::mouseDragged(int x, int y, int button) {
-    if (viewMode == 1) {
+    if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse()) module->mouseDragged(x, y, button);
         return;
     }
-    if (viewMode != 0 || pressedNode.empty()) return;
+    if (viewMode != ViewMode::graph || pressedNode.empty()) return;
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     float nx = float(x) - grabOffset.x, ny = float(y) - grabOffset.y;
     if (!(nx < w - float(nodeHeight) && ny < h - float(nodeHeight) && nx > 0 && ny > 0)) return;
@@ -151,12 +156,12 @@ void ofApp::mouseDragged(int x, int y, int button) {
 }
 
 void ofApp::mouseMoved(int x, int y) {
-    if (viewMode == 1) {
+    if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse()) module->mouseMoved(x, y);
         return;
     }
-    if (viewMode != 0) return;
+    if (viewMode != ViewMode::graph) return;
     hitTest(x, y);
     int w = ofGetWidth(), h = ofGetHeight();
     int iw = int(tileIcon.getWidth()), ih = int(tileIcon.getHeight());
@@ -167,7 +172,7 @@ void ofApp::mouseMoved(int x, int y) {
 void ofApp::mouseReleased(int x, int y, int button) {
     if (introPlaying) endIntro();
     int w = ofGetWidth(), h = ofGetHeight();
-    if (viewMode == 1) {
+    if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse())
                 module->mouseReleased(x, y, button);
@@ -185,7 +190,7 @@ void ofApp::mouseReleased(int x, int y, int button) {
         if (switched) selectModule(selectedModule);
         return;
     }
-    if (viewMode == 2) {
+    if (viewMode == ViewMode::grid) {
         if (gridColumns <= 0 || gridRows <= 0) return;
         int cellW = w / gridColumns, cellH = h / gridRows;
         if (cellW <= 0 || cellH <= 0) return;
@@ -193,7 +198,7 @@ void ofApp::mouseReleased(int x, int y, int button) {
         int i = row * gridColumns + col;
         if (i >= 0 && i < int(graph.modules().size())) {
             previousViewMode = viewMode;
-            viewMode = 1;
+            viewMode = ViewMode::page;
             openPage(i);
         }
         return;
@@ -203,8 +208,8 @@ void ofApp::mouseReleased(int x, int y, int button) {
     } else if (button == 1) {
         duplicateModule(x, y);
     } else if (button == 0 && tileHovered && !graph.modules().empty()) {
-        viewMode = 2;
-        previousViewMode = 0;
+        viewMode = ViewMode::grid;
+        previousViewMode = ViewMode::graph;
         deselectAll();
     }
 }
@@ -249,7 +254,7 @@ void ofApp::duplicateModule(int x, int y) {
 }
 
 void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
-    if (viewMode != 1) return;
+    if (viewMode != ViewMode::page) return;
     int amount = int(std::trunc(mouse.scrollY * 5.0f));
     for (auto& module : graph.modules())
         if (module->isSelected() || module->receivesMouse()) module->mouseScrolled(amount);

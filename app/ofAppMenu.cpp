@@ -151,8 +151,8 @@ void ofApp::setupMenu() {
     menu = std::make_unique<ofxDatGui>();
     menu->addHeader("VRK", true);
     ofxDatGuiFolder* modulesFolder = menu->addFolder("Modules");
-    for (const char* label : {"Interpolate", "Concatenate", "Trigger", "Draw", "Gesture", "Noise"})
-        modulesFolder->addButton(label);
+    for (const ModuleKind& kind : moduleKinds)
+        modulesFolder->addButton(kind.menuLabel);
     ofxDatGuiFolder* midiInFolder = menu->addFolder("Midi In");
     ofxDatGuiFolder* midiOutFolder = menu->addFolder("Midi Out");
     ofxDatGuiFolder* oscFolder = menu->addFolder("OSC");
@@ -188,7 +188,8 @@ void ofApp::setupMenu() {
 }
 
 void ofApp::onModuleButton(ofxDatGuiButtonEvent e) {
-    addModule(e.target->getLabel(), 0.5f, 0.5f);
+    for (const ModuleKind& kind : moduleKinds)
+        if (kind.menuLabel == e.target->getLabel()) addModule(kind.typeKey, 0.5f, 0.5f);
 }
 
 void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {

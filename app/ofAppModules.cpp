@@ -4,28 +4,11 @@
 #include <cctype>
 #include <limits>
 
-#include "CBCSPage.h"
-#include "GesturePage.h"
-#include "ModuleNode.h"
-#include "NNIPage.h"
-#include "NoiseGenerator.h"
-#include "RGBPage.h"
-#include "TriggerPage.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofLog.h"
 
 namespace {
-
-std::unique_ptr<ModuleInterface> makeModule(const std::string& key) {
-    if (key == "interpolate") return std::make_unique<ModuleNode<NNIPage>>();
-    if (key == "concatenate") return std::make_unique<ModuleNode<CBCSPage>>();
-    if (key == "trigger") return std::make_unique<ModuleNode<TriggerPage>>();
-    if (key == "draw") return std::make_unique<ModuleNode<RGBPage>>();
-    if (key == "gesture") return std::make_unique<ModuleNode<GesturePage>>();
-    if (key == "noise") return std::make_unique<ModuleNode<NoiseGenerator>>();
-    return nullptr;
-}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -37,7 +20,7 @@ constexpr int kLastId = std::numeric_limits<int>::max();
 
 int kindIndex(const std::string& key) {
     for (std::size_t i = 0; i < ofApp::moduleKinds.size(); ++i)
-        if (key == ofApp::moduleKinds[i]) return int(i);
+        if (key == ofApp::moduleKinds[i].typeKey) return int(i);
     return -1;
 }
 
@@ -48,9 +31,10 @@ int ofApp::createModule(const std::string& type, float x, float y) {
     if (kind < 0) return -1;
     // A counter at the largest id has no next one: creation is refused rather
     // than the count running over into negative ids.
-    int& counter = moduleIdCounters[std::size_t(kind)];
+    const std::string& key = moduleKinds[std::size_t(kind)].typeKey;
+    int& counter = moduleIdCounters[key];
     if (counter == kLastId) {
-        ofLogWarning("ofApp") << "no id is left for another " << moduleKinds[std::size_t(kind)]
+        ofLogWarning("ofApp") << "no id is left for another " << key
                               << " module; the set needs clearing first";
         return -1;
     }
@@ -63,8 +47,9 @@ int ofApp::appendModule(int kind, int id, float x, float y) {
 }
 
 std::unique_ptr<ModuleInterface> ofApp::makeModuleNode(int kind, int id, float x, float y) const {
-    std::string key = moduleKinds[std::size_t(kind)];
-    std::unique_ptr<ModuleInterface> module = makeModule(key);
+    const ModuleKind& record = moduleKinds[std::size_t(kind)];
+    const std::string& key = record.typeKey;
+    std::unique_ptr<ModuleInterface> module = record.make(record.queueBound);
     VRKNode& node = module->node();
     node.setId(id);
 
@@ -103,12 +88,13 @@ int ofApp::addModuleWithId(const std::string& type, float x, float y, int id) {
 }
 
 std::unique_ptr<ModuleInterface> ofApp::makeStoredModule(const std::string& type, float x, float y,
-                                                         int id, std::array<int, 6>& counters) {
+                                                         int id,
+                                                         std::map<std::string, int>& counters) {
     int kind = kindIndex(lowerCase(type));
     if (kind < 0) return nullptr;
     // The stored id stands in for the one creation gives, so a module loads
     // even when its kind's counter is full; the counter then stays there.
-    int& counter = counters[std::size_t(kind)];
+    int& counter = counters[moduleKinds[std::size_t(kind)].typeKey];
     if (counter < kLastId) ++counter;
     int given = counter;
     std::unique_ptr<ModuleInterface> module = makeModuleNode(kind, given, x, y);
@@ -118,7 +104,7 @@ std::unique_ptr<ModuleInterface> ofApp::makeStoredModule(const std::string& type
     // Only the exact type key raises its counter: a stored "Trigger" makes a
     // trigger module without moving the trigger count.
     int exactKind = kindIndex(type);
-    if (id >= given && exactKind >= 0) counters[std::size_t(exactKind)] = id;
+    if (id >= given && exactKind >= 0) counters[moduleKinds[std::size_t(exactKind)].typeKey] = id;
     setupModule(*module);
     return module;
 }

@@ -16,7 +16,7 @@ class ofApp::SessionSide : public SessionHost {
             if (!app_.openSet(file.string()))
                 return {SessionError::badProject, "cannot load the set file " + file.string()};
         } else {
-            app_.viewMode = 0;
+            app_.viewMode = ViewMode::graph;
             app_.clearSet();
             named(file);
         }

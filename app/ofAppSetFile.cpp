@@ -141,7 +141,7 @@ struct LoadedSet {
     std::vector<Endpoint> inputs, outputs;
     // Their pages set up and loaded; counted as if in the cleared graph.
     Graph::ModuleList modules;
-    std::array<int, 6> idCounters{};
+    std::map<std::string, int> idCounters;
     std::vector<Connection> connections;
 };
 
@@ -177,7 +177,7 @@ bool ofApp::openSet(const std::string& path) {
                             << "; the open set is kept";
         return false;
     }
-    viewMode = 0;
+    viewMode = ViewMode::graph;
     clearSet();
     applySet(set);
     fileName = std::filesystem::path(path).filename().string();

@@ -209,7 +209,7 @@ ofApp* fullGraphOrNull() {
 void frameIn(benchmark::State& state, int view) {
     static ofApp* app = fullGraphOrNull();
     if (!app || !app->menu) return state.SkipWithError("no display");
-    app->viewMode = view;
+    app->viewMode = ViewMode(view);
     for (auto _ : state) {
         app->update();
         app->draw();

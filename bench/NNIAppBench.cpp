@@ -97,14 +97,14 @@ void frames(benchmark::State& state, int modules, int points, bool active, int v
     if (!app || !app->menu) return state.SkipWithError("no display");
     if (!load(*app, interpolateSet(modules, points, active)))
         return state.SkipWithError("the set did not load");
-    app->viewMode = 2;
+    app->viewMode = ViewMode::grid;
     if (view == 1) {
         // The first tile of the grid clicked, as a user opens its page.
         app->update();
         app->draw();
         app->mousePressed(10, 10, 0);
         app->mouseReleased(10, 10, 0);
-        if (app->viewMode != 1) return state.SkipWithError("the page did not open");
+        if (app->viewMode != ViewMode::page) return state.SkipWithError("the page did not open");
     }
     // Two frames first: what the first frames after a load render once is
     // not what each frame costs.
@@ -169,7 +169,7 @@ void BM_MemoryAfterALargeSetIsReplacedByASmallOne(benchmark::State& state) {
         double before = residentMb();
         if (!load(*app, interpolateSet(300, 20, false)))
             return state.SkipWithError("the set did not load");
-        app->viewMode = 2;
+        app->viewMode = ViewMode::grid;
         app->update();
         app->draw();
         finish();

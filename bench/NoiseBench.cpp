@@ -84,7 +84,7 @@ BENCHMARK(BM_NoiseUpdateWithCanvasRedraw)
 void frameOfTwelve(benchmark::State& state, int view) {
     ofApp* app = twelveNoiseModulesOrNull();
     if (!app || !app->menu) return state.SkipWithError("no display");
-    app->viewMode = view;
+    app->viewMode = ViewMode(view);
     connect(*app, state.range(0) == 1);
     for (auto _ : state) {
         app->update();

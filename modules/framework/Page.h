@@ -81,7 +81,8 @@ class Page {
     // The largest square centred in w by h.
     static ofRectangle fitSquare(int w, int h);
     // A new window size: the square is laid out again beside the panel column.
-    void resize(int w, int h);
+    // A page with a layout of its own overrides it.
+    virtual void resize(int w, int h);
     int getHeight() const { return int(square.height); }
     int getTotalWidth() const { return int(square.width + float(panelWidth)); }
     const ofRectangle& getSquare() const { return square; }

@@ -98,9 +98,8 @@ class GesturePage : public Page {
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     void setControl(const std::string& address, float value) override;
 
-    // Page::resize, then the list below the panel again. Hides Page::resize:
-    // the module node calls it on the concrete page.
-    void resize(int w, int h);
+    // Page::resize, then the list below the panel again.
+    void resize(int w, int h) override;
 
     // The recording bound, in samples (at least 2). A recording that
     // reaches it takes no more samples until it is finished, and says so

@@ -58,7 +58,7 @@ TEST(GestureInGraph, AMouseDragOverAnInterpolatePageIsRecordedByTheGesturePageNo
     app.clearSet();
     app.addModule("interpolate", 0.3f, 0.3f);
     app.addModule("gesture", 0.6f, 0.6f);
-    app.viewMode = 1;
+    app.viewMode = ViewMode::page;
     app.selectModule(0);
     h.frame();
     GesturePage& gesture = gesturePage(app, 1);

@@ -29,8 +29,8 @@ TEST(GraphInput, TwoPressesOnTheSameBoxWithin500MsOpenItsPage) {
         h.advance(gap);
         h.press(int(c.x), int(c.y));
         if (gap == 499) {
-            EXPECT_EQ(h.app->viewMode, 1);
-            EXPECT_EQ(h.app->previousViewMode, 0);
+            EXPECT_EQ(h.app->viewMode, ViewMode::page);
+            EXPECT_EQ(h.app->previousViewMode, ViewMode::graph);
             EXPECT_EQ(h.app->selectedModule, 1);
             EXPECT_TRUE(h.app->graph.modules()[1]->isSelected());
             EXPECT_FALSE(h.app->graph.modules()[0]->isSelected());
@@ -38,7 +38,7 @@ TEST(GraphInput, TwoPressesOnTheSameBoxWithin500MsOpenItsPage) {
             EXPECT_EQ(h.app->pageRight,
                       h.app->pageLeft + h.app->graph.modules()[1]->getPageWidth());
         } else {
-            EXPECT_EQ(h.app->viewMode, 0);
+            EXPECT_EQ(h.app->viewMode, ViewMode::graph);
         }
     }
 }
@@ -51,11 +51,11 @@ TEST(GraphInput, PressesOnDifferentBoxesOrABoxThenItsPortOpenNothing) {
     h.click(int(a.x), int(a.y));
     h.advance(100);
     h.click(int(b.x), int(b.y));
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
     h.advance(100);
     glm::vec2 port = h.portCentre(h.app->graph.modules()[1]->node());
     h.click(int(port.x), int(port.y));
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
     EXPECT_TRUE(h.app->connecting);
     // A drag after a press on a port moves no node.
     glm::vec2 before = h.app->graph.modules()[1]->node().getPosition();
@@ -220,23 +220,23 @@ TEST(Views, TheGridOpensFromTheTileIconAndAReleaseOpensTheCellsPage) {
     h.loop().notifyMouseMoved(900 - 35, 600 - 35);
     EXPECT_TRUE(h.app->tileHovered);
     h.release(900 - 35, 600 - 35);
-    EXPECT_EQ(h.app->viewMode, 2);
+    EXPECT_EQ(h.app->viewMode, ViewMode::grid);
     h.frame();
     EXPECT_EQ(h.app->gridColumns, 3);
     EXPECT_EQ(h.app->gridRows, 2);
     h.release(400, 350);  // cell 4 is empty
-    EXPECT_EQ(h.app->viewMode, 2);
+    EXPECT_EQ(h.app->viewMode, ViewMode::grid);
     h.release(650, 100, 2);  // any button
-    EXPECT_EQ(h.app->viewMode, 1);
-    EXPECT_EQ(h.app->previousViewMode, 2);
+    EXPECT_EQ(h.app->viewMode, ViewMode::page);
+    EXPECT_EQ(h.app->previousViewMode, ViewMode::grid);
     EXPECT_EQ(h.app->selectedModule, 2);
     h.key(OF_KEY_ESC);
-    EXPECT_EQ(h.app->viewMode, 2) << "back to the grid it came from";
+    EXPECT_EQ(h.app->viewMode, ViewMode::grid) << "back to the grid it came from";
     h.release(100, 350);
     EXPECT_EQ(h.app->selectedModule, 3);
     h.key(OF_KEY_ESC);
     h.key(OF_KEY_ESC);
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
     EXPECT_EQ(h.app->selectedModule, -1);
     for (auto& m : h.app->graph.modules())
         EXPECT_FALSE(m->isSelected());
@@ -247,10 +247,10 @@ TEST(Views, TheGridWithoutModulesFallsBackToTheGraph) {
     REQUIRE_APP(h);
     h.loop().notifyMouseMoved(900 - 35, 600 - 35);
     h.release(900 - 35, 600 - 35);
-    EXPECT_EQ(h.app->viewMode, 0) << "no modules: the icon does nothing";
-    h.app->viewMode = 2;
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph) << "no modules: the icon does nothing";
+    h.app->viewMode = ViewMode::grid;
     h.frame();
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
 }
 
 TEST(Views, TabAndTheEdgeZonesSwitchPagesWithWrapping) {
@@ -263,7 +263,7 @@ TEST(Views, TabAndTheEdgeZonesSwitchPagesWithWrapping) {
     h.click(int(c.x), int(c.y));
     h.advance(100);
     h.click(int(c.x), int(c.y));
-    ASSERT_EQ(h.app->viewMode, 1);
+    ASSERT_EQ(h.app->viewMode, ViewMode::page);
     EXPECT_EQ(h.app->selectedModule, 0);
     h.frame();  // the page view decides whether the bands are shown
     ASSERT_GT(h.app->pageLeft, 80);
@@ -279,15 +279,15 @@ TEST(Views, TabAndTheEdgeZonesSwitchPagesWithWrapping) {
     h.release(700, 300);
     EXPECT_EQ(h.app->selectedModule, 0);
     h.key(OF_KEY_ESC);
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
 }
 
 TEST(Views, NoBandsWhenThePageLeavesEightyPixelsOrLess) {
     AppHarness h;
     REQUIRE_APP(h);
     threeModules(h);
-    h.app->previousViewMode = 0;
-    h.app->viewMode = 1;
+    h.app->previousViewMode = ViewMode::graph;
+    h.app->viewMode = ViewMode::page;
     h.app->selectModule(0);
     h.app->selectedModule = 0;
     h.app->pageLeft = 80;
@@ -311,7 +311,7 @@ TEST(PageInput, PagesGetPressesWithTheDoubleFlagAndScrollsTimesFive) {
     RecordingModule& other = *hidden;
     h.app->graph.addModule(std::move(hidden));
     h.app->graph.addModule(std::move(shown));
-    h.app->viewMode = 1;
+    h.app->viewMode = ViewMode::page;
     h.app->selectModule(4);
     h.press(100, 100, 0);
     h.advance(250);
@@ -342,12 +342,13 @@ TEST(PageInput, EachUpdateTellsAModuleWhetherThatFramesDrawShowsItsPageOrTile) {
     h.app->graph.addModule(std::move(first));
     h.app->graph.addModule(std::move(second));
     struct Case {
-        int viewMode;
+        ViewMode viewMode;
         int selected;
         bool aShown, bShown;
     };
-    for (const Case& c : {Case{0, 1, false, false}, Case{1, 1, false, true},
-                          Case{1, 0, true, false}, Case{2, 0, true, true}}) {
+    for (const Case& c :
+         {Case{ViewMode::graph, 1, false, false}, Case{ViewMode::page, 1, false, true},
+          Case{ViewMode::page, 0, true, false}, Case{ViewMode::grid, 0, true, true}}) {
         SCOPED_TRACE(testing::Message() << "view " << c.viewMode << ", selected " << c.selected);
         h.app->selectModule(c.selected);
         h.app->viewMode = c.viewMode;
@@ -370,7 +371,7 @@ TEST(AppRobustness, EventsInEveryViewAndZeroSizedWindowsDoNotCrash) {
     app.mouseMoved(3, 3);
     app.mouseDragged(4, 4, 0);
     app.windowResized(0, 0);
-    for (int view : {1, 2}) {
+    for (ViewMode view : {ViewMode::page, ViewMode::grid}) {
         app.viewMode = view;
         app.mousePressed(10, 10, 0);
         app.mouseReleased(10, 10, 0);
@@ -383,7 +384,7 @@ TEST(AppRobustness, EventsInEveryViewAndZeroSizedWindowsDoNotCrash) {
     threeModules(h);
     h.app->windowResized(0, 600);
     h.app->windowResized(900, 0);
-    for (int view : {0, 1, 2}) {
+    for (ViewMode view : {ViewMode::graph, ViewMode::page, ViewMode::grid}) {
         h.app->viewMode = view;
         h.frame();
         h.click(450, 300);

@@ -117,7 +117,7 @@ void graphViewComesBeforeTheLists(const std::string& device) {
         EXPECT_FALSE(h.app->introPlaying);
         ASSERT_NE(h.app->menu, nullptr) << "the menu is built at once";
         h.frame();
-        EXPECT_EQ(h.app->viewMode, 0);
+        EXPECT_EQ(h.app->viewMode, ViewMode::graph);
         EXPECT_TRUE(h.app->menu->getVisible()) << "the graph view's update ran";
         EXPECT_TRUE(h.app->midiListing.pending()) << "the lists were waited for";
         EXPECT_FALSE(h.app->midiListing.ready());

@@ -92,7 +92,7 @@ TEST(Menu, IsShownAndTakesInputOnlyInTheGraphView) {
     h.frame();
     EXPECT_TRUE(h.app->menu->getVisible());
     EXPECT_TRUE(h.app->menu->getEnabled());
-    for (int view : {1, 2}) {
+    for (ViewMode view : {ViewMode::page, ViewMode::grid}) {
         h.app->viewMode = view;
         h.frame();
         EXPECT_FALSE(h.app->menu->getVisible()) << view;

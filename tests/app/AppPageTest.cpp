@@ -49,7 +49,7 @@ NNIPage& sortPanelShown(AppHarness& h) {
     NNIPage& page = interpolatePage(h);
     EXPECT_TRUE(page.loadJson(featurePageData()));
     openPage(h, 0);
-    EXPECT_EQ(h.app->viewMode, 1);
+    EXPECT_EQ(h.app->viewMode, ViewMode::page);
     EXPECT_TRUE(page.isShown());
     click(page.getPanel()->getFolder("Arrange"));
     h.frame();

@@ -133,8 +133,8 @@ void openEveryKind(AppHarness& h, const std::filesystem::path& dir, OpenSet& set
     set.in = osctest::freeUdpPort();
     ASSERT_NE(set.out, 0);
     app.clearSet();
-    for (const char* kind : ofApp::moduleKinds)
-        ASSERT_GE(app.addModule(kind, 0.5f, 0.5f), 0) << kind;
+    for (const ModuleKind& kind : ofApp::moduleKinds)
+        ASSERT_GE(app.addModule(kind.typeKey, 0.5f, 0.5f), 0) << kind.typeKey;
     ASSERT_TRUE(app.graph.modules().back()->loadJson({{"active", true},
                                                       {"center x", 0.5},
                                                       {"center y", 0.5},
@@ -150,7 +150,7 @@ void openEveryKind(AppHarness& h, const std::filesystem::path& dir, OpenSet& set
     set.file = dir / "open.vrk";
     save(app, set.file);
     app.lastFolder = "/kept/";
-    app.viewMode = 2;
+    app.viewMode = ViewMode::grid;
 }
 
 // The open set still sends: the Noise module's point every frame, and what
@@ -248,7 +248,7 @@ TEST(SetFile, AFailedLoadKeepsTheOpenSetItsTitleAndViewAndItsOutputsKeepSending)
 
     // The open set's own file still loads, and replaces it.
     load(*h.app, open.file);
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
     EXPECT_EQ(h.moduleNames().size(), 6u);
     expectFlowing(h, open);
 }
@@ -538,7 +538,7 @@ TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
         DialogAnswer answer(dir / "keys.vrk");
         h.loop().notifyKeyPressed(OF_KEY_CONTROL);
         h.loop().notifyKeyReleased(19);
-        h.app->viewMode = 2;
+        h.app->viewMode = ViewMode::grid;
         h.loop().notifyKeyReleased('L');
         h.loop().notifyKeyReleased(OF_KEY_CONTROL);
         h.loop().notifyKeyReleased('s');  // Control is up again: nothing
@@ -546,7 +546,7 @@ TEST(SetFile, ControlSAndControlLOpenTheDialogsInAnyView) {
         EXPECT_EQ(answer.asked[1].title, "Load VRK set");
         EXPECT_EQ(answer.asked[1].startFolder, (dir.path() / "").string());
     }
-    EXPECT_EQ(h.app->viewMode, 0);
+    EXPECT_EQ(h.app->viewMode, ViewMode::graph);
     EXPECT_EQ(h.app->graph.modules().size(), 2u);
 }
 

@@ -16,7 +16,7 @@ struct OpenSetState {
     std::string document;
     std::vector<const ModuleInterface*> modules;
     std::string title, fileName, lastFolder;
-    int viewMode = 0;
+    ViewMode viewMode = ViewMode::graph;
 
     // Taken between frames: a running set moves on (zones drift, a Noise
     // module moves the box it drives), so two frames of it need not save
