@@ -77,6 +77,8 @@ class NNIPage : public MapPage<NNI> {
     void setupAnalysis();
     void addGui();
 
+    // Tops the points up to what the layout needs, then runs the analysis.
+    void startAnalysis() override;
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);
@@ -85,8 +87,6 @@ class NNIPage : public MapPage<NNI> {
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
     void addLoadedParameterSlider(const std::string& name);
-    void buildSortItems();
-    void removeSortItems();
     // After points went: an index that names none becomes -1.
     void dropStaleSelection();
 
