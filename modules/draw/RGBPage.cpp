@@ -195,19 +195,15 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
     settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
-    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-    ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
-    learn->setName("parameterLearn");
-    ofxDatGuiButton* random = panel->addButton("Random");
-    random->setName("randomParameters");
+    std::vector<ofxDatGuiComponent*> bordered = {settingsFolder, label};
+    for (ofxDatGuiComponent* item : addParameterItems("Learn parameters"))
+        bordered.push_back(item);
 
     panel->onButtonEvent(this, &RGBPage::onButtonEvent);
     panel->onToggleEvent(this, &RGBPage::onToggleEvent);
     panel->onSliderEvent(this, &RGBPage::onSliderEvent);
-    panel->onTextInputEvent(this, &RGBPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &RGBPage::onButtonEvent);
-    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
-    finishPanel({settingsFolder, label, add, learn, random});
+    finishPanel(bordered);
     panel->update();
 }
 
@@ -425,10 +421,6 @@ void RGBPage::resizeSelected(bool widthMoved, float v) {
     map.setPointSize(map.selected, w, h);
     shownWidth.show(widthSlider, w, map.width);
     shownHeight.show(heightSlider, h, map.height);
-}
-
-void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    takeLearnText(e);
 }
 
 bool RGBPage::loadJson(const ofJson& json) {

@@ -114,7 +114,6 @@ class RGBPage : public MapPage<RGBMap> {
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);
-    void onTextInputEvent(ofxDatGuiTextInputEvent e);
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;

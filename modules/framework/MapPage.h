@@ -196,6 +196,21 @@ class MapPage : public Page {
         return true;
     }
 
+    // The parameter items after the page's own: the learn box "add", the
+    // toggle "parameterLearn" labelled learnLabel and the button
+    // "randomParameters" labelled "Random", in that order. The box's text
+    // goes to takeLearnText, the sort panel's dropdowns to onSortDropdown.
+    std::vector<ofxDatGuiComponent*> addParameterItems(const std::string& learnLabel) {
+        ofxDatGuiTextInput* add = panel->addTextInput("add", "");
+        ofxDatGuiToggle* learn = panel->addToggle(learnLabel, false);
+        learn->setName("parameterLearn");
+        ofxDatGuiButton* random = panel->addButton("Random");
+        random->setName("randomParameters");
+        panel->onTextInputEvent([this](ofxDatGuiTextInputEvent e) { takeLearnText(e); });
+        sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
+        return {add, learn, random};
+    }
+
     // Text typed into the learn box: a MIDI source (typedMidiSource) is
     // learnt for what parameter learn would take, as if it had been moved;
     // the box is emptied either way.

@@ -83,19 +83,15 @@ void NNIPage::addGui() {
     arrangeFolder->addButton("generate");
     ofxDatGuiLabel* label = panel->addLabel("Parameters");
     label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
-    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-    ofxDatGuiToggle* learn = panel->addToggle("Learn Parameters", false);
-    learn->setName("parameterLearn");
-    ofxDatGuiButton* random = panel->addButton("Random");
-    random->setName("randomParameters");
+    std::vector<ofxDatGuiComponent*> bordered = {label};
+    for (ofxDatGuiComponent* item : addParameterItems("Learn Parameters"))
+        bordered.push_back(item);
 
     panel->onButtonEvent(this, &NNIPage::onButtonEvent);
     panel->onToggleEvent(this, &NNIPage::onToggleEvent);
     panel->onSliderEvent(this, &NNIPage::onSliderEvent);
-    panel->onTextInputEvent(this, &NNIPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &NNIPage::onButtonEvent);
-    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
-    finishPanel({label, add, learn, random});
+    finishPanel(bordered);
     panel->update();
 }
 
@@ -203,10 +199,6 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     map.setPointParameter(map.selected, name, v);
     pushValue({name, v}, editQueue);
     pushValue({name, v}, valueQueue);
-}
-
-void NNIPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    takeLearnText(e);
 }
 
 void NNIPage::addLoadedParameterSlider(const std::string& name) {

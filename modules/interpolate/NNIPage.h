@@ -82,7 +82,6 @@ class NNIPage : public MapPage<NNI> {
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);
-    void onTextInputEvent(ofxDatGuiTextInputEvent e);
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;

@@ -162,19 +162,15 @@ void TriggerPage::setupModuleGui() {
     settingsFolder->addSlider("Radius", 0, 1, radius);
     settingsFolder->addSlider("Threshold", 0, 1, threshold);
     settingsFolder->collapse();
-    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-    ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
-    learn->setName("parameterLearn");
-    ofxDatGuiButton* random = panel->addButton("Random");
-    random->setName("randomParameters");
+    std::vector<ofxDatGuiComponent*> bordered = {settingsFolder, label};
+    for (ofxDatGuiComponent* item : addParameterItems("Learn parameters"))
+        bordered.push_back(item);
 
     panel->onButtonEvent(this, &TriggerPage::onButtonEvent);
     panel->onToggleEvent(this, &TriggerPage::onToggleEvent);
     panel->onSliderEvent(this, &TriggerPage::onSliderEvent);
-    panel->onTextInputEvent(this, &TriggerPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &TriggerPage::onButtonEvent);
-    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
-    finishPanel({settingsFolder, label, add, learn, random});
+    finishPanel(bordered);
     panel->update();
 }
 
@@ -303,10 +299,6 @@ void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     if (selectedTrigger()) map.setPointParameter(map.selected, name, v);
     pushValue({name, v}, valueQueue);
     pushValue({name, v}, editQueue);
-}
-
-void TriggerPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    takeLearnText(e);
 }
 
 bool TriggerPage::loadJson(const ofJson& json) {
