@@ -155,22 +155,10 @@ bool CBCSPage::readAnalysis(const ofJson& json) {
 }
 
 void CBCSPage::rebuildSortPanel() {
-    // One pair of axis dropdowns and one close button, whatever was there.
-    for (ofxDatGuiComponent* item :
-         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
-        if (item) sortPanel->removeItem(item);  // freed at the panel's next update
-    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", map.featureNames);
-    x->setName("sort-x");
-    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", map.featureNames);
-    y->setName("sort-y");
-    sortPanel->addButton("close")->setName("closeSortGui");
-    sortPanel->setTheme(theme);
-    auto [xFeature, yFeature] = map.getAxes();
-    x->setLabel("x:" + xFeature);
-    y->setLabel("y:" + yFeature);
-    sortPanel->layout();
+    // One pair of axis dropdowns and one close button, whatever was there;
+    // every feature is offered, and no parameter picks an axis here.
+    removeSortItems();
+    buildSortItems([](const std::string&) { return true; }, false);
 }
 
 bool CBCSPage::loadJson(const ofJson& json) {
@@ -246,41 +234,25 @@ void CBCSPage::exportSingleFile() {
     exporter.run(fileListJson());
 }
 
+void CBCSPage::startAnalysis() {
+    if (!analysis.isRunning() && !exporter.isRunning()) analysis.launch();
+}
+
 void CBCSPage::onButtonEvent(ofxDatGuiButtonEvent e) {
+    if (takeCommonButton(e)) return;
     const std::string& name = e.target->getName();
-    if (name == "analyze") {
-        if (!analysis.isRunning() && !exporter.isRunning()) analysis.launch();
-    } else if (name == "Normalize") {
+    if (name == "Normalize") {
         map.normalize();
     } else if (name == "Export_list") {
         exportFileList();
     } else if (name == "Export_file") {
         exportSingleFile();
-    } else if (name == "clearMIDI") {
-        clearMidiMappings();
-    } else if (name == "closeSortGui") {
-        showSortGui = false;
-        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
     }
 }
 
 void CBCSPage::onToggleEvent(ofxDatGuiToggleEvent e) {
-    const std::string& name = e.target->getName();
-    if (name == "controlLearn") {
-        controlLearn = e.checked;
-    } else if (name == "active") {
-        if (controlLearn) {
-            selectedControl = "toggle/active";
-            e.target->setChecked(false, false);
-        }
-        map.active = e.checked;
-    } else if (name == "Mouse Control") {
-        mouseControl = e.checked;
-    } else if (name == "complete") {
-        analysis.setArg("--cbcs_mode", e.checked ? 1.0f : 0.0f);
-    } else if (name == "showSortGui") {
-        showSortGui = e.checked;
-    }
+    if (takeCommonToggle(e)) return;
+    if (e.target->getName() == "complete") analysis.setArg("--cbcs_mode", e.checked ? 1.0f : 0.0f);
 }
 
 void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {

@@ -78,6 +78,8 @@ class CBCSPage : public MapPage<CBCS> {
     // Starts the export run when neither run is pending and there are units.
     void exportSingleFile();
 
+    // Launches the analysis unless it or the exporter runs already.
+    void startAnalysis() override;
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);

@@ -195,19 +195,15 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
     settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
-    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-    ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
-    learn->setName("parameterLearn");
-    ofxDatGuiButton* random = panel->addButton("Random");
-    random->setName("randomParameters");
+    std::vector<ofxDatGuiComponent*> bordered = {settingsFolder, label};
+    for (ofxDatGuiComponent* item : addParameterItems("Learn parameters"))
+        bordered.push_back(item);
 
     panel->onButtonEvent(this, &RGBPage::onButtonEvent);
     panel->onToggleEvent(this, &RGBPage::onToggleEvent);
     panel->onSliderEvent(this, &RGBPage::onSliderEvent);
-    panel->onTextInputEvent(this, &RGBPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &RGBPage::onButtonEvent);
-    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
-    finishPanel({settingsFolder, label, add, learn, random});
+    finishPanel(bordered);
     panel->update();
 }
 
@@ -288,45 +284,18 @@ void RGBPage::mousePressed(int x, int y, int button, bool doubleClick) {
     const glm::vec2 p = unitPosition(x, y);
     if (doubleClick) addImageFromDialog(p);
     if (button != 0 && button != 1) return;
-    auto [index, distance] = map.nearest(p, false);
-    if (index >= 0 && distance < selectDistance) {
-        const int picked = int(index);
-        const int previous = map.selected;
-        selectedPoint = picked;
-        map.selected = picked;
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        if (picked != previous) showPointParameters(picked, map.points[picked]);
-    } else {
-        selectedPoint = -1;
-    }
+    if (pickNearest(p)) showPointParameters(selectedPoint, map.points[selectedPoint]);
 }
 
 void RGBPage::mouseReleased(int x, int y, int button) {
     mouseInside = square.inside(float(x), float(y));
     if (button == 2) {
         if (!mouseInside || showSortGui || map.active) {
-            panel->update();
-            panel->refreshRects();
-            const std::string name = panel->hitTest(x, y);
-            if (!name.empty()) {
+            removeParameterAt(x, y, [this](const std::string& name) {
                 if (validImage(map.selected)) map.points[map.selected].removeParameter(name);
-                panel->removeSlider(name);
-                panel->setPosition(panel->getX(), panel->getY());
-                panel->update();
-            }
-        } else if (!map.points.empty()) {
-            // The nearest image goes, however far from the pointer it is.
-            const int index = int(map.nearest(unitPosition(x, y), false).first);
-            map.points.erase(map.points.begin() + index);
-            map.dirty = true;
-            map.selected = -1;
-            if (!map.points.empty()) {
-                map.selectTime = 0;
-                if (map.points.size() >= 2) {
-                    map.selected = int(map.points.size()) - 1;
-                    showPointParameters(map.selected, map.points.back());
-                }
-            }
+            });
+        } else if (int last = removeNearestPoint(unitPosition(x, y), 2); last >= 0) {
+            showPointParameters(last, map.points.back());
         }
         selectedPoint = -1;
     } else if (button == 1) {
@@ -359,32 +328,18 @@ void RGBPage::showPointParameters(int index, const RGBPoint& point) {
     panel->update();
 }
 
+void RGBPage::startAnalysis() {
+    if (!analysis.isRunning()) analysis.run(saveJson());
+}
+
 void RGBPage::onButtonEvent(ofxDatGuiButtonEvent e) {
-    const std::string& name = e.target->getName();
-    if (name == "analyze") {
-        if (!analysis.isRunning()) analysis.run(saveJson());
-    } else if (name == "clearMIDI") {
-        clearMidiMappings();
-    } else if (name == "closeSortGui") {
-        showSortGui = false;
-        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
-    } else if (name == "randomParameters") {
-        if (!validImage(selectedPoint)) return;
-        randomizeParameterSliders(map.points[selectedPoint].parameters);
-    }
+    takeCommonButton(e);
 }
 
 void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
-    if (takeLearnToggle(e)) return;
-    const std::string& name = e.target->getName();
-    const bool v = e.checked;
-    if (name == "Mouse Control") {
-        mouseControl = v;
-    } else if (name == "Trigger") {
-        if (validImage(map.selected)) map.setTriggerMode(map.selected, v);
-    } else if (name == "showSortGui") {
-        showSortGui = v;
-    }
+    if (takeCommonToggle(e)) return;
+    if (e.target->getName() == "Trigger" && validImage(map.selected))
+        map.setTriggerMode(map.selected, e.checked);
 }
 
 void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
@@ -468,44 +423,6 @@ void RGBPage::resizeSelected(bool widthMoved, float v) {
     shownHeight.show(heightSlider, h, map.height);
 }
 
-void RGBPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    takeLearnText(e);
-}
-
-void RGBPage::removeSortItems() {
-    // Every pair there is, and freed: a page loaded again and again must
-    // neither show more of them nor hold the old ones.
-    while (true) {
-        ofxDatGuiComponent* item = sortPanel->getDropdown("sort-x");
-        if (!item) item = sortPanel->getDropdown("sort-y");
-        if (!item) item = sortPanel->getButton("closeSortGui");
-        if (!item || !sortPanel->removeItem(item)) break;
-    }
-    sortPanel->update();
-}
-
-void RGBPage::buildSortItems() {
-    std::vector<std::string> options;
-    for (const std::string& feature : map.featureNames) {
-        // Names in the form of a parameter ("1/20") are picked with
-        // "select cc" from their sliders instead.
-        const std::vector<std::string> parts = splitControlAddress(feature);
-        if (parts.size() != 2) options.push_back(feature);
-    }
-    options.push_back(selectCcOption);
-    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
-    x->setName("sort-x");
-    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
-    y->setName("sort-y");
-    sortPanel->setTheme(theme);
-    auto [xFeature, yFeature] = map.getAxes();
-    x->setLabel("x:" + xFeature);
-    y->setLabel("y:" + yFeature);
-    sortPanel->addButton("close")->setName("closeSortGui");
-    sortPanel->setTheme(theme);
-    sortPanel->update();
-}
-
 bool RGBPage::loadJson(const ofJson& json) {
     // An analysis that failed says so under "error": the page keeps what it has.
     if (json.is_object() && json.contains("error")) return true;
@@ -563,7 +480,7 @@ bool RGBPage::loadJson(const ofJson& json) {
     removeSortItems();
     if (data.hasFeatures) {
         if (data.hasSelected) map.setAxes(data.xFeature, data.yFeature);
-        buildSortItems();
+        buildSortItems(offeredFeature, true);
     }
     if (!map.points.empty()) {
         map.selected = 0;

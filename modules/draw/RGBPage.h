@@ -109,10 +109,11 @@ class RGBPage : public MapPage<RGBMap> {
     void setupAnalysis();
     void setupModuleGui();
 
+    // Runs the analysis unless it runs already.
+    void startAnalysis() override;
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);
-    void onTextInputEvent(ofxDatGuiTextInputEvent e);
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
@@ -124,8 +125,6 @@ class RGBPage : public MapPage<RGBMap> {
                    const char* name) const;
     // The double click's dialog: the chosen PNG file at p.
     void addImageFromDialog(glm::vec2 p);
-    void buildSortItems();
-    void removeSortItems();
     // Loads the file unless it declares more than RGBMap::maxFilePixels or
     // more than the room left beside loaded pixels (logged either way).
     bool loadBounded(ofImage& image, const std::string& path, long long loaded) const;

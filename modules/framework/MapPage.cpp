@@ -1,5 +1,6 @@
 #include "MapPage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -29,6 +30,10 @@ int leadingPointNumber(const std::string& part) {
     auto [end, error] = std::from_chars(part.data(), part.data() + digits, n);
     // So many digits name no point; they must not wrap round to one.
     return error == std::errc() ? n : -1;
+}
+
+bool offeredFeature(const std::string& feature) {
+    return std::count(feature.begin(), feature.end(), '/') != 1;
 }
 
 std::vector<std::string> outputStrings(const std::vector<ValueMessage>& out) {
@@ -71,42 +76,8 @@ MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRec
     built.controlFolder = control;
     built.arrangeFolder = arrange;
 
-    built.sortPanel = std::make_unique<PagePanel>();
-    PagePanel& sort = *built.sortPanel;
-    sort.addHeader("Select features", false);
-    sort.setTheme(theme);
-    sort.setAutoDraw(false);
-    // Hidden until the first update decides: it takes no input before.
-    sort.setVisible(false);
-    sort.setEnabled(false);
-    sort.setPosition(int(square.x), 0);
-    sort.layout();
+    built.sortPanel = Page::makeSortPanel(theme, square);
     return built;
-}
-
-int applyMappedControls(PagePanel& panel, const std::map<std::string, std::string>& mappings,
-                        const std::string& key, float value) {
-    // The controls first: a slider's handler runs during the loop below and
-    // may change the mappings.
-    std::vector<std::string> controls;
-    for (const auto& [control, source] : mappings)
-        if (source == key) controls.push_back(control);
-    int active = -1;
-    for (const std::string& control : controls) {
-        std::size_t slash = control.find('/');
-        if (slash == std::string::npos) continue;
-        std::string kind = control.substr(0, slash);
-        std::string name = control.substr(slash + 1);
-        if (kind == "toggle") {
-            bool on = value >= 0.75f;
-            if (ofxDatGuiToggle* toggle = panel.getToggle(name)) toggle->setChecked(on, false);
-            if (name == "active") active = on ? 1 : 0;
-        } else if (kind == "slider") {
-            // Not scaled to the slider's range: the value is set as it is.
-            if (ofxDatGuiSlider* slider = panel.getSlider(name)) slider->setValue(value, true);
-        }
-    }
-    return active;
 }
 
 void addParameterSlider(PagePanel& panel, const std::string& key, const std::string& label,

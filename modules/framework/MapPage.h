@@ -11,8 +11,9 @@
 //     setupMapPage(...) (which builds the common panel through setupGui),
 //     then its own items, its handlers on both panels, and finishPanel(...);
 //   - the mouse handlers, mouseScrolled, loadJson and its own saveJson;
-//   - its handlers for the common items ("active", "Mouse Control", "x",
-//     "y", "controlLearn", "clearMIDI", "analyze", "showSortGui");
+//   - its handlers, which pass the common items to takeCommonButton and
+//     takeCommonToggle first, startAnalysis (what "Analyze" does), and its
+//     handlers for "x" and "y";
 //   - update: its own steps around MapPage<T>::update(), or its own;
 //   - sharedParameters in its constructor (learned parameters map-wide).
 // T gives the "control" addresses a position to move in one of two forms:
@@ -47,6 +48,10 @@ int leadingPointNumber(const std::string& part);
 // long for an int the largest int (which no channel or control accepts).
 // False, leaving channel and control as they were, for any other text.
 bool typedMidiSource(const std::string& text, int& channel, int& control);
+// Whether the map pages offer a feature on the sort panel's dropdowns: not
+// when its name has the form of a parameter's source key ("1/20"), since an
+// axis is arranged by such a name with selectCcOption and its slider.
+bool offeredFeature(const std::string& feature);
 // The output list as string outputs: name, ";" and the value as a default
 // text stream writes a float.
 std::vector<std::string> outputStrings(const std::vector<ValueMessage>& out);
@@ -62,12 +67,6 @@ struct MapPanels {
 };
 MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRectangle& square,
                          const std::shared_ptr<const PageTheme>& theme);
-
-// Ticks the toggles and sets the sliders mapped to the source key (see
-// MapPage::applyMidiMapping). Returns the new state of "active" when a
-// mapping drives it, else -1.
-int applyMappedControls(PagePanel& panel, const std::map<std::string, std::string>& mappings,
-                        const std::string& key, float value);
 
 // A parameter's slider at the end of the main panel: range 0 to 1, named
 // with the source key, its bounds cached, in the page theme, the panel
@@ -197,6 +196,21 @@ class MapPage : public Page {
         return true;
     }
 
+    // The parameter items after the page's own: the learn box "add", the
+    // toggle "parameterLearn" labelled learnLabel and the button
+    // "randomParameters" labelled "Random", in that order. The box's text
+    // goes to takeLearnText, the sort panel's dropdowns to onSortDropdown.
+    std::vector<ofxDatGuiComponent*> addParameterItems(const std::string& learnLabel) {
+        ofxDatGuiTextInput* add = panel->addTextInput("add", "");
+        ofxDatGuiToggle* learn = panel->addToggle(learnLabel, false);
+        learn->setName("parameterLearn");
+        ofxDatGuiButton* random = panel->addButton("Random");
+        random->setName("randomParameters");
+        panel->onTextInputEvent([this](ofxDatGuiTextInputEvent e) { takeLearnText(e); });
+        sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
+        return {add, learn, random};
+    }
+
     // Text typed into the learn box: a MIDI source (typedMidiSource) is
     // learnt for what parameter learn would take, as if it had been moved;
     // the box is emptied either way.
@@ -252,6 +266,137 @@ class MapPage : public Page {
         (xAxis ? map.xFeature : map.yFeature) = e.option;
         e.target->setLabel((xAxis ? "x:" : "y:") + e.option);
         map.setAxes(map.xFeature, map.yFeature);
+    }
+
+    // The main panel's common buttons: "analyze" starts the page's analysis
+    // (startAnalysis), "clearMIDI" forgets every mapping, "closeSortGui"
+    // hides the sort panel and unticks "Select features", "randomParameters"
+    // gives the parameters of the point picked with the mouse new values
+    // (randomizeParameterSliders). False for any other button.
+    bool takeCommonButton(const ofxDatGuiButtonEvent& e) {
+        const std::string& name = e.target->getName();
+        if (name == "analyze") {
+            startAnalysis();
+        } else if (name == "clearMIDI") {
+            clearMidiMappings();
+        } else if (name == "closeSortGui") {
+            showSortGui = false;
+            if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
+        } else if (name == "randomParameters") {
+            if (selectedPoint >= 0 && selectedPoint < int(map.points.size()))
+                randomizeParameterSliders(map.points[std::size_t(selectedPoint)].parameters);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The main panel's common toggles: the learn toggles and "active"
+    // (takeLearnToggle), "Mouse Control" and "Select features". False for
+    // any other toggle.
+    bool takeCommonToggle(const ofxDatGuiToggleEvent& e) {
+        if (takeLearnToggle(e)) return true;
+        const std::string& name = e.target->getName();
+        if (name == "Mouse Control") {
+            mouseControl = e.checked;
+        } else if (name == "showSortGui") {
+            showSortGui = e.checked;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // What "Analyze" does on this page.
+    virtual void startAnalysis() {}
+
+    // Takes every axis dropdown ("sort-x", "sort-y") and close button out of
+    // the sort panel, freed at its next update: a page loaded again and again
+    // must neither show more of them nor hold the old ones.
+    void removeSortItems() {
+        while (true) {
+            ofxDatGuiComponent* item = sortPanel->getDropdown("sort-x");
+            if (!item) item = sortPanel->getDropdown("sort-y");
+            if (!item) item = sortPanel->getButton("closeSortGui");
+            if (!item || !sortPanel->removeItem(item)) break;
+        }
+        sortPanel->update();
+    }
+
+    // Adds the axis dropdowns "sort-x" and "sort-y" and the close button to
+    // the sort panel. The dropdowns offer the map's features that offered
+    // takes, in their order, then selectCcOption when withSelectCc; they are
+    // labelled "x:" and "y:" followed by the map's axes.
+    void buildSortItems(const std::function<bool(const std::string&)>& offered, bool withSelectCc) {
+        std::vector<std::string> options;
+        for (const std::string& feature : map.featureNames)
+            if (offered(feature)) options.push_back(feature);
+        if (withSelectCc) options.push_back(selectCcOption);
+        ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
+        x->setName("sort-x");
+        ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
+        y->setName("sort-y");
+        sortPanel->addButton("close")->setName("closeSortGui");
+        sortPanel->setTheme(theme);
+        auto [xFeature, yFeature] = map.getAxes();
+        x->setLabel("x:" + xFeature);
+        y->setLabel("y:" + yFeature);
+        sortPanel->update();
+    }
+
+    // A left or middle press at p (unit square): the nearest point within
+    // selectDistance becomes the selected one and the one the mouse holds;
+    // farther off the mouse holds none, and on an empty map nothing is
+    // selected. True when the point picked was not the selected one before,
+    // for the page to show it.
+    bool pickNearest(glm::vec2 p) {
+        if (map.points.empty()) {
+            selectedPoint = -1;
+            map.selected = -1;
+            return false;
+        }
+        auto [index, distance] = map.nearest(p, false);
+        if (!(distance < selectDistance)) {
+            selectedPoint = -1;
+            return false;
+        }
+        const int picked = int(index);
+        const int previous = map.selected;
+        selectedPoint = picked;
+        map.selected = picked;
+        map.selectTime = int(ofGetElapsedTimeMillis());
+        return picked != previous;
+    }
+
+    // A right release at (x, y) off the map: the panel laid out and its
+    // slider bounds refreshed; the parameter slider under (x, y), if any,
+    // goes, after forget took its parameter out of the map.
+    void removeParameterAt(int x, int y, const std::function<void(const std::string&)>& forget) {
+        panel->update();
+        panel->refreshRects();
+        const std::string name = panel->hitTest(x, y);
+        if (name.empty()) return;
+        forget(name);
+        panel->removeSlider(name);
+        panel->setPosition(panel->getX(), panel->getY());
+        panel->update();
+    }
+
+    // A right release on the map at p: the nearest point goes, however far
+    // from p it is. When at least selectFrom points
+    // are left the last one is selected and its index returned (for the page
+    // to show it); otherwise nothing is selected and the result is -1.
+    int removeNearestPoint(glm::vec2 p, int selectFrom) {
+        if (map.points.empty()) return -1;
+        const int index = int(map.nearest(p, false).first);
+        map.points.erase(map.points.begin() + index);
+        map.dirty = true;
+        map.selected = -1;
+        const int left = int(map.points.size());
+        if (left > 0) map.selectTime = 0;
+        if (left < selectFrom) return -1;
+        map.selected = left - 1;
+        return map.selected;
     }
 
     // The "active" state that page data gave: the map's and its toggle's,
@@ -328,20 +473,13 @@ class MapPage : public Page {
         font = std::move(pageFont);
     }
 
-    // Finishes the main panel once the page added its own items: drawn by
-    // the page, half opaque, in the page theme, panelWidth wide with the
-    // labels at 0.3, right of the square, scrolling down to the window's
-    // bottom, hidden until update shows it; "active", both folders and the
+    // Finishes the main panel once the page added its own items
+    // (finishMainPanel), scrolling down to the window's bottom; "active",
+    // both folders and the
     // page's own items get a border in borderColor of width 0.
     void finishPanel(const std::vector<ofxDatGuiComponent*>& ownItems) {
-        panel->setAutoDraw(false);
-        panel->setOpacity(0.5f);
-        panel->setTheme(theme);
-        panel->setWidth(panelWidth, 0.3f);
-        panel->setPosition(int(square.x + square.width), 0);
+        finishMainPanel(theme);
         panel->setScrollLimit(ofGetHeight());
-        panel->setVisible(false);
-        panel->setEnabled(false);
         std::vector<ofxDatGuiComponent*> bordered = {panel->getToggle("active"), controlFolder,
                                                      arrangeFolder};
         bordered.insert(bordered.end(), ownItems.begin(), ownItems.end());
@@ -376,8 +514,19 @@ void MapPage<T>::applyMidiMapping(const std::string& /*port*/, int channel, int 
     if (channel < 0 || channel > 127 || control < 0 || control > 127 ||
         !(value >= 0.0f && value <= 1.0f))
         return;
-    int active = applyMappedControls(*panel, midiMappings, sourceKey(channel, control), value);
-    if (active >= 0) map.active = active == 1;
+    forMappedControls(sourceKey(channel, control),
+                      [&](const std::string& kind, const std::string& name) {
+                          if (kind == "toggle") {
+                              const bool on = value >= 0.75f;
+                              if (ofxDatGuiToggle* toggle = panel->getToggle(name))
+                                  toggle->setChecked(on, false);
+                              if (name == "active") map.active = on;
+                          } else if (kind == "slider") {
+                              // Not scaled to the slider's range: the value is set as it is.
+                              if (ofxDatGuiSlider* slider = panel->getSlider(name))
+                                  slider->setValue(value, true);
+                          }
+                      });
 }
 
 template <class T>

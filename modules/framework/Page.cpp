@@ -44,6 +44,42 @@ void Page::resize(int w, int h) {
     }
 }
 
+void Page::finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme) {
+    panel->setAutoDraw(false);
+    panel->setOpacity(0.5f);
+    panel->setTheme(theme);
+    panel->setWidth(panelWidth, 0.3f);
+    panel->setPosition(int(square.x + square.width), 0);
+    panel->setVisible(false);
+    panel->setEnabled(false);
+}
+
+std::unique_ptr<PagePanel> Page::makeSortPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme,
+                                               const ofRectangle& square) {
+    auto sort = std::make_unique<PagePanel>();
+    sort->addHeader("Select features", false);
+    sort->setTheme(theme);
+    sort->setAutoDraw(false);
+    sort->setVisible(false);
+    sort->setEnabled(false);
+    sort->setPosition(int(square.x), 0);
+    sort->update();
+    return sort;
+}
+
+void Page::forMappedControls(
+    const std::string& key,
+    const std::function<void(const std::string& kind, const std::string& name)>& apply) const {
+    std::vector<std::string> controls;
+    for (const auto& [control, source] : midiMappings)
+        if (source == key) controls.push_back(control);
+    for (const std::string& control : controls) {
+        const std::size_t slash = control.find('/');
+        if (slash == std::string::npos) continue;
+        apply(control.substr(0, slash), control.substr(slash + 1));
+    }
+}
+
 void Page::setHeaderLabel(const std::string& label) {
     if (panel && panel->getHeader()) panel->getHeader()->setLabel(label);
 }

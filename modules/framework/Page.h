@@ -5,6 +5,7 @@
 // empties afterwards; values enter through midiInput and controlInput. The
 // graph reaches a page only through these operations. Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,12 @@ class Page {
     void pushValues(const std::vector<ValueMessage>& messages,
                     std::vector<ValueMessage>& queue) const;
 
+    // The sort panel of a page: headed "Select features", in the theme,
+    // drawn by the page, at the square's left edge, hidden and disabled (it
+    // takes no input before the page shows it, which the generators never
+    // do: they have one because resize places every page's sort panel).
+    static std::unique_ptr<PagePanel> makeSortPanel(
+        const std::shared_ptr<const ofxDatGuiTheme>& theme, const ofRectangle& square);
     // The largest square centred in w by h.
     static ofRectangle fitSquare(int w, int h);
     // A new window size: the square is laid out again beside the panel column.
@@ -128,6 +135,18 @@ class Page {
 
   protected:
     Page() = default;
+
+    // Finishes the main panel once its items are in: drawn by the page, half
+    // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
+    // the square, hidden and disabled until update shows it.
+    void finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme);
+    // For each control mapped to the source key, its kind and name (the
+    // control key split at its first "/"; a key without one names nothing
+    // and is passed over). The controls are read before the first call, so
+    // that what apply does may change the mappings.
+    void forMappedControls(
+        const std::string& key,
+        const std::function<void(const std::string& kind, const std::string& name)>& apply) const;
 
     // The main panel's control of a kind ("toggle", "slider", "button") and
     // name; null when there is none.

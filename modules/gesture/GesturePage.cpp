@@ -132,13 +132,7 @@ void GesturePage::setupGui(const std::string& name) {
     panel->onButtonEvent(this, &GesturePage::onButtonEvent);
     panel->onToggleEvent(this, &GesturePage::onToggleEvent);
     panel->onSliderEvent(this, &GesturePage::onSliderEvent);
-    panel->setAutoDraw(false);
-    panel->setOpacity(0.5f);
-    panel->setTheme(theme);
-    panel->setWidth(panelWidth, 0.3f);
-    panel->setPosition(int(square.x + square.width), 0);
-    panel->setVisible(false);
-    panel->setEnabled(false);
+    finishMainPanel(theme);
     // After the theme, which sets stripes and borders back to its own.
     record->setStripeColor(ofColor(125, 30, 30));
     for (ofxDatGuiComponent* item : {static_cast<ofxDatGuiComponent*>(controlFolder),
@@ -161,13 +155,7 @@ void GesturePage::setupGui(const std::string& name) {
     gestureList->setEnabled(false);
 
     // Page::resize places it; this page never shows it.
-    sortPanel = std::make_unique<PagePanel>();
-    sortPanel->addHeader("Select features", false);
-    sortPanel->setTheme(theme);
-    sortPanel->setAutoDraw(false);
-    sortPanel->setVisible(false);
-    sortPanel->setEnabled(false);
-    sortPanel->setPosition(int(square.x), 0);
+    sortPanel = makeSortPanel(theme, square);
 }
 
 void GesturePage::placeList() {
@@ -406,17 +394,7 @@ void GesturePage::mouseReleased(int x, int y, int button) {
 void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int control, float v) {
     if (channel < 0 || channel > 16 || control < 0 || control > 127 || !(v >= 0 && v <= 1)) return;
     const std::string key = sourceKey(channel, control);
-    // The controls first: what they do must not change the table under the loop.
-    std::vector<std::string> controls;
-    for (const auto& [controlKey, source] : midiMappings)
-        if (source == key) controls.push_back(controlKey);
-    for (const std::string& controlKey : controls) {
-        const std::size_t slash = controlKey.find('/');
-        // A bare kind without a control's name (only hand-edited data has
-        // one) names nothing and is ignored.
-        if (slash == std::string::npos) continue;
-        const std::string kind = controlKey.substr(0, slash);
-        const std::string name = controlKey.substr(slash + 1);
+    forMappedControls(key, [&](const std::string& kind, const std::string& name) {
         if (kind == "toggle") {
             const bool on = v >= 0.75f;
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(on, false);
@@ -429,7 +407,7 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
                 loop = on;
             }
         } else if (kind == "button") {
-            if (v < 0.75f) continue;
+            if (v < 0.75f) return;
             if (name == "Next")
                 next();
             else if (name == "Previous")
@@ -449,7 +427,7 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
             else if (name == "Scrub")
                 scrub(v);
         }
-    }
+    });
 }
 
 void GesturePage::setControl(const std::string& address, float value) {

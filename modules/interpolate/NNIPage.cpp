@@ -83,19 +83,15 @@ void NNIPage::addGui() {
     arrangeFolder->addButton("generate");
     ofxDatGuiLabel* label = panel->addLabel("Parameters");
     label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
-    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-    ofxDatGuiToggle* learn = panel->addToggle("Learn Parameters", false);
-    learn->setName("parameterLearn");
-    ofxDatGuiButton* random = panel->addButton("Random");
-    random->setName("randomParameters");
+    std::vector<ofxDatGuiComponent*> bordered = {label};
+    for (ofxDatGuiComponent* item : addParameterItems("Learn Parameters"))
+        bordered.push_back(item);
 
     panel->onButtonEvent(this, &NNIPage::onButtonEvent);
     panel->onToggleEvent(this, &NNIPage::onToggleEvent);
     panel->onSliderEvent(this, &NNIPage::onSliderEvent);
-    panel->onTextInputEvent(this, &NNIPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &NNIPage::onButtonEvent);
-    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
-    finishPanel({label, add, learn, random});
+    finishPanel(bordered);
     panel->update();
 }
 
@@ -132,44 +128,16 @@ void NNIPage::mousePressed(int x, int y, int button, bool doubleClick) {
     const glm::vec2 p = unitPosition(x, y);
     if (doubleClick) map.addPointAt(p);
     if (button != 0 && button != 1) return;
-    auto [index, distance] = map.nearest(p, false);
-    if (distance < selectDistance) {
-        const int picked = int(index);
-        const int previous = map.selected;
-        selectedPoint = picked;
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        map.selected = picked;
-        if (picked != previous && !map.points.empty()) showPoint(picked, map.getPoint(picked));
-    } else {
-        selectedPoint = -1;
-    }
+    if (pickNearest(p)) showPoint(selectedPoint, map.getPoint(selectedPoint));
 }
 
 void NNIPage::mouseReleased(int x, int y, int button) {
     mouseInside = square.inside(float(x), float(y));
     if (button == 2) {
         if (!mouseInside || showSortGui || map.active) {
-            panel->update();
-            panel->refreshRects();
-            const std::string name = panel->hitTest(x, y);
-            if (!name.empty()) {
-                map.removeParameter(name);
-                panel->removeSlider(name);
-                panel->setPosition(panel->getX(), panel->getY());
-                panel->update();
-            }
-        } else if (!map.points.empty()) {
-            // The nearest point goes, however far from the pointer it is.
-            const int index = int(map.nearest(unitPosition(x, y), false).first);
-            map.points.erase(map.points.begin() + index);
-            map.dirty = true;
-            if (!map.points.empty()) {
-                map.selectTime = 0;
-                map.selected = int(map.points.size()) - 1;
-                showPoint(map.selected, map.points.back());
-            } else {
-                map.selected = -1;
-            }
+            removeParameterAt(x, y, [this](const std::string& name) { map.removeParameter(name); });
+        } else if (int last = removeNearestPoint(unitPosition(x, y), 1); last >= 0) {
+            showPoint(last, map.points.back());
         }
         selectedPoint = -1;
     } else if (button == 0) {
@@ -197,39 +165,23 @@ void NNIPage::showPoint(int index, const Point& point) {
     pushValues(values, editQueue);
 }
 
+void NNIPage::startAnalysis() {
+    const float perplexity = analysis.getArg("--perplexity");
+    const float count = float(map.points.size());
+    // Topped up to three more points than the perplexity, which the layout
+    // needs; generate makes at least one whenever it can.
+    if (perplexity + 3 >= count) map.generate(std::max(0, int(perplexity - count + 3)));
+    if (!analysis.isRunning()) analysis.run(saveJson());
+}
+
 void NNIPage::onButtonEvent(ofxDatGuiButtonEvent e) {
-    const std::string& name = e.target->getName();
-    if (name == "analyze") {
-        const float perplexity = analysis.getArg("--perplexity");
-        const float count = float(map.points.size());
-        // Topped up to three more points than the perplexity, which the
-        // layout needs; generate makes at least one whenever it can.
-        if (perplexity + 3 >= count) map.generate(std::max(0, int(perplexity - count + 3)));
-        if (!analysis.isRunning()) analysis.run(saveJson());
-    } else if (name == "generate") {
-        map.generate(1);
-    } else if (name == "clearMIDI") {
-        clearMidiMappings();
-    } else if (name == "closeSortGui") {
-        showSortGui = false;
-        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
-    } else if (name == "randomParameters") {
-        if (selectedPoint < 0 || selectedPoint >= int(map.points.size())) return;
-        randomizeParameterSliders(map.points[selectedPoint].parameters);
-    }
+    if (takeCommonButton(e)) return;
+    if (e.target->getName() == "generate") map.generate(1);
 }
 
 void NNIPage::onToggleEvent(ofxDatGuiToggleEvent e) {
-    if (takeLearnToggle(e)) return;
-    const std::string& name = e.target->getName();
-    const bool v = e.checked;
-    if (name == "randomize") {
-        map.driftSpeed = v ? 1.0f : 0.0f;
-    } else if (name == "Mouse Control") {
-        mouseControl = v;
-    } else if (name == "showSortGui") {
-        showSortGui = v;
-    }
+    if (takeCommonToggle(e)) return;
+    if (e.target->getName() == "randomize") map.driftSpeed = e.checked ? 1.0f : 0.0f;
 }
 
 void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
@@ -249,42 +201,12 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     pushValue({name, v}, valueQueue);
 }
 
-void NNIPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    takeLearnText(e);
-}
-
 void NNIPage::addLoadedParameterSlider(const std::string& name) {
     const std::vector<std::string> parts = splitControlAddress(name);
     // A name without "/" has no control part: "ch<name>/cc".
     const std::string label = "ch" + parts[0] + "/cc" + (parts.size() > 1 ? parts[1] : "");
     // The middle of the range until a point is shown.
     addParameterSlider(*panel, name, label, 0.5f, theme, panelWidth);
-}
-
-void NNIPage::removeSortItems() {
-    for (ofxDatGuiComponent* item :
-         {static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-x")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getDropdown("sort-y")),
-          static_cast<ofxDatGuiComponent*>(sortPanel->getButton("closeSortGui"))})
-        if (item) sortPanel->removeItem(item);
-    sortPanel->update();
-}
-
-void NNIPage::buildSortItems() {
-    std::vector<std::string> options;
-    for (const std::string& feature : map.featureNames)
-        if (std::count(feature.begin(), feature.end(), '/') != 1) options.push_back(feature);
-    options.push_back(selectCcOption);
-    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
-    x->setName("sort-x");
-    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
-    y->setName("sort-y");
-    sortPanel->addButton("close")->setName("closeSortGui");
-    sortPanel->setTheme(theme);
-    auto [xFeature, yFeature] = map.getAxes();
-    x->setLabel("x:" + xFeature);
-    y->setLabel("y:" + yFeature);
-    sortPanel->update();
 }
 
 void NNIPage::dropStaleSelection() {
@@ -315,7 +237,7 @@ bool NNIPage::loadJson(const ofJson& json) {
     if (hadFeatures) removeSortItems();
     if (data.hasFeatures) {
         map.setAxes(data.xFeature, data.yFeature);
-        buildSortItems();
+        buildSortItems(offeredFeature, true);
     }
     if (!map.points.empty()) {
         map.selectTime = int(ofGetElapsedTimeMillis());

@@ -77,16 +77,15 @@ class NNIPage : public MapPage<NNI> {
     void setupAnalysis();
     void addGui();
 
+    // Tops the points up to what the layout needs, then runs the analysis.
+    void startAnalysis() override;
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);
-    void onTextInputEvent(ofxDatGuiTextInputEvent e);
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
     void addLoadedParameterSlider(const std::string& name);
-    void buildSortItems();
-    void removeSortItems();
     // After points went: an index that names none becomes -1.
     void dropStaleSelection();
 

@@ -131,25 +131,11 @@ void NoiseGenerator::setupGui(const std::string& name) {
     panel->onButtonEvent(this, &NoiseGenerator::onButtonEvent);
     panel->onToggleEvent(this, &NoiseGenerator::onToggleEvent);
     panel->onSliderEvent(this, &NoiseGenerator::onSliderEvent);
-    panel->setAutoDraw(false);
-    panel->setOpacity(0.5f);
-    panel->setTheme(theme);
-    panel->setWidth(panelWidth, 0.3f);
-    panel->setPosition(int(square.x + square.width), 0);
-    panel->setVisible(false);
-    panel->setEnabled(false);
+    finishMainPanel(theme);
     panel->update();
 
-    // Never shown: it is there because resize places every page's sort
-    // panel. Hidden and disabled, it takes no clicks at the square's edge.
-    sortPanel = std::make_unique<PagePanel>();
-    sortPanel->addHeader("Select features", false);
-    sortPanel->setTheme(theme);
-    sortPanel->setAutoDraw(false);
-    sortPanel->setPosition(int(square.x), 0);
-    sortPanel->setVisible(false);
-    sortPanel->setEnabled(false);
-    sortPanel->update();
+    // Never shown (see makeSortPanel).
+    sortPanel = makeSortPanel(theme, square);
 }
 
 void NoiseGenerator::advancePhases() {
@@ -303,16 +289,7 @@ void NoiseGenerator::applyMidiMapping(const std::string& /*port*/, int channel, 
         !(value >= 0.0f && value <= 1.0f))
         return;
     const std::string key = sourceKey(channel, control);
-    // The controls first: the slider events below run the page's handler.
-    std::vector<std::string> controls;
-    for (const auto& [controlKey, source] : midiMappings)
-        if (source == key) controls.push_back(controlKey);
-    for (const std::string& controlKey : controls) {
-        const std::size_t slash = controlKey.find('/');
-        // A bare "toggle" or "slider" names no control.
-        if (slash == std::string::npos) continue;
-        const std::string kind = controlKey.substr(0, slash);
-        const std::string name = controlKey.substr(slash + 1);
+    forMappedControls(key, [&](const std::string& kind, const std::string& name) {
         if (kind == "toggle" && name == "active") {
             active = value >= 0.75f;
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(active, false);
@@ -324,7 +301,7 @@ void NoiseGenerator::applyMidiMapping(const std::string& /*port*/, int channel, 
                 target = double(value) * 10.0;
             if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(target, true);
         }
-    }
+    });
 }
 
 void NoiseGenerator::setControl(const std::string& address, float value) {

@@ -162,19 +162,15 @@ void TriggerPage::setupModuleGui() {
     settingsFolder->addSlider("Radius", 0, 1, radius);
     settingsFolder->addSlider("Threshold", 0, 1, threshold);
     settingsFolder->collapse();
-    ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-    ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
-    learn->setName("parameterLearn");
-    ofxDatGuiButton* random = panel->addButton("Random");
-    random->setName("randomParameters");
+    std::vector<ofxDatGuiComponent*> bordered = {settingsFolder, label};
+    for (ofxDatGuiComponent* item : addParameterItems("Learn parameters"))
+        bordered.push_back(item);
 
     panel->onButtonEvent(this, &TriggerPage::onButtonEvent);
     panel->onToggleEvent(this, &TriggerPage::onToggleEvent);
     panel->onSliderEvent(this, &TriggerPage::onSliderEvent);
-    panel->onTextInputEvent(this, &TriggerPage::onTextInputEvent);
     sortPanel->onButtonEvent(this, &TriggerPage::onButtonEvent);
-    sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
-    finishPanel({settingsFolder, label, add, learn, random});
+    finishPanel(bordered);
     panel->update();
 }
 
@@ -209,51 +205,18 @@ void TriggerPage::mousePressed(int x, int y, int button, bool doubleClick) {
     const glm::vec2 p = unitPosition(x, y);
     if (doubleClick) map.createTrigger(p, radius, threshold, true);
     if (button != 0 && button != 1) return;
-    if (map.points.empty()) {
-        selectedPoint = -1;
-        map.selected = -1;
-        return;
-    }
-    auto [index, distance] = map.nearest(p, false);
-    if (distance < selectDistance) {
-        const int picked = int(index);
-        const int previous = map.selected;
-        selectedPoint = picked;
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        map.selected = picked;
-        if (picked != previous) showPointParameters(picked, map.points[std::size_t(picked)]);
-    } else {
-        selectedPoint = -1;
-    }
+    if (pickNearest(p)) showPointParameters(selectedPoint, map.points[std::size_t(selectedPoint)]);
 }
 
 void TriggerPage::mouseReleased(int x, int y, int button) {
     mouseInside = square.inside(float(x), float(y));
     if (button == 2) {
         if (!mouseInside || showSortGui || map.active) {
-            panel->update();
-            panel->refreshRects();
-            const std::string name = panel->hitTest(x, y);
-            if (!name.empty()) {
+            removeParameterAt(x, y, [this](const std::string& name) {
                 if (selectedTrigger()) map.points[std::size_t(map.selected)].removeParameter(name);
-                panel->removeSlider(name);
-                panel->setPosition(panel->getX(), panel->getY());
-                panel->update();
-            }
-        } else if (!map.points.empty()) {
-            // The nearest trigger goes, however far from the pointer it is.
-            const int index = int(map.nearest(unitPosition(x, y), false).first);
-            map.points.erase(map.points.begin() + index);
-            map.dirty = true;
-            const int left = int(map.points.size());
-            if (left >= 2) {
-                map.selected = left - 1;
-                map.selectTime = 0;
-                showPointParameters(map.selected, map.points.back());
-            } else {
-                map.selected = -1;
-                if (left == 1) map.selectTime = 0;
-            }
+            });
+        } else if (int last = removeNearestPoint(unitPosition(x, y), 2); last >= 0) {
+            showPointParameters(last, map.points.back());
         }
         selectedPoint = -1;
     } else if (button == 0) {
@@ -283,40 +246,28 @@ void TriggerPage::showPointParameters(int index, const Trigger& trigger) {
     panel->update();
 }
 
+void TriggerPage::startAnalysis() {
+    const float perplexity = analysis.getArg("--perplexity");
+    const float count = float(map.points.size());
+    // Topped up to three more triggers than the perplexity, which the layout
+    // needs; generate makes at least one whenever it can.
+    if (perplexity + 3 >= count) map.generate(int(perplexity - count + 3));
+    if (!analysis.isRunning()) analysis.run(saveJson());
+}
+
 void TriggerPage::onButtonEvent(ofxDatGuiButtonEvent e) {
-    const std::string& name = e.target->getName();
-    if (name == "analyze") {
-        const float perplexity = analysis.getArg("--perplexity");
-        const float count = float(map.points.size());
-        // Topped up to three more triggers than the perplexity, which the
-        // layout needs; generate makes at least one whenever it can.
-        if (perplexity + 3 >= count) map.generate(int(perplexity - count + 3));
-        if (!analysis.isRunning()) analysis.run(saveJson());
-    } else if (name == "generate") {
-        map.generate(1);
-    } else if (name == "clearMIDI") {
-        clearMidiMappings();
-    } else if (name == "closeSortGui") {
-        showSortGui = false;
-        if (ofxDatGuiToggle* t = panel->getToggle("showSortGui")) t->setChecked(false, false);
-    } else if (name == "randomParameters") {
-        if (selectedPoint < 0 || selectedPoint >= int(map.points.size())) return;
-        randomizeParameterSliders(map.points[std::size_t(selectedPoint)].parameters);
-    }
+    if (takeCommonButton(e)) return;
+    if (e.target->getName() == "generate") map.generate(1);
 }
 
 void TriggerPage::onToggleEvent(ofxDatGuiToggleEvent e) {
-    if (takeLearnToggle(e)) return;
+    if (takeCommonToggle(e)) return;
     const std::string& name = e.target->getName();
     const bool v = e.checked;
     if (name == "randomize") {
         map.driftSpeed = v ? 1.0f : 0.0f;
-    } else if (name == "Mouse Control") {
-        mouseControl = v;
     } else if (name == "Switch") {
         if (selectedTrigger()) map.setSwitch(map.selected, v);
-    } else if (name == "showSortGui") {
-        showSortGui = v;
     }
 }
 
@@ -352,39 +303,6 @@ void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     pushValue({name, v}, editQueue);
 }
 
-void TriggerPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
-    takeLearnText(e);
-}
-
-void TriggerPage::removeSortItems(bool dropdowns) {
-    std::vector<ofxDatGuiComponent*> items = {sortPanel->getButton("closeSortGui")};
-    if (dropdowns) {
-        items.push_back(sortPanel->getDropdown("sort-x"));
-        items.push_back(sortPanel->getDropdown("sort-y"));
-    }
-    for (ofxDatGuiComponent* item : items)
-        if (item) sortPanel->detachItem(item);
-    sortPanel->update();
-}
-
-void TriggerPage::buildSortItems() {
-    std::vector<std::string> options;
-    for (const std::string& feature : map.featureNames)
-        if (std::count(feature.begin(), feature.end(), '/') != 1) options.push_back(feature);
-    options.push_back(selectCcOption);
-    ofxDatGuiDropdown* x = sortPanel->addDropdown("x", options);
-    x->setName("sort-x");
-    ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
-    y->setName("sort-y");
-    sortPanel->setTheme(theme);
-    auto [xFeature, yFeature] = map.getAxes();
-    x->setLabel("x:" + xFeature);
-    y->setLabel("y:" + yFeature);
-    sortPanel->addButton("close")->setName("closeSortGui");
-    sortPanel->setTheme(theme);
-    sortPanel->update();
-}
-
 bool TriggerPage::loadJson(const ofJson& json) {
     // An analysis that failed says so under "error": the page keeps what it has.
     if (json.is_object() && json.contains("error")) return true;
@@ -406,17 +324,16 @@ bool TriggerPage::loadJson(const ofJson& json) {
     map.points.clear();
     map.dirty = true;
     panel->removeAllSliders();
-    const bool hadFeatures = !map.featureNames.empty();
     if (data.hasFeatures) map.setFeatureNames(data.features);
     for (const Trigger& trigger : data.triggers)
         map.addTrigger(trigger);
     const int count = int(map.points.size());
     if (selectedPoint >= count) selectedPoint = -1;
     if (map.selected >= count) map.selected = -1;
-    removeSortItems(hadFeatures);
+    removeSortItems();
     if (data.hasFeatures) {
         map.setAxes(data.xFeature, data.yFeature);
-        buildSortItems();
+        buildSortItems(offeredFeature, true);
     }
     if (count > 0) {
         map.selectTime = int(ofGetElapsedTimeMillis());

@@ -94,18 +94,17 @@ class TriggerPage : public MapPage<TriggerMap> {
     void setupAnalysis();
     void setupModuleGui();
 
+    // Tops the triggers up to what the layout needs, then runs the analysis.
+    void startAnalysis() override;
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
     void onSliderEvent(ofxDatGuiSliderEvent e);
-    void onTextInputEvent(ofxDatGuiTextInputEvent e);
 
     // The pointer in unit coordinates of the square.
     glm::vec2 unitPosition(int x, int y) const;
     bool selectedTrigger() const {
         return map.selected >= 0 && map.selected < int(map.points.size());
     }
-    void removeSortItems(bool dropdowns);
-    void buildSortItems();
 
     float radius = 0.05f;
     float threshold = 0.75f;
