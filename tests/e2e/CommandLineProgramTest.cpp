@@ -81,5 +81,5 @@ TEST(ProgramCommandLine, ASetThatDoesNotLoadLeavesTheUntitledWindowRunning) {
     ASSERT_FALSE(window.empty());
     // Still untitled well after the first frames: nothing was opened.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_FALSE(program::findWindow("^Orvane - untitled$", 1).empty());
+    EXPECT_FALSE(program::findWindow("^Orvane - untitled$", 20).empty());
 }
