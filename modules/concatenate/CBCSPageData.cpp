@@ -8,6 +8,7 @@
 
 #include "Page.h"
 #include "PageDataRead.h"
+#include "ofLog.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) 
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
+        if (points->size() > kCbcsMaxUnits) {
+            ofLogWarning("CBCSPage") << "a corpus of " << points->size()
+                                     << " units is refused: a page holds at most " << kCbcsMaxUnits;
+            return false;
+        }
         data.units.reserve(points->size());
         for (const ofJson& element : *points) {
             Point unit;

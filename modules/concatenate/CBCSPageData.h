@@ -24,6 +24,10 @@
 
 // What a fresh page holds and what page data without the key means.
 inline constexpr int kCbcsDefaultMaxUnits = 15;
+// The most units a corpus may hold, in page data and analysis results alike:
+// a corpus past it is refused whole (with a logged line), since reading and
+// laying out a million units stalls the frame loop for many seconds.
+inline constexpr std::size_t kCbcsMaxUnits = 200000;
 inline constexpr const char* kCbcsDefaultAddress = "/cbcs";
 // The "max units" slider's range.
 inline constexpr int kCbcsMinMaxUnits = 1;

@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "CBCSPage.h"
+#include "CBCSPageData.h"
 #include "FileText.h"
 #include "GlTestWindow.h"
 #include "GuiInput.h"
+#include "LogCapture.h"
 #include "PageTestHelpers.h"
 #include "TempFolder.h"
 #include "ofSystemUtils.h"
@@ -632,6 +634,23 @@ TEST(CBCSPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         frame(*page);
         EXPECT_TRUE(page->takeStringOutputs().empty());
     }
+}
+
+TEST(CBCSPage, ACorpusOfMoreUnitsThanAPageHoldsIsRefusedOnItsCountWithALoggedLine) {
+    // The elements are no units at all: a count past the bound is refused
+    // before any of them is read, and says so.
+    ofJson d = pageData(1);
+    d["points"] = ofJson::array();
+    for (std::size_t i = 0; i <= kCbcsMaxUnits; ++i)
+        d["points"].push_back(nullptr);
+    CbcsPageData data;
+    LogCapture log;
+    EXPECT_FALSE(readCbcsPageData(d, CbcsDataKind::PageData, data));
+    EXPECT_TRUE(log.contains("a page holds at most 200000")) << "the refusal is logged";
+    d["points"].erase(d["points"].begin());
+    LogCapture quiet;
+    EXPECT_FALSE(readCbcsPageData(d, CbcsDataKind::PageData, data)) << "null is no unit";
+    EXPECT_FALSE(quiet.contains("a page holds at most")) << "at the bound the units are read";
 }
 
 TEST(CBCSPage, DataHoldingErrorIsIgnoredAndAMalformedResultIsRefused) {
