@@ -194,7 +194,7 @@ TEST(AppIntro, ASetLoadedBeforeTheListsCameWaitsForThemAndOpensItsDevices) {
     ofApp::introFrameIndex = 0;
     AppHarness h(1.0f, false);
     REQUIRE_APP(h);
-    ListingHold hold(300ms);
+    ListingHold hold(2s);
     h.frame(3);
     h.loop().notifyKeyReleased('a');
     h.frame();

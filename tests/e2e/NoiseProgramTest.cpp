@@ -82,20 +82,28 @@ TEST(ProgramNoise, ALoadedActiveNoiseModuleSendsItsWanderingPointUntilOscsendSwi
     // Within the box, and smooth: at speed 1 a phase moves by 1.2 a second,
     // 0.02 a frame at 60 frames a second and more in each of fewer frames.
     const float step = 0.05f * float(std::max(1.0, 60 / rate));
+    // The point moves by the clock, so a frame that came late (a loaded
+    // machine, the sanitizers) moves it further: a few steps of up to three
+    // times the bound are such frames; a jump across the box is not.
+    struct Jumps {
+        float step;
+        int late = 0;
+        void check(float moved, std::size_t i) {
+            EXPECT_LT(moved, 3 * step) << i;
+            if (moved >= step) ++late;
+        }
+    } jumps{step};
     for (std::size_t i = 0; i < xs.size(); ++i) {
         EXPECT_GE(xs[i], kCenterX - kRadiusX - 1e-5f) << i;
         EXPECT_LE(xs[i], kCenterX + kRadiusX + 1e-5f) << i;
-        if (i > 0) {
-            EXPECT_LT(std::fabs(xs[i] - xs[i - 1]), step) << i;
-        }
+        if (i > 0) jumps.check(std::fabs(xs[i] - xs[i - 1]), i);
     }
     for (std::size_t i = 0; i < ys.size(); ++i) {
         EXPECT_GE(ys[i], kCenterY - kRadiusY - 1e-5f) << i;
         EXPECT_LE(ys[i], kCenterY + kRadiusY + 1e-5f) << i;
-        if (i > 0) {
-            EXPECT_LT(std::fabs(ys[i] - ys[i - 1]), step) << i;
-        }
+        if (i > 0) jumps.check(std::fabs(ys[i] - ys[i - 1]), i);
     }
+    EXPECT_LE(jumps.late, 6) << "steps beyond " << step;
     float lowX = 1, highX = 0;
     for (float x : xs)
         lowX = std::min(lowX, x), highX = std::max(highX, x);

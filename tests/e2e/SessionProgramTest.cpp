@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "FakeSessionManager.h"
@@ -51,7 +52,15 @@ TEST(ProgramSession, AManagedProgramOpensSavesShowsHidesAndEndsAsTheManagerAsks)
     const std::string prefix = (session / "Orvane.nTEST").string();
     const std::filesystem::path file = prefix + ".vrk";
     FakeSessionManager manager;
-    osctest::Subprocess program({"env", "NSM_URL=" + manager.url(), programPath()});
+    // Its exit status is the point here: in the sanitizer build the leak
+    // checker's report at exit (it counts the loader's thread-local buffers,
+    // see scripts/test.sh) would turn a clean end into a failure, so this one
+    // program runs without it, as every other started program's end goes
+    // unchecked.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    osctest::Subprocess program({"env", "NSM_URL=" + manager.url(), asanOptions, programPath()});
     ASSERT_TRUE(program.started());
 
     std::optional<ofxOscMessage> announce = manager.nextOf("/nsm/server/announce", 20s);
