@@ -12,6 +12,7 @@
 
 #include "ofLog.h"
 #include "ofxOscPacket.h"
+#include "ofxOscUdpAddress.h"
 
 namespace {
 
@@ -104,26 +105,8 @@ bool ofxOscPeer::getNextMessage(ofxOscMessage& message) {
 bool ofxOscPeer::sendMessage(const ofxOscMessage& message, const std::string& host, int port,
                              bool wrapInBundle) {
     if (fd_ < 0) return false;
-    if (port <= 0 || port > 65535) {
-        ofLogError(module) << "cannot send to " << host << ":" << port
-                           << ": not a port number from 1 to 65535";
-        return false;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    int rc = host.empty() ? EAI_NONAME : getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (rc != 0 || !found) {
-        ofLogError(module) << "cannot send to " << host << ":" << port
-                           << ": the host cannot be resolved (" << gai_strerror(rc) << ")";
-        if (found) freeaddrinfo(found);
-        return false;
-    }
     sockaddr_in address{};
-    std::memcpy(&address, found->ai_addr, sizeof(address));
-    freeaddrinfo(found);
-    address.sin_port = htons(uint16_t(port));
+    if (!ofxOscResolveUdpAddress(host, port, module, address)) return false;
 
     std::string error;
     std::vector<char> datagram = ofxOscEncodeMessage(message, wrapInBundle, error);

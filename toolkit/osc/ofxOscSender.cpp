@@ -13,6 +13,7 @@
 
 #include "ofLog.h"
 #include "ofxOscPacket.h"
+#include "ofxOscUdpAddress.h"
 
 namespace {
 const char* const module = "ofxOscSender";
@@ -26,26 +27,8 @@ class ofxOscSender::Impl {
         shutdown();
         host_ = host;
         port_ = port;
-        if (port <= 0 || port > 65535) {
-            ofLogError(module) << "cannot send to " << host << ":" << port
-                               << ": not a port number from 1 to 65535";
-            return false;
-        }
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        int rc = host.empty() ? EAI_NONAME : getaddrinfo(host.c_str(), nullptr, &hints, &found);
-        if (rc != 0 || !found) {
-            ofLogError(module) << "cannot send to " << host << ":" << port
-                               << ": the host cannot be resolved (" << gai_strerror(rc) << ")";
-            if (found) freeaddrinfo(found);
-            return false;
-        }
         sockaddr_in address{};
-        std::memcpy(&address, found->ai_addr, sizeof(address));
-        freeaddrinfo(found);
-        address.sin_port = htons(uint16_t(port));
+        if (!ofxOscResolveUdpAddress(host, port, module, address)) return false;
 
         int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (fd < 0) {
