@@ -134,11 +134,17 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
     const std::vector<std::chrono::milliseconds> gaps = {200ms, 900ms, 200ms, 200ms};
     send("transport/record", 1);
     send("control/y", 0.5f);
+    // A frame or more before the first move, so that no slow frame takes the
+    // move together with the start of the recording.
+    dump.watch(300ms);
     const std::size_t recordingFrom = dump.lines.size();
     for (std::size_t i = 0; i < path.size(); ++i) {
         send("control/x", path[i]);
         dump.watch(gaps[i]);
     }
+    // A slow frame (the sanitizers, a loaded machine) may take the last move
+    // after its gap: recording stops only once it has been sent.
+    EXPECT_TRUE(dump.until("/global/control/x f 0.800000", recordingFrom, 5s));
     send("transport/record", 0);
     dump.watch(200ms);
     const std::size_t recordingTo = dump.lines.size();
