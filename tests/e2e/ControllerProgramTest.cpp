@@ -97,6 +97,16 @@ class Program {
             send);
     }
 
+    // Reads until both parameters have come with their last values in the
+    // ranges, counting what came before the call: the loaded module's first
+    // values may have been printed already when it is called.
+    bool holding(Range a, Range b) {
+        return until([&] {
+            const std::vector<float> va = values(across), vb = values(down);
+            return !va.empty() && !vb.empty() && a.holds(va.back()) && b.holds(vb.back());
+        });
+    }
+
   private:
     TempFolder dir_;
     osctest::Subprocess dump_;
@@ -118,7 +128,7 @@ TEST(ProgramController, GlobalControlAddressesMoveAFreshCursorOneAtATimeToTheEdg
 
     // The loaded module, active, sends the centre's values first: its
     // cursor starts where its sliders stand.
-    ASSERT_TRUE(p.step(half, half)) << p.printed();
+    ASSERT_TRUE(p.holding(half, half)) << p.printed();
     struct Step {
         const char* axis;
         float value;
@@ -201,7 +211,7 @@ TEST(ProgramController, JackControlChangesMappedToTheSlidersMoveAFreshCursorToTh
     set["Connections"][0] = setdoc::connection("in:" + device, "interpolate/1", true, false);
     Program p(set, out);
     ASSERT_TRUE(p.loaded()) << "the set did not load";
-    ASSERT_TRUE(p.step(half, half)) << p.printed();
+    ASSERT_TRUE(p.holding(half, half)) << p.printed();
 
     // Sent again until it shows: the program's connection to the port takes
     // a period or two of JACK. CC 32 puts the slider at 0.25.
