@@ -1,12 +1,8 @@
 // libFuzzer target: Draw page data read, checked and loaded into a Draw page
 // in a hidden window (run it under an X server; the README says how).
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "FuzzEntries.h"
+#include "FuzzWindow.h"
 #include "RGBPage.h"
 #include "ofAppRunner.h"
 
@@ -18,18 +14,7 @@ RGBPage* page = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The GL driver stays loaded so that the leak checker can place its
-    // allocations (see scripts/lsan.supp).
-    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    ofGLWindowSettings settings;
-    settings.setGLVersion(3, 2);
-    settings.setSize(900, 600);
-    settings.visible = false;
-    if (!ofCreateWindow(settings)) {
-        std::fprintf(stderr, "fuzz_rgb_page_data: no window (is DISPLAY set?)\n");
-        std::exit(1);
-    }
+    openFuzzWindow("fuzz_rgb_page_data");
     // The program's map size.
     page = new RGBPage();
     page->setup("draw/1", 1024, 1024, 300, ofTrueTypeFont(), 50);

@@ -1,7 +1,6 @@
 // libFuzzer target: set files loaded into an application in a hidden window
 // (run it under an X server; the README says how).
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "FuzzEntries.h"
+#include "FuzzWindow.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofSystemUtils.h"
@@ -23,18 +23,7 @@ std::filesystem::path file;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The GL driver stays loaded so that the leak checker can place its
-    // allocations (see scripts/lsan.supp).
-    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    ofGLWindowSettings settings;
-    settings.setGLVersion(3, 2);
-    settings.setSize(900, 600);
-    settings.visible = false;
-    if (!ofCreateWindow(settings)) {
-        std::fprintf(stderr, "fuzz_set_file: no window (is DISPLAY set?)\n");
-        std::exit(1);
-    }
+    openFuzzWindow("fuzz_set_file");
     auto owned = std::make_shared<ofApp>();
     app = owned.get();
     kept = new std::shared_ptr<ofApp>(owned);
