@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
@@ -287,7 +288,7 @@ TEST(MidiPortLists, ListsComeThroughTemporaryClientsAndFollowThePorts) {
     EXPECT_EQ(findListed(ofxMidiIn::getInPortList(), name), "");
 }
 
-TEST(MidiPortLists, TheThreadedListingGivesTheListsOfTheTemporaryClients) {
+TEST(MidiPortLists, TheThreadedListingGivesTheListsOfTheClients) {
     ofxMidiSetApi(MIDI_API_DEFAULT);
     if (ofxMidiGetApi() == MIDI_API_NONE) GTEST_SKIP() << "this machine has no MIDI system";
     const std::string sourceName = uniqueName("listing source"),
@@ -348,6 +349,51 @@ TEST(MidiPortLists, ListingsStartedOverOneAnotherOrDroppedUntakenNeitherBlockNor
     }
     EXPECT_LE(std::chrono::steady_clock::now() - begun,
               ofxMidiPortListing::closeWaitLimit + std::chrono::milliseconds(500));
+}
+
+// Reading the lists again and again, as the program does to see devices
+// come and go, opens the listing's JACK client once and closes it once, with
+// the listing: every client that comes and goes makes the server notify
+// and wait for all its clients.
+TEST(MidiPortLists, ReadingTheListsAgainKeepsOneJackClientOpen) {
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+    if (ofxMidiGetApi() != MIDI_API_JACK) GTEST_SKIP() << "the MIDI system is not JACK";
+    struct Count {
+        std::string name;
+        std::atomic<int> registered{0}, unregistered{0};
+    } count;
+    count.name = uniqueName("listing");
+    jack_status_t status{};
+    jack_client_t* watcher =
+        jack_client_open(uniqueName("watcher").c_str(), JackNoStartServer, &status);
+    if (!watcher) {
+        if (miditest::portsRequired()) FAIL() << "no JACK client could be made";
+        GTEST_SKIP() << "no JACK server reachable";
+    }
+    jack_set_client_registration_callback(
+        watcher,
+        [](const char* name, int registered, void* arg) {
+            auto* c = static_cast<Count*>(arg);
+            if (name != c->name) return;
+            ++(registered ? c->registered : c->unregistered);
+        },
+        &count);
+    ASSERT_EQ(jack_activate(watcher), 0);
+    {
+        ofxMidiPortListing listing;
+        for (int i = 0; i < 5; ++i) {
+            listing.start(count.name, count.name);
+            listing.take();
+        }
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(count.registered, 1);
+        EXPECT_EQ(count.unregistered, 0);
+    }
+    for (int i = 0; i < 100 && count.unregistered == 0; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(count.registered, 1);
+    EXPECT_EQ(count.unregistered, 1);
+    jack_client_close(watcher);
 }
 
 TEST(MidiPortLists, ATakenListingIsEmptyWithoutAMidiSystem) {

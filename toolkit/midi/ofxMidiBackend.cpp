@@ -161,20 +161,45 @@ ClientPtr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
     return make<RtMidiOut>(clientName, sink, what);
 }
 
-bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
-                   std::vector<std::string>& outputs, const std::function<void()>& listed) {
+JackPortLister::~JackPortLister() {
+    close();
+}
+
+void JackPortLister::close() {
+    if (!client_) return;
+    std::lock_guard<std::recursive_mutex> lock(jackLock());
+    jack_client_close(static_cast<jack_client_t*>(client_));
+    client_ = nullptr;
+}
+
+bool JackPortLister::list(const std::string& clientName, std::vector<std::string>& inputs,
+                          std::vector<std::string>& outputs) {
     inputs.clear();
     outputs.clear();
     routeJackMessages();
-    std::lock_guard<std::recursive_mutex> lock(jackLock());
-    // Refused now and then by a busy server, as jackServerRunning says.
-    jack_client_t* client = nullptr;
-    for (int attempt = 0; attempt < 4 && !client; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
-        jack_status_t status{};
-        client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (client_ && (shutDown_ || name_ != clientName)) close();
+    if (!client_) {
+        std::lock_guard<std::recursive_mutex> lock(jackLock());
+        shutDown_ = false;
+        // Refused now and then by a busy server, as jackServerRunning says.
+        jack_client_t* client = nullptr;
+        for (int attempt = 0; attempt < 4 && !client; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
+            jack_status_t status{};
+            client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+        }
+        if (!client) return false;
+        // Never activated: the client only asks, it takes part in no cycle.
+        jack_on_info_shutdown(
+            client,
+            [](jack_status_t, const char*, void* flag) {
+                static_cast<std::atomic<bool>*>(flag)->store(true);
+            },
+            &shutDown_);
+        client_ = client;
+        name_ = clientName;
     }
-    if (!client) return false;
+    auto* client = static_cast<jack_client_t*>(client_);
     auto names = [client](unsigned long flags, std::vector<std::string>& out) {
         const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
         for (const char** p = ports; p && *p; ++p)
@@ -183,8 +208,13 @@ bool jackPortNames(const std::string& clientName, std::vector<std::string>& inpu
     };
     names(JackPortIsOutput, inputs);
     names(JackPortIsInput, outputs);
-    if (listed) listed();
-    jack_client_close(client);
+    if (shutDown_) {
+        // The server went while we asked: what came may be stale.
+        inputs.clear();
+        outputs.clear();
+        close();
+        return false;
+    }
     return true;
 }
 

@@ -51,16 +51,33 @@ ClientPtr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink, const
 ClientPtr<RtMidiOut> makeOut(const std::string& clientName, ErrorSink& sink,
                              const std::string& what);
 
-// Both port lists of a JACK server through one client of that name, as
-// RtMidi's JACK clients list them (sources for inputs, sinks for outputs,
-// in the server's order): RtMidi would open a client and ask again for each
-// name, and each of those waits for a cycle of the server. False when no
-// server answers; the lists are then empty. listed, when given, is called
-// once the lists are read and before the client closes: closing waits for
-// the server, so a caller can hand the lists on without waiting for that.
-bool jackPortNames(const std::string& clientName, std::vector<std::string>& inputs,
-                   std::vector<std::string>& outputs,
-                   const std::function<void()>& listed = nullptr);
+// Both port lists of a JACK server, as RtMidi's JACK clients list them
+// (sources for inputs, sinks for outputs, in the server's order), through
+// one client kept open from one listing to the next: RtMidi would open a
+// client and ask again for each list, and every opening and closing of a
+// client makes the server notify all its clients and wait for them, which
+// on a busy machine takes a good part of a second. The client is opened at
+// the first listing, again when asked for another name and after the server
+// shut it down, and closed by the destructor. Not for two threads at once.
+class JackPortLister {
+  public:
+    JackPortLister() = default;
+    ~JackPortLister();
+    JackPortLister(const JackPortLister&) = delete;
+    JackPortLister& operator=(const JackPortLister&) = delete;
+
+    // False when no server answers; the lists are then empty.
+    bool list(const std::string& clientName, std::vector<std::string>& inputs,
+              std::vector<std::string>& outputs);
+    // Closes the client, if open; the next listing opens it again.
+    void close();
+
+  private:
+    void* client_ = nullptr;  // a jack_client_t
+    std::string name_;
+    // Set by the server's shutdown callback, on one of libjack's threads.
+    std::atomic<bool> shutDown_{false};
+};
 
 // The port names a client reports, in its order; empty on an error (logged).
 std::vector<std::string> portNames(RtMidi& client, ErrorSink& sink);

@@ -1,6 +1,5 @@
 #include "ofxMidiPortListing.h"
 
-#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -10,14 +9,14 @@
 #include "ofxMidiIn.h"
 #include "ofxMidiOut.h"
 
-ofxMidiPortListing::ofxMidiPortListing()
-    : threads_(std::make_shared<Threads>()),
-      noServerLogged_(std::make_shared<std::atomic<bool>>(false)) {}
+ofxMidiPortListing::ofxMidiPortListing() : shared_(std::make_shared<Shared>()) {}
 
 ofxMidiPortListing::~ofxMidiPortListing() {
-    std::unique_lock<std::mutex> lock(threads_->mutex);
-    if (!threads_->finished.wait_for(lock, closeWaitLimit,
-                                     [this] { return threads_->running == 0; }))
+    if (!started_) return;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->ending = true;
+    shared_->wake.notify_all();
+    if (!shared_->finished.wait_for(lock, closeWaitLimit, [this] { return shared_->ended; }))
         ofLogWarning("ofxMidiIn") << "a MIDI port listing has not closed its client; leaving it";
 }
 
@@ -25,39 +24,62 @@ void ofxMidiPortListing::start(const std::string& inClientName, const std::strin
     std::promise<Lists> promise;
     lists_ = promise.get_future();
     {
-        std::lock_guard<std::mutex> lock(threads_->mutex);
-        ++threads_->running;
+        // A request not served yet gives way to this one: its lists are
+        // dropped with its promise.
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->promise = std::move(promise);
+        shared_->inClientName = inClientName;
+        shared_->outClientName = outClientName;
+        shared_->requested = true;
+        shared_->wake.notify_all();
     }
-    std::thread([threads = threads_, noServerLogged = noServerLogged_, promise = std::move(promise),
-                 inClientName, outClientName]() mutable {
+    if (!started_) {
+        std::thread(serve, shared_).detach();
+        started_ = true;
+    }
+}
+
+void ofxMidiPortListing::serve(std::shared_ptr<Shared> shared) {
+    ofxMidiBackend::JackPortLister jack;
+    // Whether the last JACK listing found no server: read again and again
+    // while none runs, the lists log that once, not each time.
+    bool noServerLogged = false;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock, [&] { return shared->requested || shared->ending; });
+        if (shared->ending) break;
+        shared->requested = false;
+        std::promise<Lists> promise = std::move(shared->promise);
+        const std::string inClientName = shared->inClientName;
+        const std::string outClientName = shared->outClientName;
+        lock.unlock();
+
         Lists lists;
         if (ofxMidiGetApi() == MIDI_API_JACK) {
-            // One client for both lists, where the two calls below would open
-            // four, each open and close waiting for a cycle of the server.
-            bool handed = false;
-            const bool listed =
-                ofxMidiBackend::jackPortNames(inClientName, lists.in, lists.out, [&] {
-                    promise.set_value(lists);
-                    handed = true;
-                });
+            const bool listed = jack.list(inClientName, lists.in, lists.out);
+            promise.set_value(lists);
             if (listed) {
-                *noServerLogged = false;
-            } else if (!noServerLogged->exchange(true)) {
+                noServerLogged = false;
+            } else if (!noServerLogged) {
+                noServerLogged = true;
                 ofLogWarning("ofxMidiIn") << "cannot list the MIDI inputs: no JACK server is "
                                              "running, so there are no MIDI ports";
                 ofLogWarning("ofxMidiOut") << "cannot list the MIDI outputs: no JACK server is "
                                               "running, so there are no MIDI ports";
             }
-            if (!handed) promise.set_value(lists);
         } else {
             lists.in = ofxMidiIn::getInPortList(inClientName);
             lists.out = ofxMidiOut::getOutPortList(outClientName);
             promise.set_value(std::move(lists));
         }
-        std::lock_guard<std::mutex> lock(threads->mutex);
-        --threads->running;
-        threads->finished.notify_all();
-    }).detach();
+        lock.lock();
+    }
+    lock.unlock();
+    // Waits for the server.
+    jack.close();
+    std::lock_guard<std::mutex> ended(shared->mutex);
+    shared->ended = true;
+    shared->finished.notify_all();
 }
 
 bool ofxMidiPortListing::ready() const {
