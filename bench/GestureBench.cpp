@@ -5,16 +5,19 @@
 // hour (neither may stall a frame: no copy of the samples), storing,
 // selecting and saving a ten-minute gesture, loading a set that holds ten,
 // and taking page data of 10,000 to 100,000 short gestures (in linear
-// time). The clock is held by the benchmark, so every frame takes or plays
-// a sample.
+// time), and the page's frame with a one-hour gesture drawn, its lines kept
+// on the graphics card beside drawn in full. The clock is held by the
+// benchmark, so every frame takes or plays a sample.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
 
+#include "BenchGl.h"
 #include "GesturePage.h"
 #include "ModuleNode.h"
 #include "ofApp.h"
@@ -295,6 +298,92 @@ BENCHMARK(BM_TakePageDataOfManyGestures)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// One frame of two pages side by side, each showing a gesture of an hour in
+// its page view: the lines kept on the graphics card (the time reported, as
+// "new_ms") and both lines mapped and sent in full every frame (old_ms);
+// ratio is old over new. The frame is the update and the draw into the
+// window. While shown: the gesture selected and still; played, half of it
+// played already (the played line grows each frame); recorded, an hour
+// taken already (the line grows each frame).
+void BM_GesturePageKeptBesideFullLine(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    enum Case { still, played, recorded };
+    const auto what = Case(state.range(0));
+    GesturePage kept, full;
+    full.fullRedraw = true;
+    Gesture hour;
+    for (int i = 0; i < kOneHour; ++i)
+        hour.addPoint(float(i) * 16.7f, Point({0.5f + 0.4f * std::sin(float(i) * 0.001f),
+                                               0.5f + 0.4f * std::cos(float(i) * 0.0013f)}));
+    int step = 0;
+    for (GesturePage* page : {&kept, &full}) {
+        page->setup("gesture/1", 1024, 1024, 200, ofTrueTypeFont(), 20);
+        page->setPalette({ofColor(20, 120, 200)});
+        page->setMaxRecordingSamples(std::numeric_limits<int>::max());
+        if (what == recorded) {
+            page->startRecording();
+            for (int i = 0; i < kOneHour; ++i) {
+                page->setControl("control/x", 0.5f + 0.4f * std::sin(float(i) * 0.001f));
+                page->setControl("control/y", 0.5f);
+                frame(*page);
+            }
+        } else {
+            page->storeGesture(hour, "00");
+            page->selectGesture(0);
+        }
+        if (what == played) page->play();
+    }
+    if (what == played) {
+        // Half the hour played in one long frame, by both.
+        frame(kept);
+        frame(full);
+        advance(30 * 60 * 1000);
+    }
+    using Clock = std::chrono::steady_clock;
+    double oldSeconds = 0, newSeconds = 0;
+    auto once = [&](GesturePage& page, int i) {
+        const auto start = Clock::now();
+        if (what == recorded) {
+            page.setControl("control/x", 0.5f + 0.4f * std::sin(float(kOneHour + i) * 0.001f));
+            page.setControl("control/y", 0.5f);
+        }
+        page.setSelected(true);
+        page.update();
+        page.draw();
+        page.clearQueues();
+        finish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // The kept lines take the gesture once, before the frames measured.
+    once(kept, step);
+    once(full, step);
+    for (auto _ : state) {
+        ++step;
+        oldSeconds += once(full, step);
+        const double seconds = once(kept, step);
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+        advance(17);
+    }
+    const double count = double(state.iterations());
+    state.counters["samples"] = double(kept.getCurrentGesture().size());
+    state.counters["played"] = double(kept.getPlayedLine().size());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_GesturePageKeptBesideFullLine)
+    ->ArgNames({"still_played_recorded"})
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    // A fixed count: the full line takes long enough that the minimum time
+    // on the kept one would run it for minutes.
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

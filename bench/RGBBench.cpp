@@ -1,12 +1,14 @@
 // The Draw map: computeOutput with 20 images of 512 x 512 on a 1024 map at
 // radius 0.01, 0.1 and 0.5 (the step thinning bounds a large window's
-// reads), and a whole frame's update while active on the software renderer.
+// reads), and a whole frame's update while active on the software renderer:
+// the images composited in their own layer beside the whole redraw.
 // The Draw page: page data of images that all name one PNG file, loaded.
 
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -68,8 +70,9 @@ BENCHMARK(BM_ComputeOutput)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A frame of an active map: the output, then the map rendered anew with all
-// 20 images, waited for on the graphics side.
+// A frame of an active map: the output, then the map's buffer brought up to
+// date (the images kept in their layer, the cross-hair moved over them),
+// waited for on the graphics side.
 void BM_UpdateActive(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no display");
     RGBMap map;
@@ -85,6 +88,59 @@ void BM_UpdateActive(benchmark::State& state) {
 BENCHMARK(BM_UpdateActive)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A frame of two maps side by side with the control moving: the images kept
+// in their own layer (the time reported, as "new_ms") and every image drawn
+// again every frame (old_ms); ratio is old over new. On screen the frame is
+// the map's update and its buffer drawn into the window; off screen the
+// update alone, as the graph runs a page nobody sees. With images_moving an
+// image moves every frame as well, which composites the layer anew.
+void BM_UpdateLayeredBesideWholeRedraw(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    const bool onScreen = state.range(0) != 0;
+    const bool moving = state.range(1) != 0;
+    RGBMap layered, whole;
+    fill(layered);
+    fill(whole);
+    whole.fullRedraw = true;
+    ofTrueTypeFont font;
+    using Clock = std::chrono::steady_clock;
+    double oldSeconds = 0, newSeconds = 0;
+    int step = 0;
+    auto frame = [&](RGBMap& map, int i) {
+        const auto start = Clock::now();
+        map.setControl(controlAt(i), 0);
+        if (moving) map.setPosition(i % 20, controlAt(i) * 0.5f);
+        map.drawing = onScreen;
+        map.update();
+        if (onScreen) map.draw(0, 0, 240, 240, font);
+        finish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (RGBMap* map : {&layered, &whole})
+        map->setRadius(0.1f);
+    for (auto _ : state) {
+        ++step;
+        oldSeconds += frame(whole, step);
+        const double seconds = frame(layered, step);
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double count = double(state.iterations());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_UpdateLayeredBesideWholeRedraw)
+    ->ArgNames({"on_screen", "images_moving"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->UseManualTime()
+    // A fixed count: off screen the layered frame takes so little that
+    // reaching the minimum time on it would run the whole redraw for minutes.
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // A 512 x 512 PNG of noisy grey in the temporary folder, written on first

@@ -10,6 +10,8 @@ RGBPoint::RGBPoint(int w, int h, int base)
     : Point(glm::vec2(0, 0)), width(w), height(h), stepBase(base) {}
 
 void RGBPoint::setImage(ofImage source, std::string path) {
+    static std::uint64_t lastStamp = 0;
+    imageStamp = ++lastStamp;
     imagePath = std::move(path);
     image = std::move(source);
     image.setImageType(OF_IMAGE_GRAYSCALE);
@@ -121,6 +123,9 @@ void RGBMap::setup(int w, int h) {
     sizeLabel = "(" + std::to_string(w) + "x" + std::to_string(h) + ")";
     radius = 0;
     fbo.allocate(w, h, GL_RGBA);
+    imageLayer.allocate(w, h, GL_RGBA);
+    layerDrawn = false;
+    composed = false;
     if (!fbo.isAllocated()) return;
     fbo.begin();
     ofPushStyle();
@@ -129,7 +134,7 @@ void RGBMap::setup(int w, int h) {
     fbo.end();
 }
 
-void RGBMap::clearToWhite() {
+void RGBMap::clearToWhite() const {
     ofClear(255, 255, 255, 0);
     ofSetColor(255);
     ofFill();
@@ -179,7 +184,7 @@ int RGBMap::windowHalfSide() const {
 
 void RGBMap::update() {
     if (active) computeOutput();
-    redraw();
+    if (drawing || fullRedraw) redraw();
 }
 
 void RGBMap::computeOutput() {
@@ -207,9 +212,20 @@ void RGBMap::computeOutput() {
     }
 }
 
-void RGBMap::redraw() {
-    if (!fbo.isAllocated()) return;
-    fbo.begin();
+void RGBMap::placedImages(std::vector<Placed>& out) const {
+    out.clear();
+    const float w = float(width), h = float(height);
+    for (const RGBPoint& point : points) {
+        if (!point.image.isAllocated()) continue;
+        const glm::vec2 p = point.getPosition();
+        // Far off the map a point is not drawn: its corner has no int.
+        const float x = p.x * w, y = p.y * h;
+        if (!(std::fabs(x) < 1e9f && std::fabs(y) < 1e9f)) continue;
+        out.push_back({int(x), int(y), point.width, point.height, point.imageStamp});
+    }
+}
+
+void RGBMap::drawImages() const {
     ofPushStyle();
     clearToWhite();
     const float w = float(width), h = float(height);
@@ -220,26 +236,66 @@ void RGBMap::redraw() {
         if (!(std::fabs(x) < 1e9f && std::fabs(y) < 1e9f)) continue;
         point.draw(int(x), int(y));
     }
-    if (active) {
-        const float r = float(windowHalfSide());
-        for (const glm::vec2& c : controls) {
-            const float px = float(int(w * std::clamp(c.x, -1e6f, 1e6f)));
-            const float py = float(int(h * std::clamp(c.y, -1e6f, 1e6f)));
-            ofFill();
-            ofSetColor(80, 80, 80, 50);
-            ofDrawRectangle(px - 10, 0, 20, py - r);
-            ofDrawRectangle(px - 10, py + r, 20, h - (py + r));
-            ofDrawRectangle(0, py - 10, px - r, 20);
-            ofDrawRectangle(px + r, py - 10, w - (px + r), 20);
-            ofSetColor(40);
-            ofDrawRectangle(px - r, py - r, 5, 2 * r);
-            ofDrawRectangle(px - r, py - r, 2 * r, 5);
-            ofDrawRectangle(px + r, py - r, 5, 2 * r);
-            ofDrawRectangle(px - r, py + r, 2 * r + 5, 5);
-        }
+    ofPopStyle();
+}
+
+void RGBMap::drawCrossHair() const {
+    if (!active) return;
+    ofPushStyle();
+    const float w = float(width), h = float(height);
+    const float r = float(windowHalfSide());
+    for (const glm::vec2& c : controls) {
+        const float px = float(int(w * std::clamp(c.x, -1e6f, 1e6f)));
+        const float py = float(int(h * std::clamp(c.y, -1e6f, 1e6f)));
+        ofFill();
+        ofSetColor(80, 80, 80, 50);
+        ofDrawRectangle(px - 10, 0, 20, py - r);
+        ofDrawRectangle(px - 10, py + r, 20, h - (py + r));
+        ofDrawRectangle(0, py - 10, px - r, 20);
+        ofDrawRectangle(px + r, py - 10, w - (px + r), 20);
+        ofSetColor(40);
+        ofDrawRectangle(px - r, py - r, 5, 2 * r);
+        ofDrawRectangle(px - r, py - r, 2 * r, 5);
+        ofDrawRectangle(px + r, py - r, 5, 2 * r);
+        ofDrawRectangle(px - r, py + r, 2 * r + 5, 5);
     }
     ofPopStyle();
-    fbo.end();
+}
+
+void RGBMap::redraw() {
+    if (!fbo.isAllocated()) return;
+    if (fullRedraw || !imageLayer.isAllocated()) {
+        // The layer no longer shows the images.
+        layerDrawn = composed = false;
+        fbo.begin();
+        drawImages();
+        drawCrossHair();
+        fbo.end();
+        return;
+    }
+    placedImages(placedNow);
+    const bool changed = !layerDrawn || placedNow != layerShows;
+    if (changed) {
+        imageLayer.begin();
+        drawImages();
+        imageLayer.end();
+        std::swap(layerShows, placedNow);
+        layerDrawn = true;
+    }
+    const int r = active ? windowHalfSide() : 0;
+    if (!changed && composed && active == composedActive &&
+        (!active || (r == composedRadius && controls == composedControls)))
+        return;
+    fbo.copyRegion(imageLayer, 0, 0, width, height, false);
+    if (active) {
+        fbo.begin();
+        drawCrossHair();
+        fbo.end();
+    }
+    composed = true;
+    composedActive = active;
+    composedRadius = r;
+    composedControls = controls;
 }
 
 void RGBMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {

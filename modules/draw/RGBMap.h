@@ -9,8 +9,16 @@
 // Sampling reads only each point's own copy of its pixels in memory, kept
 // at the drawn size; nothing is read back from the graphics card.
 //
+// The images are kept composited over white in a frame buffer of their own,
+// composited again only when an image is placed, sized or replaced; the
+// map's frame buffer is that layer copied pixel for pixel with the
+// controls' cross-hair over it while active, put together again when the
+// images, the controls, the radius or the active state changed. Neither
+// buffer is touched while drawing is off.
+//
 // Main thread only, with the window's GL context current.
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <limits>
 #include <string>
@@ -57,6 +65,9 @@ class RGBPoint : public Point {
     ofFbo fbo;
     ofPixels pixels;
     std::string imagePath;
+    // Names the image: every setImage gives a new one (a copy of the point
+    // keeps it, with the same picture).
+    std::uint64_t imageStamp = 0;
     // The position as page data held it, written back as it was while the
     // position is still those numbers' floats (not numbers: none loaded).
     glm::dvec2 positionAsRead{std::numeric_limits<double>::quiet_NaN()};
@@ -87,7 +98,8 @@ class RGBMap : public BaseMap<RGBPoint> {
     long long loadedPixels() const;
 
     void setup(int w, int h) override;
-    // The output while active, then the rendering, active or not.
+    // The output while active, then the rendering while drawing is on,
+    // active or not.
     void update() override;
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
 
@@ -116,6 +128,8 @@ class RGBMap : public BaseMap<RGBPoint> {
     void arrangeByParameter(bool yAxis, const std::string& name);
 
     void computeOutput();
+    // The frame buffer brought up to date with the images and the
+    // cross-hair: nothing drawn when neither changed since the last redraw.
     void redraw();
     void drawSelectedLabel(int x, int y, int w, int h, ofTrueTypeFont& font, int alpha) const {
         BaseMap<RGBPoint>::drawSelectedLabel(x, y, w, h, font, alpha);
@@ -125,10 +139,40 @@ class RGBMap : public BaseMap<RGBPoint> {
     std::string sizeLabel;
     std::vector<glm::vec2> controls;
     ofFbo fbo;
+    // Whether update brings the frame buffer up to date; the page sets it
+    // each frame from whether it is on screen. While off the output goes on,
+    // and the buffer keeps what it last showed until the first update with
+    // drawing on.
+    bool drawing = true;
+    // Every update clears the frame buffer and draws every image and the
+    // cross-hair into it, drawing on or off, with no image layer: the
+    // reference the layered drawing must match pixel for pixel.
+    bool fullRedraw = false;
 
   private:
+    // What the layer shows of one drawn image: its corner in map pixels, its
+    // drawn size and its image.
+    struct Placed {
+        int x, y, width, height;
+        std::uint64_t image;
+        bool operator==(const Placed&) const = default;
+    };
+    void placedImages(std::vector<Placed>& out) const;
+    void drawImages() const;
+    void drawCrossHair() const;
+    // The images alone, as layerShows lists them (valid while layerDrawn),
+    // and what the map's buffer was last put together with (valid while
+    // composed).
+    ofFbo imageLayer;
+    std::vector<Placed> layerShows, placedNow;
+    bool layerDrawn = false;
+    bool composed = false;
+    bool composedActive = false;
+    int composedRadius = 0;
+    std::vector<glm::vec2> composedControls;
+
     // v as a unit coordinate, pulled back so that size pixels from it end
     // at the edge of a map of extent pixels at most.
     static float pulledBack(float v, int extent, int size);
-    void clearToWhite();
+    void clearToWhite() const;
 };

@@ -9,6 +9,11 @@
 
 using pagedata::readFloat;
 
+std::uint64_t Gesture::nextStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 const Gesture::Samples& Gesture::data() const {
     static const Samples none;
     return samples ? *samples : none;
@@ -48,6 +53,7 @@ void Gesture::clear() {
     samples->times.clear();
     samples->steps.clear();
     samples->line.clear();
+    samples->stamp = nextStamp();
 }
 
 glm::vec2 Gesture::position(int i) const {

@@ -16,6 +16,7 @@
 //
 // Main thread only: copies share their samples without a lock.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,11 @@ class Gesture {
     bool sharesSamplesWith(const Gesture& other) const {
         return samples && samples == other.samples;
     }
+    // Names the line as it stands up to appending: two reads with the same
+    // stamp see the same vertices in front, the later read perhaps with more
+    // appended. Any other change (a clear, a reordering, other samples)
+    // gives a new stamp. 0 for a gesture that never held a sample.
+    std::uint64_t lineStamp() const { return samples ? samples->stamp : 0; }
 
     // Puts the samples in ascending order of their whole-millisecond time
     // ("t" truncated toward zero; equal whole times keep their order), the
@@ -75,7 +81,19 @@ class Gesture {
         std::vector<float> times;  // "t"
         std::vector<float> steps;  // "dt"
         ofPolyline line;           // the places, one vertex (x, y, 0) each
+        std::uint64_t stamp = nextStamp();
+        Samples() = default;
+        // A copy is new samples: appending to it is not appending to these.
+        Samples(const Samples& other) : times(other.times), steps(other.steps), line(other.line) {}
+        Samples& operator=(Samples&& other) noexcept {
+            times = std::move(other.times);
+            steps = std::move(other.steps);
+            line = std::move(other.line);
+            stamp = nextStamp();
+            return *this;
+        }
     };
+    static std::uint64_t nextStamp();
     const Samples& data() const;
     // The samples for changing: the gesture's own, copied first when shared.
     Samples& own();

@@ -259,7 +259,7 @@ void GesturePage::random() {
 
 void GesturePage::play() {
     if (currentGesture.size() < 1) return;
-    playedLine.clear();
+    clearPlayedLine();
     // Shared with the buffer, not copied.
     playbackGesture = currentGesture;
     playing = true;
@@ -268,7 +268,7 @@ void GesturePage::play() {
 }
 
 void GesturePage::stop() {
-    playedLine.clear();
+    clearPlayedLine();
     playIndex = 0;
     playing = false;
     position = {-1, -1};
@@ -577,8 +577,10 @@ bool GesturePage::loadJson(const ofJson& json) {
 
 // --- Drawing ------------------------------------------------------------
 
-void GesturePage::drawGesture(float x, float y, float w, float h) {
-    auto drawMapped = [&](const ofPolyline& line) {
+void GesturePage::drawGesture(float x, float y, float w, float h, KeptLines& kept) {
+    auto drawMapped = [&](const ofPolyline& line, std::uint64_t stamp, ofLineBuffer& buffer) {
+        if (!fullRedraw) return buffer.draw(line, stamp, x, y, w, h);
+        buffer.reset();
         drawn.clear();
         for (const glm::vec3& v : line.getVertices())
             drawn.addVertex(x + w * v.x, y + h * v.y, 0);
@@ -588,10 +590,10 @@ void GesturePage::drawGesture(float x, float y, float w, float h) {
     ofDrawRectangle(x, y, w, h);
     // Without a palette (its file missing or empty) the line is drawn black.
     ofSetColor(palette.empty() ? ofColor(0) : palette.front());
-    drawMapped(currentGesture.polyline());
+    drawMapped(currentGesture.polyline(), currentGesture.lineStamp(), kept.gesture);
     ofSetColor(100, 20, 20);
     ofDrawCircle(x + w * position.x, y + h * position.y, 5);
-    drawMapped(playedLine);
+    drawMapped(playedLine, playedStamp, kept.played);
     if (!recording && !currentName.empty()) {
         ofSetColor(50);
         font.drawString(
@@ -603,7 +605,7 @@ void GesturePage::drawGesture(float x, float y, float w, float h) {
 void GesturePage::draw() {
     ofPushStyle();
     drawGesture(float(int(square.x)), float(int(square.y)), float(int(square.width)),
-                float(int(square.height)));
+                float(int(square.height)), pageLines);
     ofSetColor(50);
     ofDrawRectangle(square.x + square.width, 0, float(panelWidth), square.height);
     panel->draw();
@@ -625,6 +627,6 @@ void GesturePage::drawThumbnail(int x, int y, int w, int h, int margin) {
     ofSetColor(0);
     ofDrawRectangle(float(x), float(y), float(w), float(h));
     const int half = margin / 2;
-    drawGesture(float(x + half), float(y + half), float(w - margin), float(h - margin));
+    drawGesture(float(x + half), float(y + half), float(w - margin), float(h - margin), tileLines);
     ofPopStyle();
 }

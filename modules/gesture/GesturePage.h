@@ -46,6 +46,7 @@
 
 #include "Gesture.h"
 #include "Page.h"
+#include "ofLineBuffer.h"
 #include "ofxDatGuiScrollView.h"
 
 // Gesture page data read and checked, before any of it reaches the page.
@@ -141,6 +142,11 @@ class GesturePage : public Page {
     // The name of the recording number n: two digits at least.
     static std::string gestureName(int n);
 
+    // Every draw maps the whole line and the played line anew and sends them
+    // to the graphics card, as before the lines were kept there: the
+    // reference the kept lines must match pixel for pixel.
+    bool fullRedraw = false;
+
   protected:
     // The number of the next recording's name: the counter's, or the first
     // free one after it.
@@ -149,7 +155,8 @@ class GesturePage : public Page {
     void samplingStep();
     void outputStep();
     void upkeep();
-    void drawGesture(float x, float y, float w, float h);
+    struct KeptLines;
+    void drawGesture(float x, float y, float w, float h, KeptLines& kept);
     void placeList();
 
     void onButtonEvent(ofxDatGuiButtonEvent e);
@@ -190,7 +197,21 @@ class GesturePage : public Page {
     std::shared_ptr<const ofxDatGuiTheme> theme;
     int panelHeight = 0;
     std::vector<ofColor> palette;
-    // Reused by every drawing of a line, so that drawing does not allocate
-    // once it has drawn the longest line.
+    // Reused by every drawing of a line in full, so that drawing does not
+    // allocate once it has drawn the longest line.
     ofPolyline drawn;
+    // The current gesture's line and the played line as last drawn, in the
+    // page's square and in the tile: a frame appends what the recording or
+    // the playback added since. The played line's stamp changes whenever it
+    // is emptied.
+    struct KeptLines {
+        ofLineBuffer gesture;
+        ofLineBuffer played;
+    };
+    KeptLines pageLines, tileLines;
+    std::uint64_t playedStamp = 1;
+    void clearPlayedLine() {
+        playedLine.clear();
+        ++playedStamp;
+    }
 };

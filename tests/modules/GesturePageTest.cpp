@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1118,4 +1120,103 @@ TEST(GestureDrawing, TheGestureInThePalettesFirstColourThePositionAndPlayedPathI
     page->setPalette({});
     ofPixels plain = renderToPixels(320, 240, [&] { page->draw(); });
     EXPECT_TRUE(darkNear(plain, onLine.x, onLine.y, 60)) << "black without a palette";
+}
+
+// The lines kept on the graphics card and appended to as the recording and
+// the playback grow show, in the page view and in the grid tile, the same
+// pixels as mapping and sending both lines in full every frame, through
+// recording, restarting a recording, finishing, playing, stopping,
+// selecting, deleting, loading, a new window size and a wider line.
+TEST(GestureDrawing, TheKeptLinesShowWhatDrawingThemInFullShowsThroughEditsAndViews) {
+    HeldClock clock(1000);
+    auto kept = makePage();
+    auto full = makePage();
+    full->fullRedraw = true;
+    const std::vector<TestGesturePage*> pages = {kept.get(), full.get()};
+
+    enum View { pageView, gridTile, wideLine };
+    struct Step {
+        const char* what;
+        View view;
+        std::function<void(TestGesturePage&)> act;
+    };
+    // Each page takes the same positions, one after the other.
+    std::map<const TestGesturePage*, int> moves;
+    auto move = [&moves](TestGesturePage& p) {
+        const float a = float(moves[&p]++) * 0.21f;
+        p.setControl("control/x", 0.5f + 0.35f * std::cos(a));
+        p.setControl("control/y", 0.5f + 0.3f * std::sin(1.3f * a));
+    };
+    auto nothing = [](TestGesturePage&) {};
+    std::vector<Step> steps = {
+        {"nothing yet", pageView, nothing},
+        {"recording starts", pageView,
+         [&](TestGesturePage& p) {
+             p.startRecording();
+             move(p);
+         }},
+    };
+    for (int i = 0; i < 6; ++i)
+        steps.push_back({"recording in the page", pageView, move});
+    for (int i = 0; i < 4; ++i)
+        steps.push_back({"recording in the grid", gridTile, move});
+    steps.push_back({"recording restarted without finishing", pageView, [&](TestGesturePage& p) {
+                         p.startRecording();
+                         move(p);
+                     }});
+    for (int i = 0; i < 5; ++i)
+        steps.push_back({"recording again", i % 2 ? gridTile : pageView, move});
+    steps.push_back({"finished", pageView, [](TestGesturePage& p) { p.finishRecording(); }});
+    steps.push_back({"a second recording", pageView, [&](TestGesturePage& p) {
+                         p.startRecording();
+                         move(p);
+                     }});
+    // Longer than the first, so that selecting one after the other shows a
+    // line both shorter and longer than the one drawn before.
+    for (int i = 0; i < 9; ++i)
+        steps.push_back({"recording the second", pageView, move});
+    steps.push_back({"finished again", gridTile, [](TestGesturePage& p) { p.finishRecording(); }});
+    steps.push_back({"the first selected and played", pageView, [](TestGesturePage& p) {
+                         p.selectGesture(0);
+                         p.play();
+                     }});
+    for (int i = 0; i < 5; ++i)
+        steps.push_back({"playing", i < 2 ? pageView : gridTile, nothing});
+    steps.push_back(
+        {"played again from the start", pageView, [](TestGesturePage& p) { p.play(); }});
+    steps.push_back({"playing on", pageView, nothing});
+    steps.push_back({"stopped", gridTile, [](TestGesturePage& p) { p.stop(); }});
+    steps.push_back({"a wider line", wideLine, nothing});
+    steps.push_back({"the second selected", pageView, [](TestGesturePage& p) { p.next(); }});
+    steps.push_back(
+        {"a new window size", pageView, [](TestGesturePage& p) { p.resize(280, 200); }});
+    steps.push_back({"deleted", pageView, [](TestGesturePage& p) { p.deleteGesture(); }});
+    steps.push_back(
+        {"loaded", gridTile, [](TestGesturePage& p) {
+             ASSERT_TRUE(p.loadJson(
+                 {{"gestures",
+                   {{{"name", "07"},
+                     {"data", gestureJson({{0.1f, 0.1f}, {0.8f, 0.3f}, {0.4f, 0.9f}})}}}}}));
+         }});
+    steps.push_back({"the loaded one shown", pageView, nothing});
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (TestGesturePage* page : pages) {
+            step.act(*page);
+            frame(*page, step.view != gridTile);
+        }
+        clock.advance(16);
+        auto show = [&](TestGesturePage& p) {
+            return renderToPixels(320, 240, [&] {
+                if (step.view == wideLine) ofSetLineWidth(3);
+                if (step.view == gridTile)
+                    p.drawThumbnail(10, 10, 90, 90, 6);
+                else
+                    p.draw();
+                ofSetLineWidth(1);
+            });
+        };
+        EXPECT_EQ(firstDifference(show(*kept), show(*full)), "");
+    }
 }

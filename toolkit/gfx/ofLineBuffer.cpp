@@ -1,0 +1,81 @@
+#include "ofLineBuffer.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "ofGLObjects.h"
+#include "ofGLRenderer.h"
+
+void ofLineBuffer::reserve(std::size_t vertices) {
+    if (vertices <= capacity && buffer) return;
+    const std::size_t room = std::max({vertices, 2 * capacity, std::size_t(6 * 1024)});
+    std::shared_ptr<unsigned> grown = ofgl::makeBuffer();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, *grown);
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(room * sizeof(glm::vec3)), nullptr,
+                 GL_DYNAMIC_DRAW);
+    if (buffer && count > 0) {
+        glBindBuffer(GL_COPY_READ_BUFFER, *buffer);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0,
+                            GLsizeiptr(count * sizeof(glm::vec3)));
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    buffer = std::move(grown);
+    capacity = room;
+    if (!vao) vao = ofgl::makeVertexArray();
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+    glEnableVertexAttribArray(ofgl::Position);
+    glVertexAttribPointer(ofgl::Position, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDisableVertexAttribArray(ofgl::Color);
+    glDisableVertexAttribArray(ofgl::TexCoord);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void ofLineBuffer::draw(const ofPolyline& line, std::uint64_t lineStamp, float rx, float ry,
+                        float rw, float rh) {
+    auto& renderer = ofgl::Renderer::get();
+    const float lineWidth = renderer.style.lineWidth;
+    const std::size_t n = line.size();
+    if (!valid || lineStamp != stamp || rx != x || ry != y || rw != w || rh != h ||
+        lineWidth != width || n < taken) {
+        valid = true;
+        stamp = lineStamp;
+        x = rx, y = ry, w = rw, h = rh, width = lineWidth;
+        taken = 0;
+        count = 0;
+    }
+    if (n > taken) {
+        // The segments from the last vertex taken on, mapped as a drawing of
+        // the mapped line maps them.
+        auto mapped = [&](std::size_t i) {
+            const glm::vec3& v = line[i];
+            return glm::vec2(x + w * v.x, y + h * v.y);
+        };
+        scratch.clear();
+        for (std::size_t i = std::max<std::size_t>(taken, 1); i < n; ++i)
+            renderer.appendLine(scratch, mapped(i - 1), mapped(i), width);
+        taken = n;
+        if (!scratch.empty()) {
+            reserve(count + scratch.size());
+            glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(count * sizeof(glm::vec3)),
+                            GLsizeiptr(scratch.size() * sizeof(glm::vec3)), scratch.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            count += scratch.size();
+        }
+    }
+    if (count == 0) return;
+    // As the renderer draws triangles of the moment: its program and
+    // uniforms, the current colour as the colour attribute.
+    const unsigned program = renderer.prepareProgram(false, ofgl::TexMode::None, 0);
+    glBindVertexArray(*vao);
+    ofFloatColor c(renderer.style.color);
+    glVertexAttrib4f(ofgl::Color, c.r, c.g, c.b, c.a);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    glBindVertexArray(0);
+    if (program != renderer.userProgram) glUseProgram(0);
+    if (renderer.userProgram) glUseProgram(renderer.userProgram);
+}
