@@ -2,7 +2,8 @@
 // of every unit, on the same queries, at 1,000, 10,000 and 100,000 units
 // (with a radius that holds about 15 units, and with the page's default
 // 0.05); a rebuild at 100,000 units, the index alone and with the units
-// layer (1024 x 1024, as module creation gives) on the software renderer;
+// layer (1024 x 1024, as module creation gives) on the software renderer,
+// and the layer drawn without blending beside with it;
 // the search for the nearest "max units" within the radius against the whole
 // circle sorted (at 100,000 units, radius 0.05 and 0.5);
 // and a whole page update with the cursor moving, at 1,000 and 100,000 units,
@@ -144,6 +145,49 @@ void BM_Rebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same rebuild on two maps side by side, each waited for until every
+// buffer's drawing completed: the units layer cleared to white in one pass
+// and drawn without blending (the time reported, as "new_ms"), and cleared,
+// painted white and drawn with blending as before (old_ms); ratio is old over
+// new.
+void BM_RebuildBesideBlended(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    CBCS unblended, blended;
+    blended.fullRedraw = true;
+    for (CBCS* map : {&unblended, &blended}) {
+        map->setup(1024, 1024);
+        for (const glm::vec2& p : randomPositions(int(state.range(0))))
+            map->addUnit(Point(p));
+        map->rebuild();
+    }
+    glFinish();
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](CBCS& map) {
+        const auto start = Clock::now();
+        map.rebuild();
+        glFinish();
+        finish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double oldSeconds = 0, newSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = timed(unblended);
+        newSeconds += seconds;
+        oldSeconds += timed(blended);
+        state.SetIterationTime(seconds);
+    }
+    const double count = double(state.iterations());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_RebuildBesideBlended)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 class BenchCBCSPage : public CBCSPage {
   public:

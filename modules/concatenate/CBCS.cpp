@@ -214,10 +214,15 @@ void CBCS::drawUnits() {
     if (!unitsFbo.isAllocated()) return;
     unitsFbo.begin();
     ofPushStyle();
-    ofClear(255, 255, 255, 0);
-    ofFill();
-    ofSetColor(255);
-    ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
+    if (fullRedraw) {
+        ofClear(255, 255, 255, 0);
+        ofFill();
+        ofSetColor(255);
+        ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
+    } else {
+        // What the opaque white square over the clear leaves, in one pass.
+        ofClear(255, 255, 255, 255);
+    }
     // Taken three at a time as triangles: units 1-2-3, 4-5-6 and so on are
     // joined; one or two left over at the end draw no lines.
     ofSetColor(175);
