@@ -2,13 +2,17 @@
 // of every unit, on the same queries, at 1,000, 10,000 and 100,000 units
 // (with a radius that holds about 15 units, and with the page's default
 // 0.05); a rebuild at 100,000 units, the index alone and with the units
-// layer (1024 x 1024, as module creation gives) on the software renderer;
+// layer (1024 x 1024, as module creation gives) on the software renderer,
+// and the layer drawn without blending beside with it;
 // the search for the nearest "max units" within the radius against the whole
 // circle sorted (at 100,000 units, radius 0.05 and 0.5);
-// and a whole page update with the cursor moving, at 1,000 and 100,000 units.
+// and a whole page update with the cursor moving, at 1,000 and 100,000 units,
+// the view drawn within a box beside drawn whole.
 
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -142,44 +146,125 @@ void BM_Rebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A frame of the page on screen, the cursor moving every frame: the search,
-// the output when it changed, the view drawn again, the panels.
-void BM_PageUpdateCursorMoving(benchmark::State& state) {
+// The same rebuild on two maps side by side, each waited for until every
+// buffer's drawing completed: the units layer cleared to white in one pass
+// and drawn without blending (the time reported, as "new_ms"), and cleared,
+// painted white and drawn with blending as before (old_ms); ratio is old over
+// new.
+void BM_RebuildBesideBlended(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no display");
-    CBCSPage page;
-    page.setup("concatenate/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+    CBCS unblended, blended;
+    blended.fullRedraw = true;
+    for (CBCS* map : {&unblended, &blended}) {
+        map->setup(1024, 1024);
+        for (const glm::vec2& p : randomPositions(int(state.range(0))))
+            map->addUnit(Point(p));
+        map->rebuild();
+    }
+    glFinish();
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](CBCS& map) {
+        const auto start = Clock::now();
+        map.rebuild();
+        glFinish();
+        finish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double oldSeconds = 0, newSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = timed(unblended);
+        newSeconds += seconds;
+        oldSeconds += timed(blended);
+        state.SetIterationTime(seconds);
+    }
+    const double count = double(state.iterations());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_RebuildBesideBlended)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+class BenchCBCSPage : public CBCSPage {
+  public:
+    CBCS& units() { return map; }
+};
+
+bool loadUnits(CBCSPage& page, int n) {
     ofJson data = {{"active", true}, {"radius", 0.1}, {"selected", {"", ""}}};
     ofJson& units = data["points"] = ofJson::array();
     int i = 0;
-    for (const glm::vec2& p : randomPositions(int(state.range(0))))
+    for (const glm::vec2& p : randomPositions(n))
         units.push_back({{"name", "file" + std::to_string(i++ % 50) + ".wav"},
                          {"position", 10 * i},
                          {"single-file-position", 20 * i},
                          {"x", p.x},
                          {"y", p.y}});
-    if (!page.loadJson(data)) return state.SkipWithError("page data refused");
-    page.setSelected(true);
-    // The units layer of the load drawn before the frames are timed.
-    page.update();
+    return page.loadJson(data);
+}
+
+// A frame of the page, the cursor moving every frame (the search, the output
+// when it changed, the view, the panels), on two pages side by side: the view
+// drawn only within the box the circle and the selection reach (the time
+// reported, as "new_ms") and cleared and drawn whole every frame (old_ms);
+// ratio is old over new. range(1): the radius in hundredths; range(2): on
+// screen, or off screen as the graph runs a page nobody sees.
+void BM_PageUpdateCursorMoving(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    const bool onScreen = state.range(2) != 0;
+    BenchCBCSPage boxed, whole;
+    for (BenchCBCSPage* page : {&boxed, &whole}) {
+        page->setup("concatenate/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+        if (!loadUnits(*page, int(state.range(0)))) return state.SkipWithError("page data refused");
+        page->units().setRadius(float(state.range(1)) / 100.0f);
+        page->setSelected(onScreen);
+        page->setOnScreen(onScreen);
+        // The units layer of the load drawn before the frames are timed.
+        page->update();
+    }
+    whole.units().fullRedraw = true;
+    glFinish();
     finish();
-    int step = 0;
+    using Clock = std::chrono::steady_clock;
+    double oldSeconds = 0, newSeconds = 0;
     std::size_t found = 0;
-    for (auto _ : state) {
-        const glm::vec2 c = cursorAt(step++);
+    int step = 0;
+    auto frame = [&](BenchCBCSPage& page, glm::vec2 c) {
+        const auto start = Clock::now();
         page.setControl("control/x", c.x);
         page.setControl("control/y", c.y);
         page.update();
         page.clearQueues();
+        // Every buffer's drawing completed, not only the probe's: otherwise
+        // one page's drawing runs on into the other's time.
+        glFinish();
         finish();
-        found += page.getMap().getSearchResults().size();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const glm::vec2 c = cursorAt(step++);
+        const double seconds = frame(boxed, c);
+        newSeconds += seconds;
+        oldSeconds += frame(whole, c);
+        state.SetIterationTime(seconds);
+        found += boxed.getMap().getSearchResults().size();
     }
-    state.counters["found"] = double(found) / double(state.iterations());
+    const double count = double(state.iterations());
+    state.counters["found"] = double(found) / count;
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
 }
 BENCHMARK(BM_PageUpdateCursorMoving)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+    ->ArgNames({"units", "radius", "on_screen"})
+    ->ArgsProduct({{1000, 100000}, {10, 50}, {1, 0}})
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

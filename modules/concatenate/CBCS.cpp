@@ -1,6 +1,9 @@
 #include "CBCS.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "ofGraphics.h"
@@ -77,7 +80,10 @@ void CBCS::rebuild() {
     unitMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     for (const glm::vec2& p : positions)
         unitMesh.addVertex({p.x * float(width), p.y * float(height), 0});
-    drawUnits();
+    if (drawing || fullRedraw)
+        drawUnits();
+    else
+        layerPending = true;
     buildIndex();
     ++layerVersion;
 }
@@ -208,30 +214,112 @@ void CBCS::drawUnits() {
     if (!unitsFbo.isAllocated()) return;
     unitsFbo.begin();
     ofPushStyle();
-    ofClear(255, 255, 255, 0);
-    ofFill();
-    ofSetColor(255);
-    ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
+    if (fullRedraw) {
+        ofClear(255, 255, 255, 0);
+        ofFill();
+        ofSetColor(255);
+        ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
+    } else {
+        // What the opaque white square over the clear leaves, in one pass.
+        ofClear(255, 255, 255, 255);
+    }
     // Taken three at a time as triangles: units 1-2-3, 4-5-6 and so on are
     // joined; one or two left over at the end draw no lines.
     ofSetColor(175);
+    // Every colour of the layer is opaque, so blending changes no pixel of
+    // it; without it the rasterizer reads no pixel it writes, about a
+    // quarter of the layer's cost at 100,000 units.
+    const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+    if (!fullRedraw) ofDisableAlphaBlending();
     unitMesh.drawWireframe();
     placeDots(unitDots, positions);
     drawDots(unitDots, true, unitColor);
+    if (blending) ofEnableAlphaBlending();
     ofPopStyle();
     unitsFbo.end();
 }
 
 void CBCS::drawView() {
-    if (!viewFbo.isAllocated()) return;
+    if (!viewFbo.isAllocated() || !(drawing || fullRedraw)) return;
+    if (layerPending) {
+        drawUnits();
+        layerPending = false;
+    }
     const ViewState now{cursor, radius, active, layerVersion, selectionVersion};
     // A unit moved by a control address marks the map dirty: its dot moves.
     if (viewDrawn && now == drawnView && !dirty) return;
+    dotCentres.clear();
+    for (int i : selection)
+        if (i >= 0 && i < int(points.size()))
+            dotCentres.push_back(points[std::size_t(i)].getPosition());
+    const Box shows = overlayBox();
+    const Box all{0, 0, int(viewFbo.getWidth()), int(viewFbo.getHeight())};
+    // Only the circle and the selection moved: the box of what was shown
+    // and of what is shown now is all that differs from the layer.
+    Box box = all;
+    if (viewDrawn && !dirty && now.layer == drawnView.layer) {
+        if (shows.empty())
+            box = drawnBox;
+        else if (drawnBox.empty())
+            box = shows;
+        else
+            box = {std::min(shows.x0, drawnBox.x0), std::min(shows.y0, drawnBox.y0),
+                   std::max(shows.x1, drawnBox.x1), std::max(shows.y1, drawnBox.y1)};
+    }
     drawnView = now;
+    drawnBox = shows;
     viewDrawn = true;
     dirty = false;
     ++viewDraws;
+    if (fullRedraw) return drawWholeView();
+    if (box.empty()) return;
 
+    const float w = viewFbo.getWidth(), h = viewFbo.getHeight();
+    // The layer is opaque: copied, it is what drawing it over white gives.
+    viewFbo.copyRegion(unitsFbo, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, false);
+    viewFbo.begin();
+    ofPushStyle();
+    ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    if (active) {
+        ofSetCircleResolution(circleResolution);
+        ofSetColor(searchColor);
+        ofDrawEllipse(cursor.x * w, cursor.y * h, 2 * radius * w, 2 * radius * h);
+    }
+    placeDots(selectedDots, dotCentres);
+    drawDots(selectedDots, false, selectedColor);
+    ofDisableScissor();
+    ofPopStyle();
+    viewFbo.end();
+}
+
+CBCS::Box CBCS::overlayBox() const {
+    const float w = viewFbo.getWidth(), h = viewFbo.getHeight();
+    const Box all{0, 0, int(w), int(h)};
+    float x0 = w, y0 = h, x1 = 0, y1 = 0;
+    bool any = false;
+    auto reach = [&](float cx, float cy, float rx, float ry) {
+        // Two pixels round it for the rasterizer's rounding.
+        x0 = std::min(x0, cx - rx - 2);
+        y0 = std::min(y0, cy - ry - 2);
+        x1 = std::max(x1, cx + rx + 2);
+        y1 = std::max(y1, cy + ry + 2);
+        any = true;
+    };
+    if (active) reach(cursor.x * w, cursor.y * h, std::abs(radius * w), std::abs(radius * h));
+    for (const glm::vec2& c : dotCentres)
+        reach(c.x * float(width), c.y * float(height), selectedRadius + 1, selectedRadius + 1);
+    if (!any) return {};
+    // Not a number or beyond the view: nothing is gained by a box.
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return all;
+    Box box{int(std::floor(std::max(x0, 0.0f))), int(std::floor(std::max(y0, 0.0f))),
+            int(std::ceil(std::min(x1, w))), int(std::ceil(std::min(y1, h)))};
+    // Wholly outside the view: it shows nothing there.
+    if (box.empty()) return {};
+    return box;
+}
+
+void CBCS::drawWholeView() {
     const float w = viewFbo.getWidth(), h = viewFbo.getHeight();
     viewFbo.begin();
     ofPushStyle();
@@ -245,10 +333,6 @@ void CBCS::drawView() {
         ofSetColor(searchColor);
         ofDrawEllipse(cursor.x * w, cursor.y * h, 2 * radius * w, 2 * radius * h);
     }
-    dotCentres.clear();
-    for (int i : selection)
-        if (i >= 0 && i < int(points.size()))
-            dotCentres.push_back(points[std::size_t(i)].getPosition());
     placeDots(selectedDots, dotCentres);
     drawDots(selectedDots, false, selectedColor);
     ofPopStyle();

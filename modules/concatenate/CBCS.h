@@ -20,7 +20,11 @@
 // The units layer (every unit, drawn only by rebuild) is one instanced draw
 // of all dots over the triangle outlines; the view (the layer, the search
 // circle and the selected units) is drawn again only when something it shows
-// changed. Without setup the map searches but draws nothing.
+// changed, and then, when only the circle or the selection changed, only
+// within the box of what it showed and shows: that box copied from the units
+// layer and the circle and dots drawn into it. While drawing is off (nobody
+// sees the page) neither buffer is drawn; a rebuild meanwhile draws the layer
+// when drawing is on again. Without setup the map searches but draws nothing.
 //
 // Main thread only, with the window's GL context current.
 
@@ -95,6 +99,14 @@ class CBCS : public BaseMap<Point> {
     // How often the view was drawn (it is drawn only when it changes).
     int getViewDraws() const { return viewDraws; }
 
+    // Off while neither the page nor its tile is shown: the search and the
+    // output go on, the buffers keep what they last showed.
+    bool drawing = true;
+    // The view cleared and drawn whole at every update, drawing on or off,
+    // and the layer at every rebuild: the reference the boxed drawing must
+    // match pixel for pixel.
+    bool fullRedraw = false;
+
   private:
     // What the view shows, to tell whether it must be drawn again.
     struct ViewState {
@@ -105,12 +117,21 @@ class CBCS : public BaseMap<Point> {
         unsigned selection = 0;
         bool operator==(const ViewState&) const = default;
     };
+    // Pixels x0 <= x < x1, y0 <= y < y1 of the view (origin at the top left).
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
 
     void search();
     void fillOutput();
     void buildIndex();
     void drawUnits();
     void drawView();
+    void drawWholeView();
+    // Where the search circle (when active) and the selected dots in
+    // dotCentres reach, with a margin; the whole view when it cannot tell.
+    Box overlayBox() const;
     // The dots mesh of every unit (layer) or of the selected units (view):
     // one instance per dot, its centre in pixels as the instance attribute.
     void placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) const;
@@ -137,6 +158,9 @@ class CBCS : public BaseMap<Point> {
     unsigned layerVersion = 0;
     unsigned selectionVersion = 0;
     ViewState drawnView;
+    Box drawnBox;
     bool viewDrawn = false;
+    // A rebuild while drawing was off: the layer is drawn at the next view.
+    bool layerPending = false;
     int viewDraws = 0;
 };

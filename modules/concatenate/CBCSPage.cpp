@@ -76,6 +76,8 @@ void CBCSPage::addGui() {
 }
 
 void CBCSPage::update() {
+    // Nobody sees the page or its tile: the map searches but does not draw.
+    map.drawing = isOnScreen();
     if (std::optional<ofJson> result = analysis.takeFinishedResult()) {
         // Checked whole before the corpus goes: a failed run empties it, a
         // result that cannot be read leaves it as it was.

@@ -1,12 +1,16 @@
 // The Concatenate page: its panel and handlers driven by synthetic input, its
 // outputs, its page data saved and loaded (with a table of malformed data),
 // the export result and the file list through the save dialog's test hook.
+// The view drawn within a box and left alone off screen is checked against a
+// whole redraw, pixel for pixel.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <string>
 
 #include "CBCSPage.h"
 #include "CBCSPageData.h"
@@ -983,4 +987,137 @@ TEST(CBCSPage, TheActiveToggleIsPickedWhileLearningAndSwitchesTheMapInEveryCase)
     EXPECT_TRUE(page->getMap().active);
     click(panel.getToggle("active"));
     EXPECT_FALSE(page->getMap().active);
+}
+
+namespace {
+
+// Where two pictures of the same size first differ, or "" when they match
+// byte for byte.
+std::string firstDifference(const ofPixels& a, const ofPixels& b) {
+    if (a.getWidth() != b.getWidth() || a.size() != b.size()) return "sizes differ";
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a.getData()[i] != b.getData()[i]) {
+            const std::size_t px = i / 4;
+            return "pixel (" + std::to_string(px % std::size_t(a.getWidth())) + ", " +
+                   std::to_string(px / std::size_t(a.getWidth())) + ") channel " +
+                   std::to_string(i % 4) + ": " + std::to_string(a.getData()[i]) + " vs " +
+                   std::to_string(b.getData()[i]);
+        }
+    return "";
+}
+
+ofPixels viewPixels(const TestCBCSPage& page) {
+    ofPixels px;
+    page.getMap().getView().readToPixels(px);
+    return px;
+}
+
+std::string describeOutput(const std::vector<ValueMessage>& out) {
+    std::string text;
+    for (const ValueMessage& m : out)
+        text += m.name + "=" + std::to_string(m.value) + " ";
+    return text;
+}
+
+}  // namespace
+
+// The view drawn only within the box of the circle and the selection, the
+// layer drawn without blending and both left alone off screen show, in the
+// page view and in the grid tile, the same pixels as clearing and drawing
+// everything every frame; the output is the same whether the page is shown
+// or not.
+TEST(CBCSPage, TheBoxedViewShowsWhatAWholeRedrawShowsThroughUnitChangesMovesAndRadii) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(0, 1);
+    ofJson data = {
+        {"active", true}, {"radius", 0.1}, {"selected", {"", ""}}, {"points", ofJson::array()}};
+    for (int i = 0; i < 300; ++i)
+        data["points"].push_back(
+            unitObject("u" + std::to_string(i), place(random), place(random), i, 1000 + i));
+    auto boxed = makePage();
+    auto whole = makePage();
+    for (TestCBCSPage* page : {boxed.get(), whole.get()})
+        ASSERT_TRUE(page->loadJson(data));
+    whole->map.fullRedraw = true;
+
+    enum View { pageView, gridTile, offScreen };
+    struct Step {
+        const char* what;
+        View view;
+        std::function<void(TestCBCSPage&)> act;
+    };
+    auto cursor = [](float x, float y) {
+        return [x, y](TestCBCSPage& p) {
+            p.controlInput("control/x", x);
+            p.controlInput("control/y", y);
+        };
+    };
+    auto radius = [](float r) { return [r](TestCBCSPage& p) { p.map.setRadius(r); }; };
+    auto nothing = [](TestCBCSPage&) {};
+    const std::vector<Step> steps = {
+        {"first frame", pageView, nothing},
+        {"the cursor moves a little", pageView, cursor(0.52f, 0.48f)},
+        {"and again", pageView, cursor(0.55f, 0.47f)},
+        {"nothing changed", pageView, nothing},
+        {"across the square", gridTile, cursor(0.1f, 0.9f)},
+        {"over the corner", pageView, cursor(0.0f, 0.0f)},
+        {"over the far edge", pageView, cursor(1.0f, 0.6f)},
+        {"a wide circle", pageView, radius(0.5f)},
+        {"a circle wider than the square", gridTile, radius(3.0f)},
+        {"a narrow one", pageView, radius(0.03f)},
+        {"fewer units", pageView, [](TestCBCSPage& p) { p.map.setMaxUnits(3); }},
+        {"the cursor in the middle", pageView, cursor(0.5f, 0.5f)},
+        {"the selected units deleted", pageView, [](TestCBCSPage& p) { p.map.deleteSelected(); }},
+        {"the cursor back over them", gridTile, cursor(0.51f, 0.5f)},
+        {"a unit moved by a control", pageView,
+         [](TestCBCSPage& p) {
+             p.map.setPosition(p.map.getSelection().front(), {0.3f, 0.3f});
+         }},
+        {"off screen: the cursor moves", offScreen, cursor(0.3f, 0.7f)},
+        {"off screen: a unit added and the layer rebuilt", offScreen,
+         [](TestCBCSPage& p) {
+             p.map.addUnit(Point({0.31f, 0.69f}));
+             p.map.rebuild();
+         }},
+        {"back on screen", gridTile, nothing},
+        {"normalized", pageView, [](TestCBCSPage& p) { p.map.normalize(); }},
+        {"a wide circle again", pageView, radius(0.4f)},
+        {"inactive: the circle goes, the selection stays", pageView,
+         [](TestCBCSPage& p) { p.controlInput("active", 0); }},
+        {"inactive, the cursor moves", gridTile, cursor(0.8f, 0.2f)},
+        {"active again", pageView, [](TestCBCSPage& p) { p.controlInput("active", 1); }},
+        {"the corpus cleared", pageView, [](TestCBCSPage& p) { p.map.clear(); }},
+    };
+    ofPixels shownBefore;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (TestCBCSPage* page : {boxed.get(), whole.get()}) {
+            step.act(*page);
+            page->setSelected(step.view == pageView);
+            page->setOnScreen(page == whole.get() || step.view != offScreen);
+            page->update();
+        }
+        EXPECT_EQ(describeOutput(boxed->map.output), describeOutput(whole->map.output));
+        EXPECT_EQ(describeOutput(boxed->takeMultiValueQueue()),
+                  describeOutput(whole->takeMultiValueQueue()));
+        EXPECT_EQ(boxed->takeStringOutputs(), whole->takeStringOutputs());
+        boxed->clearQueues();
+        whole->clearQueues();
+        if (step.view == offScreen) {
+            // The view keeps what the last frame on screen showed.
+            EXPECT_EQ(firstDifference(viewPixels(*boxed), shownBefore), "");
+            continue;
+        }
+        EXPECT_EQ(firstDifference(viewPixels(*boxed), viewPixels(*whole)), "");
+        auto show = [&](TestCBCSPage& p) {
+            return renderToPixels(320, 240, [&] {
+                if (step.view == pageView)
+                    p.draw();
+                else
+                    p.drawThumbnail(10, 10, 90, 90, 6);
+            });
+        };
+        EXPECT_EQ(firstDifference(show(*boxed), show(*whole)), "");
+        shownBefore = viewPixels(*boxed);
+    }
 }
