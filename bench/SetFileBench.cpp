@@ -1,8 +1,10 @@
 // Loading and saving a set of 30 Interpolate modules with 100 points each,
-// through the load and save commands with their dialogs answered.
+// and loading a set of one Concatenate module with 100,000 units, through
+// the load and save commands with their dialogs answered.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -50,9 +52,41 @@ ofJson bigSet() {
             {"Connections", nullptr}};
 }
 
+constexpr int kUnits = 100000;
+
+// One Concatenate module whose units carry two features and their places, as
+// the page writes them.
+ofJson bigCorpusSet() {
+    ofJson units = ofJson::array();
+    for (int i = 0; i < kUnits; ++i) {
+        const float x = float((std::int64_t(i) * 7919) % kUnits) / float(kUnits);
+        const float y = float((std::int64_t(i) * 104729) % kUnits) / float(kUnits);
+        units.push_back({{"brightness", x},
+                         {"loudness", y},
+                         {"name", "file" + std::to_string(i % 50) + ".wav"},
+                         {"position", 512 * (i / 50)},
+                         {"single-file-position", 512 * i},
+                         {"x", x},
+                         {"y", y}});
+    }
+    ofJson data = {{"active", false},
+                   {"radius", 0.05},
+                   {"features", {"brightness", "loudness"}},
+                   {"selected", {"brightness", "loudness"}}};
+    data["points"] = std::move(units);
+    ofJson module = {{"type", "concatenate"}, {"id", 1},     {"x", 0.5}, {"y", 0.5},
+                     {"inputs", 1},           {"outputs", 1}};
+    module["data"] = std::move(data);
+    ofJson set = {{"VRK_Version", 2}, {"in", nullptr}, {"out", nullptr}, {"Connections", nullptr}};
+    set["Modules"] = ofJson::array();
+    set["Modules"].push_back(std::move(module));
+    return set;
+}
+
 struct SetFixture {
     std::filesystem::path folder;
     std::filesystem::path setFile;
+    std::filesystem::path corpusFile;
     std::shared_ptr<ofApp> app;
 
     SetFixture() {
@@ -60,6 +94,8 @@ struct SetFixture {
         std::filesystem::create_directories(folder);
         setFile = folder / "big.vrk";
         ofSavePrettyJson(setFile, bigSet());
+        corpusFile = folder / "corpus.vrk";
+        ofSavePrettyJson(corpusFile, bigCorpusSet());
         ofGLWindowSettings settings;
         settings.setGLVersion(3, 2);
         settings.setSize(900, 600);
@@ -116,6 +152,20 @@ void BM_SaveSetOfThirtyInterpolateModulesWithHundredPoints(benchmark::State& sta
     state.counters["bytes"] = double(std::filesystem::file_size(f->folder / "saved.vrk"));
 }
 BENCHMARK(BM_SaveSetOfThirtyInterpolateModulesWithHundredPoints)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSetOfConcatenateModuleWithHundredThousandUnits(benchmark::State& state) {
+    SetFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    f->answer(f->corpusFile);
+    for (auto _ : state) {
+        f->app->loadSet();
+        if (f->app->graph.modules().size() != 1) return state.SkipWithError("the set did not load");
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(f->corpusFile));
+}
+BENCHMARK(BM_LoadSetOfConcatenateModuleWithHundredThousandUnits)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

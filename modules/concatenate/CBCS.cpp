@@ -59,8 +59,12 @@ void CBCS::setup(int w, int h) {
 }
 
 void CBCS::addUnit(const Point& unit) {
+    addUnit(Point(unit));
+}
+
+void CBCS::addUnit(Point&& unit) {
     positions.push_back(unit.getPosition());
-    points.push_back(unit);
+    points.push_back(std::move(unit));
     dirty = true;
 }
 

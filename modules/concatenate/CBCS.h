@@ -55,6 +55,7 @@ class CBCS : public BaseMap<Point> {
 
     // Appends the unit; the index follows at the next rebuild.
     void addUnit(const Point& unit);
+    void addUnit(Point&& unit);
     // positions taken again from the units, the units layer drawn, the index built.
     void rebuild();
     // No units, no selection, a blank layer and an empty index.

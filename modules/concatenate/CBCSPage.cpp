@@ -167,7 +167,7 @@ bool CBCSPage::loadJson(const ofJson& json) {
     if (json.is_object() && json.contains("error")) return true;
     CbcsPageData data;
     if (!readCbcsPageData(json, CbcsDataKind::PageData, data)) return false;
-    placeUnits(map, data);
+    takeUnits(map, data);
     rebuildSortPanel();
     loadMidi(json);
     // Kept to the slider's range, as its event would; the value itself is

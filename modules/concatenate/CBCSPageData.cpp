@@ -97,10 +97,16 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) 
 }
 
 void placeUnits(CBCS& map, const CbcsPageData& data) {
+    CbcsPageData copy = data;
+    takeUnits(map, copy);
+}
+
+void takeUnits(CBCS& map, CbcsPageData& data) {
     map.clear();
     map.setFeatureNames(data.features);
-    for (const Point& unit : data.units)
-        map.addUnit(unit);
+    for (Point& unit : data.units)
+        map.addUnit(std::move(unit));
+    data.units.clear();
     if (!data.placed && data.hasSelected)
         map.setAxes(data.xFeature, data.yFeature);
     else
@@ -115,7 +121,7 @@ AnalysisTaken takeAnalysisResult(CBCS& map, const ofJson& result) {
     CbcsPageData data;
     if (!readCbcsPageData(result, CbcsDataKind::AnalysisResult, data))
         return AnalysisTaken::Refused;
-    placeUnits(map, data);
+    takeUnits(map, data);
     return AnalysisTaken::Replaced;
 }
 

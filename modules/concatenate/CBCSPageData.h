@@ -73,6 +73,10 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out);
 // names, the units in order, then the units where they say or at the
 // "selected" features.
 void placeUnits(CBCS& map, const CbcsPageData& data);
+// The same, the units moved onto the map rather than copied, so that a
+// corpus of 100,000 units loads without a second copy of it; data's units
+// are left empty, the rest of it as it was.
+void takeUnits(CBCS& map, CbcsPageData& data);
 
 // What a finished analysis run's result did to the map.
 enum class AnalysisTaken {
