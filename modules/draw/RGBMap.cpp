@@ -179,7 +179,7 @@ int RGBMap::windowHalfSide() const {
 
 void RGBMap::update() {
     if (active) computeOutput();
-    redraw();
+    if (drawing) redraw();
 }
 
 void RGBMap::computeOutput() {

@@ -87,7 +87,8 @@ class RGBMap : public BaseMap<RGBPoint> {
     long long loadedPixels() const;
 
     void setup(int w, int h) override;
-    // The output while active, then the rendering, active or not.
+    // The output while active, then the rendering, active or not, while
+    // drawing is on.
     void update() override;
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
 
@@ -97,6 +98,11 @@ class RGBMap : public BaseMap<RGBPoint> {
     void setPointSize(int index, int w, int h);
     void setTriggerMode(int index, bool on);
     void setRadius(float r) { radius = r; }
+
+    // Off for a frame that shows neither the page nor its tile: the buffer
+    // stays as it was, while the output goes on as ever; the first update
+    // with it on draws the buffer anew.
+    bool drawing = true;
     float getRadius() const { return radius; }
     // The half side of the sampling window in map pixels: int(W x radius),
     // kept to 0 .. 1e8 (a radius that is not a number gives 0).

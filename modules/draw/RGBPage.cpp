@@ -209,6 +209,8 @@ void RGBPage::setupModuleGui() {
 
 void RGBPage::update() {
     if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+    // The map's buffer is drawn only for a frame that shows it.
+    map.drawing = isOnScreen();
     MapPage<RGBMap>::update();
 }
 
