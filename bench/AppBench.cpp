@@ -222,6 +222,26 @@ void BM_FrameOfFiftyModulesInTheGraphView(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfFiftyModulesInTheGraphView)->Unit(benchmark::kMillisecond);
 
+// The graph-view frame as it ran before pages knew whether they were shown:
+// every page updated as if on screen, drawing its buffers, then the routing
+// and the graph view as today. The baseline beside the frame above.
+void BM_FrameOfFiftyModulesInTheGraphViewBefore(benchmark::State& state) {
+    static ofApp* app = fullGraphOrNull();
+    if (!app || !app->menu) return state.SkipWithError("no display");
+    app->viewMode = ViewMode::graph;
+    for (auto _ : state) {
+        for (auto& module : app->graph.modules()) {
+            module->setOnScreen(true);
+            module->update();
+        }
+        app->routeValues();
+        app->menu->update();
+        app->draw();
+        finish();
+    }
+}
+BENCHMARK(BM_FrameOfFiftyModulesInTheGraphViewBefore)->Unit(benchmark::kMillisecond);
+
 void BM_FrameOfFiftyModulesInTheGridView(benchmark::State& state) {
     frameIn(state, 2);
 }

@@ -109,6 +109,7 @@ class RGBMap : public BaseMap<RGBPoint> {
     void setPointSize(int index, int w, int h);
     void setTriggerMode(int index, bool on);
     void setRadius(float r) { radius = r; }
+
     float getRadius() const { return radius; }
     // The half side of the sampling window in map pixels: int(W x radius),
     // kept to 0 .. 1e8 (a radius that is not a number gives 0).

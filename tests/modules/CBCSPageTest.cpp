@@ -991,21 +991,6 @@ TEST(CBCSPage, TheActiveToggleIsPickedWhileLearningAndSwitchesTheMapInEveryCase)
 
 namespace {
 
-// Where two pictures of the same size first differ, or "" when they match
-// byte for byte.
-std::string firstDifference(const ofPixels& a, const ofPixels& b) {
-    if (a.getWidth() != b.getWidth() || a.size() != b.size()) return "sizes differ";
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a.getData()[i] != b.getData()[i]) {
-            const std::size_t px = i / 4;
-            return "pixel (" + std::to_string(px % std::size_t(a.getWidth())) + ", " +
-                   std::to_string(px / std::size_t(a.getWidth())) + ") channel " +
-                   std::to_string(i % 4) + ": " + std::to_string(a.getData()[i]) + " vs " +
-                   std::to_string(b.getData()[i]);
-        }
-    return "";
-}
-
 ofPixels viewPixels(const TestCBCSPage& page) {
     ofPixels px;
     page.getMap().getView().readToPixels(px);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1013,4 +1014,99 @@ TEST(RGBPage, AnAnalysisAnsweringErrorChangesNothing) {
     frame(*page);
     EXPECT_FALSE(page->analysis.isRunning());
     EXPECT_EQ(page->saveJson(), before);
+}
+
+namespace {
+
+std::string describe(const std::vector<ValueMessage>& queue) {
+    std::string text;
+    for (const ValueMessage& v : queue)
+        text += v.name + "=" + std::to_string(v.value) + " ";
+    return text;
+}
+
+}  // namespace
+
+// A page whose map is left undrawn while neither it nor its tile is shown
+// shows, once back in the page view or the grid tile, the same pixels as a
+// page drawn in every frame; its values leave the same way shown or not.
+TEST(RGBPage, AMapLeftUndrawnOffScreenShowsWhatOneDrawnEveryFrameShows) {
+    Images images;
+    std::unique_ptr<TestRGBPage> shown = makePage(), hidden = makePage();
+    ofJson data = pageData(images.path("black.png"), 3);
+    data["active"] = true;
+    for (TestRGBPage* page : {shown.get(), hidden.get()}) {
+        page->setSendsValues(true);
+        ASSERT_TRUE(page->loadJson(data));
+        page->clearQueues();
+    }
+    enum View { pageView, gridTile, offScreen };
+    struct Step {
+        const char* what;
+        View view;
+        std::function<void(TestRGBPage&)> act;
+    };
+    auto control = [](float x, float y) {
+        return [x, y](TestRGBPage& p) {
+            p.controlInput("control/x", x);
+            p.controlInput("control/y", y);
+        };
+    };
+    auto nothing = [](TestRGBPage&) {};
+    const std::vector<Step> steps = {
+        {"first frame", pageView, control(0.15f, 0.55f)},
+        {"off screen: the control moves onto the second image", offScreen, control(0.45f, 0.55f)},
+        {"off screen: an image moves", offScreen,
+         [](TestRGBPage& p) { p.controlInput("point/2/x", 0.6f); }},
+        {"back in the grid", gridTile, nothing},
+        {"the control moves in the page view", pageView, control(0.7f, 0.3f)},
+        {"off screen: inactive", offScreen, [](TestRGBPage& p) { p.controlInput("active", 0); }},
+        {"back in the page view", pageView, nothing},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (TestRGBPage* page : {shown.get(), hidden.get()}) {
+            step.act(*page);
+            page->setSelected(step.view == pageView);
+            page->setOnScreen(page == shown.get() || step.view != offScreen);
+            page->update();
+        }
+        EXPECT_EQ(describe(hidden->takeValueQueue()), describe(shown->takeValueQueue()));
+        shown->clearQueues();
+        hidden->clearQueues();
+        if (step.view == offScreen) continue;
+        auto show = [&](TestRGBPage& p) {
+            return renderToPixels(320, 240, [&] {
+                if (step.view == pageView)
+                    p.draw();
+                else
+                    p.drawThumbnail(10, 10, 90, 90, 6);
+            });
+        };
+        EXPECT_EQ(firstDifference(show(*hidden), show(*shown)), "");
+    }
+}
+
+// The buffer of a map off screen is left as it was: the frame is not drawn.
+TEST(RGBPage, AMapOffScreenLeavesItsBufferAsItWas) {
+    Images images;
+    auto page = makePage();
+    ofJson data = pageData(images.path("black.png"), 1);
+    data["active"] = true;
+    ASSERT_TRUE(page->loadJson(data));
+    page->controlInput("control/x", 0.15f);
+    page->controlInput("control/y", 0.55f);
+    page->setOnScreen(true);
+    page->update();
+    ofPixels before, after;
+    page->map.fbo.readToPixels(before);
+    page->controlInput("control/x", 0.8f);
+    page->setOnScreen(false);
+    page->update();
+    page->map.fbo.readToPixels(after);
+    EXPECT_EQ(firstDifference(after, before), "");
+    page->setOnScreen(true);
+    page->update();
+    page->map.fbo.readToPixels(after);
+    EXPECT_NE(firstDifference(after, before), "");
 }
