@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "ControlAddress.h"
 #include "Digits.h"
 #include "NodeKey.h"
 #include "ofUtils.h"
@@ -351,22 +352,9 @@ void Router::deliverToModules(const Route& route) {
             // One value per address: the first one gathered.
             std::string_view whole = entry.address.text();
             if (i > 0 && multis_[multiOrder_[i - 1]].address.text() == whole) continue;
-            std::string_view h = whole.substr(whole.empty() ? 0 : 1);
-            splitAtSlash(h, parts_);
-            bool deliver = false;
-            std::string_view address = h;
-            if (parts_[0] == "global") {
-                deliver = true;
-                if (address.size() >= 7) address.remove_prefix(7);
-            }
-            if (parts_.size() >= 2 && parts_[0].size() + 1 + parts_[1].size() == nodeName.size() &&
-                nodeName.starts_with(parts_[0]) && nodeName[parts_[0].size()] == '/' &&
-                std::string_view(nodeName).substr(parts_[0].size() + 1) == parts_[1]) {
-                deliver = true;
-                if (address.size() > nodeName.size()) address.remove_prefix(nodeName.size() + 1);
-            }
-            if (!deliver) continue;
-            text_.assign(address);
+            std::optional<std::string_view> address = routedControlAddress(whole, nodeName);
+            if (!address) continue;
+            text_.assign(*address);
             target->controlInput(text_, entry.value);
         }
     }

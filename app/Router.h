@@ -158,7 +158,6 @@ class Router {
     // The prefix's parts, each also read as an integer, and scratch text.
     std::vector<std::string_view> prefixParts_;
     std::vector<int> prefixInts_;
-    std::vector<std::string_view> parts_;
     std::string text_;
     std::string key_;
     std::string port_;

@@ -208,9 +208,9 @@ void CBCSPage::setRadius(float value) {
 }
 
 void CBCSPage::setControl(const std::string& address, float value) {
-    const std::vector<std::string> parts = splitControlAddress(address);
+    const std::optional<ControlAddress> parsed = parseControlAddress(address);
     // Not a number fails the comparison and changes nothing.
-    if (!parts.empty() && parts[0] == "radius" && value > 0 && value <= 1) {
+    if (parsed && parsed->kind == ControlAddress::Kind::radius && value > 0 && value <= 1) {
         if (ofxDatGuiSlider* slider = panel->getSlider("radius")) slider->setValue(value, false);
         setRadius(value);
     }
@@ -263,7 +263,7 @@ void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     if (name == "--unit_length") {
         analysis.setArg("--unit_length", v);
     } else if (name == "x" || name == "y") {
-        selectedControl = "slider/" + name;
+        selectedControl = formatControlKey(ControlKey::slider(name));
         if (controlLearn) return;
         glm::vec2 c = map.getCursor();
         (name == "x" ? c.x : c.y) = v;

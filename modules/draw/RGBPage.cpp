@@ -363,7 +363,7 @@ void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
         return;
     }
     if (name == "x" || name == "y") {
-        selectedControl = "slider/" + name;
+        selectedControl = formatControlKey(ControlKey::slider(name));
         if (controlLearn) return;
         const std::vector<glm::vec2> controls = map.getControls();
         glm::vec2 c = controls.empty() ? glm::vec2(0) : controls.front();

@@ -1,36 +1,11 @@
 #include "MapPage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 
 #include "Digits.h"
 #include "ofUtils.h"
-
-std::vector<std::string> splitControlAddress(const std::string& address) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = address.find('/', start);
-        parts.push_back(address.substr(start, slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return parts;
-}
-
-int leadingPointNumber(const std::string& part) {
-    std::size_t digits = 0;
-    while (digits < part.size() && part[digits] >= '0' && part[digits] <= '9')
-        ++digits;
-    // A negative number names no point (rather than point 0).
-    if (digits == 0) return part.size() > 1 && part[0] == '-' && std::isdigit(part[1]) ? -1 : 0;
-    int n = 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + digits, n);
-    // So many digits name no point; they must not wrap round to one.
-    return error == std::errc() ? n : -1;
-}
 
 bool offeredFeature(const std::string& feature) {
     return std::count(feature.begin(), feature.end(), '/') != 1;
@@ -92,17 +67,20 @@ void addParameterSlider(PagePanel& panel, const std::string& key, const std::str
 }
 
 bool typedMidiSource(const std::string& text, int& channel, int& control) {
-    const std::vector<std::string> parts = splitControlAddress(text);
-    if (parts.size() > 2) return false;
-    for (const std::string& part : parts)
-        if (!digitsOnly(part)) return false;
-    auto number = [](const std::string& part) {
+    // One part, or two around a single "/".
+    const std::size_t slash = text.find('/');
+    if (slash != std::string::npos && text.find('/', slash + 1) != std::string::npos) return false;
+    const std::string_view first = std::string_view(text).substr(0, slash);
+    const std::string_view last =
+        slash == std::string::npos ? first : std::string_view(text).substr(slash + 1);
+    if (!digitsOnly(first) || !digitsOnly(last)) return false;
+    auto number = [](std::string_view part) {
         int n = 0;
         if (part.empty()) return 0;
         auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
         return error == std::errc() ? n : std::numeric_limits<int>::max();
     };
-    channel = parts.size() == 1 ? 1 : number(parts[0]);
-    control = number(parts.back());
+    channel = slash == std::string::npos ? 1 : number(first);
+    control = number(last);
     return true;
 }

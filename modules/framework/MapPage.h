@@ -31,18 +31,13 @@
 #include <vector>
 
 #include "BaseMap.h"
+#include "ControlAddress.h"
 #include "Page.h"
 #include "PageTheme.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 
-// The parts of a control address: split at "/", empty parts kept.
-std::vector<std::string> splitControlAddress(const std::string& address);
-// The point number that leads a control address part: its leading decimal
-// digits, 0 when it starts with none, -1 for a negative number or one
-// that does not fit an int.
-int leadingPointNumber(const std::string& part);
 // A MIDI source typed into a page's learn box: "control" (channel 1) or
 // "channel/control", in digits only, an empty part being 0 and a number too
 // long for an int the largest int (which no channel or control accepts).
@@ -182,7 +177,7 @@ class MapPage : public Page {
             untick("controlLearn", controlLearn);
         } else if (name == "active") {
             if (controlLearn) {
-                selectedControl = "toggle/active";
+                selectedControl = formatControlKey(ControlKey::toggle("active"));
                 e.target->setChecked(false, false);
             } else {
                 if (ofxDatGuiToggle* t = panel->getToggle("parameterLearn"))
@@ -514,19 +509,17 @@ void MapPage<T>::applyMidiMapping(const std::string& /*port*/, int channel, int 
     if (channel < 0 || channel > 127 || control < 0 || control > 127 ||
         !(value >= 0.0f && value <= 1.0f))
         return;
-    forMappedControls(sourceKey(channel, control),
-                      [&](const std::string& kind, const std::string& name) {
-                          if (kind == "toggle") {
-                              const bool on = value >= 0.75f;
-                              if (ofxDatGuiToggle* toggle = panel->getToggle(name))
-                                  toggle->setChecked(on, false);
-                              if (name == "active") map.active = on;
-                          } else if (kind == "slider") {
-                              // Not scaled to the slider's range: the value is set as it is.
-                              if (ofxDatGuiSlider* slider = panel->getSlider(name))
-                                  slider->setValue(value, true);
-                          }
-                      });
+    forMappedControls(sourceKey(channel, control), [&](const ControlKey& key) {
+        const std::string& name = key.name;
+        if (key.kind == ControlKey::Kind::toggle) {
+            const bool on = value >= 0.75f;
+            if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(on, false);
+            if (name == "active") map.active = on;
+        } else if (key.kind == ControlKey::Kind::slider) {
+            // Not scaled to the slider's range: the value is set as it is.
+            if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(value, true);
+        }
+    });
 }
 
 template <class T>
@@ -552,34 +545,35 @@ void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int co
         map.addParameter(key, value);
     else
         map.setPointParameterIfAbsent(point, key, value);
-    addParameterSlider(*panel, key,
-                       "ch" + std::to_string(channel) + "/cc" + std::to_string(control), value,
-                       theme, panelWidth);
+    addParameterSlider(*panel, key, sourceLabel(SourceKey::of(channel, control)), value, theme,
+                       panelWidth);
 }
 
 template <class T>
-void MapPage<T>::setControl(const std::string& address, float value) {
-    const std::vector<std::string> parts = splitControlAddress(address);
-    if (parts.empty()) return;
-    if (parts[0] == "active") {
+void MapPage<T>::setControl(const std::string& text, float value) {
+    const std::optional<ControlAddress> address = parseControlAddress(text);
+    if (!address) return;
+    if (address->kind == ControlAddress::Kind::active) {
         const bool on = value == 1.0f;
         if (ofxDatGuiToggle* toggle = panel->getToggle("active")) toggle->setChecked(on, false);
         map.active = on;
+        return;
     }
     // Not a number has no place on the map: it would stick to no edge.
-    if (parts.size() < 2 || std::isnan(value)) return;
+    if (std::isnan(value)) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (parts[0] == "control") {
+    if (address->kind == ControlAddress::Kind::control) {
+        // Another axis leaves the position as it is, but still sets it.
         glm::vec2 c = controlPosition();
-        if (parts[1] == "x") c.x = v;
-        if (parts[1] == "y") c.y = v;
+        if (address->name == "x") c.x = v;
+        if (address->name == "y") c.y = v;
         setControlPosition(c);
-    } else if (parts[0] == "point" && parts.size() >= 3) {
-        const int n = leadingPointNumber(parts[1]);
-        if (n < 0 || n >= int(map.points.size())) return;
+    } else if (address->kind == ControlAddress::Kind::point) {
+        const int n = address->point;
+        if (n >= int(map.points.size())) return;
         glm::vec2 p = map.points[n].getPosition();
-        if (parts[2] == "x") p.x = v;
-        if (parts[2] == "y") p.y = v;
+        if (address->name == "x") p.x = v;
+        if (address->name == "y") p.y = v;
         map.setPosition(n, p);
     }
 }

@@ -67,17 +67,15 @@ std::unique_ptr<PagePanel> Page::makeSortPanel(const std::shared_ptr<const ofxDa
     return sort;
 }
 
-void Page::forMappedControls(
-    const std::string& key,
-    const std::function<void(const std::string& kind, const std::string& name)>& apply) const {
-    std::vector<std::string> controls;
+void Page::forMappedControls(const std::string& key,
+                             const std::function<void(const ControlKey& control)>& apply) const {
+    std::vector<ControlKey> controls;
     for (const auto& [control, source] : midiMappings)
-        if (source == key) controls.push_back(control);
-    for (const std::string& control : controls) {
-        const std::size_t slash = control.find('/');
-        if (slash == std::string::npos) continue;
-        apply(control.substr(0, slash), control.substr(slash + 1));
-    }
+        if (source == key)
+            if (std::optional<ControlKey> parsed = parseControlKey(control))
+                controls.push_back(std::move(*parsed));
+    for (const ControlKey& control : controls)
+        apply(control);
 }
 
 void Page::setHeaderLabel(const std::string& label) {
@@ -122,7 +120,7 @@ void Page::setSelected(bool selected) {
 }
 
 std::string Page::sourceKey(int channel, int control) {
-    return std::to_string(channel) + "/" + std::to_string(control);
+    return formatSourceKey(SourceKey::of(channel, control));
 }
 
 void Page::midiInput(const std::string& port, int channel, int control, float value) {
@@ -140,33 +138,31 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
                             [&](const auto& mapping) { return mapping.second == key; });
     if (!used && !selectedControl.empty()) {
         midiMappings[selectedControl] = key;
-        std::size_t slash = selectedControl.find('/');
-        std::string kind = selectedControl.substr(0, slash);
-        if (slash != std::string::npos &&
-            (kind == "toggle" || kind == "slider" || kind == "button")) {
-            std::string name = selectedControl.substr(slash + 1);
-            if (ofxDatGuiComponent* learned = findControl(kind, name))
-                learned->setLabel(name + " (" + key + ")");
-        }
+        if (std::optional<ControlKey> control = parseControlKey(selectedControl))
+            if (ofxDatGuiComponent* learned = findControl(*control))
+                learned->setLabel(control->name + " (" + key + ")");
     }
     learnParameter(port, channel, control, value);
 }
 
-ofxDatGuiComponent* Page::findControl(const std::string& kind, const std::string& name) const {
+ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
     if (!panel) return nullptr;
-    if (kind == "toggle") return panel->getToggle(name);
-    if (kind == "slider") return panel->getSlider(name);
-    if (kind == "button") return panel->getButton(name);
+    switch (control.kind) {
+        case ControlKey::Kind::toggle:
+            return panel->getToggle(control.name);
+        case ControlKey::Kind::slider:
+            return panel->getSlider(control.name);
+        case ControlKey::Kind::button:
+            return panel->getButton(control.name);
+    }
     return nullptr;
 }
 
 void Page::clearMidiMappings() {
     for (const auto& mapping : midiMappings) {
-        std::size_t slash = mapping.first.find('/');
-        if (slash == std::string::npos) continue;
-        std::string name = mapping.first.substr(slash + 1);
-        if (ofxDatGuiComponent* control = findControl(mapping.first.substr(0, slash), name))
-            control->setLabel(name);
+        std::optional<ControlKey> key = parseControlKey(mapping.first);
+        if (!key) continue;
+        if (ofxDatGuiComponent* control = findControl(*key)) control->setLabel(key->name);
     }
     midiMappings.clear();
 }
@@ -190,8 +186,7 @@ bool Page::midiLoadable(const ofJson& data) {
         auto name = element.find("name");
         auto value = element.find("value");
         if (name == element.end() || value == element.end() || !name->is_string() ||
-            !value->is_string() ||
-            value->get_ref<const std::string&>().find('/') == std::string::npos)
+            !value->is_string() || !parseSourceKey(value->get_ref<const std::string&>()))
             return false;
     }
     return true;
@@ -205,17 +200,13 @@ bool Page::loadMidi(const ofJson& data) {
     for (const ofJson& element : data.at("midi")) {
         const std::string& name = element["name"].get_ref<const std::string&>();
         const std::string& value = element["value"].get_ref<const std::string&>();
-        // The channel and control parts: what lies before the first "/" and
-        // between it and the next.
-        std::size_t slash = value.find('/');
-        std::string channel = value.substr(0, slash);
-        std::string control = value.substr(slash + 1, value.find('/', slash + 1) - slash - 1);
-        midiMappings[name] = channel + "/" + control;
-        std::size_t kindEnd = name.find('/');
-        if (kindEnd == std::string::npos) continue;
-        std::string controlName = name.substr(kindEnd + 1);
-        if (ofxDatGuiComponent* mapped = findControl(name.substr(0, kindEnd), controlName))
-            mapped->setLabel(controlName + "(ch" + channel + "/cc" + control + ")");
+        // midiLoadable has checked that every value reads as a source key.
+        const SourceKey source = *parseSourceKey(value);
+        midiMappings[name] = formatSourceKey(source);
+        std::optional<ControlKey> control = parseControlKey(name);
+        if (!control) continue;
+        if (ofxDatGuiComponent* mapped = findControl(*control))
+            mapped->setLabel(control->name + "(" + sourceLabel(source) + ")");
     }
     return true;
 }

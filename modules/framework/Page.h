@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlAddress.h"
 #include "PagePanel.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -140,17 +141,15 @@ class Page {
     // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
     // the square, hidden and disabled until update shows it.
     void finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme);
-    // For each control mapped to the source key, its kind and name (the
-    // control key split at its first "/"; a key without one names nothing
-    // and is passed over). The controls are read before the first call, so
-    // that what apply does may change the mappings.
-    void forMappedControls(
-        const std::string& key,
-        const std::function<void(const std::string& kind, const std::string& name)>& apply) const;
+    // For each control mapped to the source key, its control key (a mapping
+    // whose key is of no control key form names nothing and is passed
+    // over). The controls are read before the first call, so that what
+    // apply does may change the mappings.
+    void forMappedControls(const std::string& key,
+                           const std::function<void(const ControlKey& control)>& apply) const;
 
-    // The main panel's control of a kind ("toggle", "slider", "button") and
-    // name; null when there is none.
-    ofxDatGuiComponent* findControl(const std::string& kind, const std::string& name) const;
+    // The main panel's item a control key names; null when there is none.
+    ofxDatGuiComponent* findControl(const ControlKey& control) const;
 
     // The main panel right of the square and the sort panel ("Select
     // features") at its left edge, made by setupGui.

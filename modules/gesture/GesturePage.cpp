@@ -40,8 +40,8 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
     }
 }
 
-const char* const xAddress = "/global/control/x";
-const char* const yAddress = "/global/control/y";
+const std::string xAddress = formatGlobalAddress(ControlAddress::control("x"));
+const std::string yAddress = formatGlobalAddress(ControlAddress::control("y"));
 
 }  // namespace
 
@@ -394,8 +394,9 @@ void GesturePage::mouseReleased(int x, int y, int button) {
 void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int control, float v) {
     if (channel < 0 || channel > 16 || control < 0 || control > 127 || !(v >= 0 && v <= 1)) return;
     const std::string key = sourceKey(channel, control);
-    forMappedControls(key, [&](const std::string& kind, const std::string& name) {
-        if (kind == "toggle") {
+    forMappedControls(key, [&](const ControlKey& mapped) {
+        const std::string& name = mapped.name;
+        if (mapped.kind == ControlKey::Kind::toggle) {
             const bool on = v >= 0.75f;
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(on, false);
             if (name == "Record") {
@@ -406,7 +407,7 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
             } else if (name == "Loop") {
                 loop = on;
             }
-        } else if (kind == "button") {
+        } else if (mapped.kind == ControlKey::Kind::button) {
             if (v < 0.75f) return;
             if (name == "Next")
                 next();
@@ -418,7 +419,7 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
                 play();
             else if (name == "Stop")
                 stop();
-        } else if (kind == "slider") {
+        } else if (mapped.kind == ControlKey::Kind::slider) {
             if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(v, false);
             if (name == "x")
                 position.x = v;
@@ -430,15 +431,14 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
     });
 }
 
-void GesturePage::setControl(const std::string& address, float value) {
-    const std::vector<std::string> parts = splitAt(address, '/');
-    if (parts.size() < 2) return;
+void GesturePage::setControl(const std::string& text, float value) {
+    const std::optional<ControlAddress> address = parseControlAddress(text);
+    if (!address) return;
     // Not a number passes the clamp as it is: the transport acts whatever
     // the value (record and scrub want a number in 0..1 and do nothing).
     value = std::clamp(value, 0.0f, 1.0f);
-    const std::string& group = parts[0];
-    const std::string& name = parts[1];
-    if (group == "control") {
+    const std::string& name = address->name;
+    if (address->kind == ControlAddress::Kind::control) {
         // Not a number would stick in the position and be drawn and
         // compared as one; it is dropped like a MIDI value outside 0..1.
         if (std::isnan(value)) return;
@@ -446,7 +446,7 @@ void GesturePage::setControl(const std::string& address, float value) {
             position.x = value;
         else if (name == "y")
             position.y = value;
-    } else if (group == "transport") {
+    } else if (address->kind == ControlAddress::Kind::transport) {
         if (name == "scrub") {
             scrub(value);
         } else if (name == "record") {
@@ -482,7 +482,7 @@ void GesturePage::onButtonEvent(ofxDatGuiButtonEvent e) {
         name != "Random")
         return;
     if (controlLearn) {
-        selectedControl = "button/" + name;
+        selectedControl = formatControlKey(ControlKey::button(name));
         return;
     }
     if (name == "Play")
@@ -505,7 +505,7 @@ void GesturePage::onToggleEvent(ofxDatGuiToggleEvent e) {
     }
     if (name != "Record" && name != "Loop") return;
     if (controlLearn) {
-        selectedControl = "toggle/" + name;
+        selectedControl = formatControlKey(ControlKey::toggle(name));
         e.target->setChecked(false, false);
         return;
     }
@@ -521,7 +521,7 @@ void GesturePage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
     if (name != "x" && name != "y" && name != "Scrub") return;
     if (controlLearn) {
-        selectedControl = "slider/" + name;
+        selectedControl = formatControlKey(ControlKey::slider(name));
         return;
     }
     const float v = float(e.value);

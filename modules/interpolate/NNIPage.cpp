@@ -188,7 +188,7 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     if (name == "x" || name == "y") {
-        selectedControl = "slider/" + name;
+        selectedControl = formatControlKey(ControlKey::slider(name));
         if (controlLearn) return;
         glm::vec2 c = map.getCursor();
         (name == "x" ? c.x : c.y) = v;
@@ -202,9 +202,9 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 }
 
 void NNIPage::addLoadedParameterSlider(const std::string& name) {
-    const std::vector<std::string> parts = splitControlAddress(name);
     // A name without "/" has no control part: "ch<name>/cc".
-    const std::string label = "ch" + parts[0] + "/cc" + (parts.size() > 1 ? parts[1] : "");
+    const std::optional<SourceKey> source = parseSourceKey(name);
+    const std::string label = sourceLabel(source ? *source : SourceKey{name, ""});
     // The middle of the range until a point is shown.
     addParameterSlider(*panel, name, label, 0.5f, theme, panelWidth);
 }

@@ -43,16 +43,8 @@ ofJson floatJson(float value) {
     return shortest;
 }
 
-std::vector<std::string> splitAtSlash(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = text.find('/', start);
-        parts.push_back(text.substr(start, slash - start));
-        if (slash == std::string::npos) return parts;
-        start = slash + 1;
-    }
-}
+const std::string xAddress = formatGlobalAddress(ControlAddress::control("x"));
+const std::string yAddress = formatGlobalAddress(ControlAddress::control("y"));
 
 // One coordinate: the noise value mapped onto centre - radius .. centre +
 // radius without clamping, then held to the unit square. In double, so
@@ -162,8 +154,8 @@ void NoiseGenerator::update() {
         const float y = wander(phaseY, centerY, radiusY);
         position = {x, y};
         multiValueQueue.clear();
-        multiValueQueue.push_back({"/global/control/x", x});
-        multiValueQueue.push_back({"/global/control/y", y});
+        multiValueQueue.push_back({xAddress, x});
+        multiValueQueue.push_back({yAddress, y});
     } else {
         phaseClock.reset();
     }
@@ -263,7 +255,7 @@ void NoiseGenerator::onToggleEvent(ofxDatGuiToggleEvent e) {
         controlLearn = e.checked;
     } else if (name == "active") {
         if (controlLearn) {
-            selectedControl = "toggle/active";
+            selectedControl = formatControlKey(ControlKey::toggle("active"));
             e.target->setChecked(false, false);
         } else {
             active = e.checked;
@@ -276,7 +268,7 @@ void NoiseGenerator::onSliderEvent(ofxDatGuiSliderEvent e) {
     float* field = sliderField(name);
     if (!field) return;
     if (controlLearn) {
-        selectedControl = "slider/" + name;
+        selectedControl = formatControlKey(ControlKey::slider(name));
         return;
     }
     *field = float(e.value);
@@ -289,11 +281,12 @@ void NoiseGenerator::applyMidiMapping(const std::string& /*port*/, int channel, 
         !(value >= 0.0f && value <= 1.0f))
         return;
     const std::string key = sourceKey(channel, control);
-    forMappedControls(key, [&](const std::string& kind, const std::string& name) {
-        if (kind == "toggle" && name == "active") {
+    forMappedControls(key, [&](const ControlKey& mapped) {
+        const std::string& name = mapped.name;
+        if (mapped.kind == ControlKey::Kind::toggle && name == "active") {
             active = value >= 0.75f;
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(active, false);
-        } else if (kind == "slider" && sliderField(name)) {
+        } else if (mapped.kind == ControlKey::Kind::slider && sliderField(name)) {
             double target = value;
             if (name == "center y")
                 target = 1.0 - double(value);
@@ -304,19 +297,19 @@ void NoiseGenerator::applyMidiMapping(const std::string& /*port*/, int channel, 
     });
 }
 
-void NoiseGenerator::setControl(const std::string& address, float value) {
-    const std::vector<std::string> parts = splitAtSlash(address);
-    if (parts.empty()) return;
-    if (parts[0] == "active") {
+void NoiseGenerator::setControl(const std::string& text, float value) {
+    const std::optional<ControlAddress> address = parseControlAddress(text);
+    if (!address) return;
+    if (address->kind == ControlAddress::Kind::active) {
         active = value == 1.0f;
         if (ofxDatGuiToggle* toggle = panel->getToggle("active")) toggle->setChecked(active, false);
         return;
     }
     // Not a number would be sent on in every frame.
-    if (parts.size() < 2 || parts[0] != "control" || std::isnan(value)) return;
+    if (address->kind != ControlAddress::Kind::control || std::isnan(value)) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (parts[1] == "x") centerX = v;
-    if (parts[1] == "y") centerY = v;
+    if (address->name == "x") centerX = v;
+    if (address->name == "y") centerY = v;
 }
 
 ofJson NoiseGenerator::saveJson() {

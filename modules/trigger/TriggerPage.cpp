@@ -275,7 +275,7 @@ void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     if (name == "x" || name == "y") {
-        selectedControl = "slider/" + name;
+        selectedControl = formatControlKey(ControlKey::slider(name));
         if (controlLearn) return;
         std::vector<glm::vec2> controls = map.getControls();
         if (controls.empty()) return;
