@@ -292,7 +292,7 @@ void RGBPage::mouseReleased(int x, int y, int button) {
     if (button == 2) {
         if (!mouseInside || showSortGui || map.active) {
             removeParameterAt(x, y, [this](const std::string& name) {
-                if (validImage(map.selected)) map.points[map.selected].removeParameter(name);
+                map.removePointParameter(map.selected, name);
             });
         } else if (int last = removeNearestPoint(unitPosition(x, y), 2); last >= 0) {
             showPointParameters(last, map.points.back());
@@ -436,8 +436,7 @@ bool RGBPage::loadJson(const ofJson& json) {
         return false;
     }
 
-    map.points.clear();
-    map.dirty = true;
+    map.clearPoints();
     panel->removeAllSliders();
     if (data.hasFeatures) map.setFeatureNames(data.features);
     // Each file is read once, however many images name it; each image then
@@ -483,11 +482,10 @@ bool RGBPage::loadJson(const ofJson& json) {
         buildSortItems(offeredFeature, true);
     }
     if (!map.points.empty()) {
-        map.selected = 0;
-        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.select(0);
         showPointParameters(0, map.points.front());
     } else {
-        map.selected = -1;
+        map.deselect();
     }
     if (!validImage(selectedPoint)) selectedPoint = -1;
     loadMidi(json);

@@ -352,7 +352,7 @@ class MapPage : public Page {
     bool pickNearest(glm::vec2 p) {
         if (map.points.empty()) {
             selectedPoint = -1;
-            map.selected = -1;
+            map.deselect();
             return false;
         }
         auto [index, distance] = map.nearest(p, false);
@@ -363,8 +363,7 @@ class MapPage : public Page {
         const int picked = int(index);
         const int previous = map.selected;
         selectedPoint = picked;
-        map.selected = picked;
-        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.select(picked);
         return picked != previous;
     }
 
@@ -389,13 +388,11 @@ class MapPage : public Page {
     int removeNearestPoint(glm::vec2 p, int selectFrom) {
         if (map.points.empty()) return -1;
         const int index = int(map.nearest(p, false).first);
-        map.points.erase(map.points.begin() + index);
-        map.dirty = true;
-        map.selected = -1;
+        map.removePoint(index);
         const int left = int(map.points.size());
-        if (left > 0) map.selectTime = 0;
         if (left < selectFrom) return -1;
-        map.selected = left - 1;
+        // Selected without its label: the removal hid it.
+        map.select(left - 1, false);
         return map.selected;
     }
 

@@ -212,7 +212,7 @@ void NNIPage::addLoadedParameterSlider(const std::string& name) {
 void NNIPage::dropStaleSelection() {
     const int count = int(map.points.size());
     if (selectedPoint >= count) selectedPoint = -1;
-    if (map.selected >= count) map.selected = -1;
+    map.dropStaleSelection();
 }
 
 bool NNIPage::loadJson(const ofJson& json) {
@@ -221,8 +221,7 @@ bool NNIPage::loadJson(const ofJson& json) {
     NniPageData data;
     if (!readNniPageData(json, data)) return false;
 
-    map.points.clear();
-    map.dirty = true;
+    map.clearPoints();
     map.parameterTable.clear();
     panel->removeAllSliders();
     const bool hadFeatures = !map.featureNames.empty();
@@ -240,8 +239,7 @@ bool NNIPage::loadJson(const ofJson& json) {
         buildSortItems(offeredFeature, true);
     }
     if (!map.points.empty()) {
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        map.selected = 0;
+        map.select(0);
         showPoint(0, map.points.front());
     }
     loadMidi(json);

@@ -213,7 +213,7 @@ void TriggerPage::mouseReleased(int x, int y, int button) {
     if (button == 2) {
         if (!mouseInside || showSortGui || map.active) {
             removeParameterAt(x, y, [this](const std::string& name) {
-                if (selectedTrigger()) map.points[std::size_t(map.selected)].removeParameter(name);
+                map.removePointParameter(map.selected, name);
             });
         } else if (int last = removeNearestPoint(unitPosition(x, y), 2); last >= 0) {
             showPointParameters(last, map.points.back());
@@ -321,23 +321,21 @@ bool TriggerPage::loadJson(const ofJson& json) {
             lastOutput = std::move(exits);
         }
     }
-    map.points.clear();
-    map.dirty = true;
+    map.clearPoints();
     panel->removeAllSliders();
     if (data.hasFeatures) map.setFeatureNames(data.features);
     for (const Trigger& trigger : data.triggers)
         map.addTrigger(trigger);
     const int count = int(map.points.size());
     if (selectedPoint >= count) selectedPoint = -1;
-    if (map.selected >= count) map.selected = -1;
+    map.dropStaleSelection();
     removeSortItems();
     if (data.hasFeatures) {
         map.setAxes(data.xFeature, data.yFeature);
         buildSortItems(offeredFeature, true);
     }
     if (count > 0) {
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        map.selected = 0;
+        map.select(0);
         showPointParameters(0, map.points.front());
     }
     loadMidi(json.is_null() ? ofJson::object() : json);
