@@ -63,12 +63,9 @@ void CBCSPage::addGui() {
     ofxDatGuiButton* exportList = panel->addButton("Export file list");
     exportList->setName("Export_list");
 
-    panel->onButtonEvent(this, &CBCSPage::onButtonEvent);
-    panel->onToggleEvent(this, &CBCSPage::onToggleEvent);
-    panel->onSliderEvent(this, &CBCSPage::onSliderEvent);
+    bindPanelHandlers();
     panel->onTextInputEvent(this, &CBCSPage::onTextInputEvent);
     sortPanel->onDropdownEvent(this, &CBCSPage::onDropdownEvent);
-    sortPanel->onButtonEvent(this, &CBCSPage::onButtonEvent);
     finishPanel({settingsFolder, exportFile, exportList});
     // The theme set the stripe back to its own.
     settingsFolder->setStripeColor(ofColor(255));
@@ -124,12 +121,6 @@ void CBCSPage::sendOutputs() {
     sortPanel->setVisible(sortShown);
     sortPanel->setEnabled(sortShown);
     sortPanel->update();
-}
-
-void CBCSPage::mouseMoved(int x, int y) {
-    if (showSortGui || !shown) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (mouseInside && mouseControl) map.setCursor(normalizeInRect({float(x), float(y)}, square));
 }
 
 void CBCSPage::mouseDragged(int x, int y, int /*button*/) {

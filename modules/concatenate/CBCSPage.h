@@ -34,7 +34,6 @@ class CBCSPage : public MapPage<CBCS> {
     // Collects a finished run, then sendOutputs.
     void update() override;
 
-    void mouseMoved(int x, int y) override;
     void mouseDragged(int x, int y, int button) override;
     void mousePressed(int x, int y, int button, bool doubleClick) override;
     // A right release in the square removes the units under the search circle.
@@ -80,9 +79,9 @@ class CBCSPage : public MapPage<CBCS> {
 
     // Launches the analysis unless it or the exporter runs already.
     void startAnalysis() override;
-    void onButtonEvent(ofxDatGuiButtonEvent e);
-    void onToggleEvent(ofxDatGuiToggleEvent e);
-    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void onButtonEvent(ofxDatGuiButtonEvent e) override;
+    void onToggleEvent(ofxDatGuiToggleEvent e) override;
+    void onSliderEvent(ofxDatGuiSliderEvent e) override;
     void onDropdownEvent(ofxDatGuiDropdownEvent e);
     void onTextInputEvent(ofxDatGuiTextInputEvent e);
 

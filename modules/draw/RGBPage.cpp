@@ -157,21 +157,13 @@ std::string parameterLabel(const std::string& name) {
 }
 
 RGBPage::RGBPage() {
-    sendsValues = true;
-    sendsMultiValues = false;
-    sendsStrings = false;
-    address.clear();
-    mouseControl = true;
-    sharedParameters = false;
+    sendSingleValues(false);
 }
 
 void RGBPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
                     ofTrueTypeFont pageFont, int bound) {
     radius = 0.01f;
-    map.setup(mapWidth, mapHeight);
-    map.highlight = true;
-    map.active = false;
-    map.driftSpeed = 0;
+    setupMap(mapWidth, mapHeight);
     map.setRadius(0.01f);
     map.setControls({{0, 0}});
     setupMapPage(name, width, std::move(pageFont), bound);
@@ -195,16 +187,7 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
     settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
-    std::vector<ofxDatGuiComponent*> bordered = {settingsFolder, label};
-    for (ofxDatGuiComponent* item : addParameterItems("Learn parameters"))
-        bordered.push_back(item);
-
-    panel->onButtonEvent(this, &RGBPage::onButtonEvent);
-    panel->onToggleEvent(this, &RGBPage::onToggleEvent);
-    panel->onSliderEvent(this, &RGBPage::onSliderEvent);
-    sortPanel->onButtonEvent(this, &RGBPage::onButtonEvent);
-    finishPanel(bordered);
-    panel->update();
+    finishParameterPanel({settingsFolder, label}, "Learn parameters");
 }
 
 void RGBPage::update() {
@@ -212,10 +195,6 @@ void RGBPage::update() {
     // The map's buffers are drawn only for a frame that shows them.
     map.drawing = isOnScreen();
     MapPage<RGBMap>::update();
-}
-
-glm::vec2 RGBPage::unitPosition(int x, int y) const {
-    return normalizeInRect({float(x), float(y)}, square);
 }
 
 float RGBPage::sliderValue(const char* name) const {
@@ -226,20 +205,6 @@ float RGBPage::sliderValue(const char* name) const {
 bool RGBPage::ownSlider(const ofxDatGuiSlider* slider, const ofxDatGuiFolder* folder,
                         const char* name) const {
     return folder && slider && folder->getSlider(name) == slider;
-}
-
-void RGBPage::mouseMoved(int x, int y) {
-    if (showSortGui || !shown) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (mouseInside && mouseControl) map.setControl(unitPosition(x, y), 0);
-}
-
-void RGBPage::mouseDragged(int x, int y, int button) {
-    if (showSortGui || map.active) return;
-    mouseInside = square.inside(float(x), float(y));
-    if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) &&
-        validImage(selectedPoint))
-        map.setPosition(selectedPoint, unitPosition(x, y));
 }
 
 bool RGBPage::loadBounded(ofImage& image, const std::string& path, long long loaded) const {
@@ -279,37 +244,17 @@ void RGBPage::addImageFromDialog(glm::vec2 p) {
     map.addImagePoint(p, std::move(image), chosen.getPath());
 }
 
-void RGBPage::mousePressed(int x, int y, int button, bool doubleClick) {
-    if (map.active || showSortGui) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (!mouseInside || overPanel(x, y)) return;
-    const glm::vec2 p = unitPosition(x, y);
-    if (doubleClick) addImageFromDialog(p);
-    if (button != 0 && button != 1) return;
-    if (pickNearest(p)) showPointParameters(selectedPoint, map.points[selectedPoint]);
+void RGBPage::addAt(glm::vec2 p) {
+    addImageFromDialog(p);
 }
 
-void RGBPage::mouseReleased(int x, int y, int button) {
-    mouseInside = square.inside(float(x), float(y));
-    if (button == 2) {
-        if (!mouseInside || showSortGui || map.active) {
-            removeParameterAt(x, y, [this](const std::string& name) {
-                if (validImage(map.selected)) map.points[map.selected].removeParameter(name);
-            });
-        } else if (int last = removeNearestPoint(unitPosition(x, y), 2); last >= 0) {
-            showPointParameters(last, map.points.back());
-        }
-        selectedPoint = -1;
-    } else if (button == 1) {
-        if (!showSortGui && validImage(map.selected))
-            showPointParameters(map.selected, map.points[map.selected]);
-    } else if (button == 0) {
-        releaseAxisPick(x, y);
-    }
+void RGBPage::showPicked(int index) {
+    showPointParameters(index, map.points[std::size_t(index)]);
 }
 
-void RGBPage::mouseScrolled(int dy) {
-    panel->scroll(dy);
+void RGBPage::middleReleased() {
+    if (!showSortGui && validImage(map.selected))
+        showPointParameters(map.selected, map.points[map.selected]);
 }
 
 void RGBPage::showPointParameters(int index, const RGBPoint& point) {
@@ -332,10 +277,6 @@ void RGBPage::showPointParameters(int index, const RGBPoint& point) {
 
 void RGBPage::startAnalysis() {
     if (!analysis.isRunning()) analysis.run(saveJson());
-}
-
-void RGBPage::onButtonEvent(ofxDatGuiButtonEvent e) {
-    takeCommonButton(e);
 }
 
 void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
@@ -438,8 +379,7 @@ bool RGBPage::loadJson(const ofJson& json) {
         return false;
     }
 
-    map.points.clear();
-    map.dirty = true;
+    map.clearPoints();
     panel->removeAllSliders();
     if (data.hasFeatures) map.setFeatureNames(data.features);
     // Each file is read once, however many images name it; each image then
@@ -485,11 +425,10 @@ bool RGBPage::loadJson(const ofJson& json) {
         buildSortItems(offeredFeature, true);
     }
     if (!map.points.empty()) {
-        map.selected = 0;
-        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.select(0);
         showPointParameters(0, map.points.front());
     } else {
-        map.selected = -1;
+        map.deselect();
     }
     if (!validImage(selectedPoint)) selectedPoint = -1;
     loadMidi(json);

@@ -84,12 +84,6 @@ class RGBPage : public MapPage<RGBMap> {
     // A finished analysis is loaded as page data, then the template's update.
     void update() override;
 
-    void mouseMoved(int x, int y) override;
-    void mouseDragged(int x, int y, int button) override;
-    void mousePressed(int x, int y, int button, bool doubleClick) override;
-    void mouseReleased(int x, int y, int button) override;
-    void mouseScrolled(int dy) override;
-
     // Replaces images, features and MIDI mappings with the data. Data
     // holding "error" is ignored (true, nothing changes). Malformed data is
     // refused whole: false, and the page stays as it was. An image that does
@@ -111,12 +105,14 @@ class RGBPage : public MapPage<RGBMap> {
 
     // Runs the analysis unless it runs already.
     void startAnalysis() override;
-    void onButtonEvent(ofxDatGuiButtonEvent e);
-    void onToggleEvent(ofxDatGuiToggleEvent e);
-    void onSliderEvent(ofxDatGuiSliderEvent e);
+    // A double click's image (addImageFromDialog); a pick or a middle
+    // release shows the image on the panel.
+    void addAt(glm::vec2 p) override;
+    void showPicked(int index) override;
+    void middleReleased() override;
+    void onToggleEvent(ofxDatGuiToggleEvent e) override;
+    void onSliderEvent(ofxDatGuiSliderEvent e) override;
 
-    // The pointer in unit coordinates of the square.
-    glm::vec2 unitPosition(int x, int y) const;
     bool validImage(int index) const { return index >= 0 && index < int(map.points.size()); }
     // The value of a slider of the folder "settings".
     float sliderValue(const char* name) const;

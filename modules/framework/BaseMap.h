@@ -126,6 +126,40 @@ class BaseMap {
         return {float(index), distance};
     }
 
+    // Point i becomes the selected one, its label shown for a second from
+    // now; an index outside the points selects none. With showLabel false
+    // the label's clock is left as it is.
+    void select(int i, bool showLabel = true) {
+        selected = validIndex(i) ? i : -1;
+        if (showLabel) selectTime = clockMillis();
+    }
+    // No point selected; the label's clock is left as it is.
+    void deselect() { selected = -1; }
+    // A selection that names no point any more (past the last) becomes none.
+    void dropStaleSelection() {
+        if (selected >= int(points.size())) selected = -1;
+    }
+
+    // Point i goes and the selection with it; while points are left the
+    // label's clock is set back, so that no label shows until the next
+    // selection. An index outside the points does nothing.
+    void removePoint(int i) {
+        if (!validIndex(i)) return;
+        points.erase(points.begin() + i);
+        dirty = true;
+        selected = -1;
+        if (!points.empty()) selectTime = 0;
+    }
+    // Every point goes; the selection is the caller's to set again.
+    void clearPoints() {
+        points.clear();
+        dirty = true;
+    }
+    // The name goes from point i. An index outside the points does nothing.
+    void removePointParameter(int i, const std::string& name) {
+        if (validIndex(i)) points[i].removeParameter(name);
+    }
+
     std::pair<std::string, std::string> getAxes() const { return {xFeature, yFeature}; }
     void setFeatureNames(const std::vector<std::string>& names) { featureNames = names; }
 

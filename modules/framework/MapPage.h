@@ -151,8 +151,131 @@ class MapPage : public Page {
     // selects point N); values clamped to 0..1 except for "active".
     void setControl(const std::string& address, float value) override;
 
+    // The pointer over the square while the page shows and "Select
+    // features" is off: with "Mouse Control" it moves the map's cursor (or
+    // its first control).
+    void mouseMoved(int x, int y) override {
+        if (showSortGui || !shown) return;
+        mouseInside = square.inside(float(x), float(y));
+        if (mouseInside && mouseControl) moveControlTo(unitPosition(x, y));
+    }
+
+    // A left or middle drag in the square, off the panel, while the map is
+    // not active: the point the mouse holds follows it.
+    void mouseDragged(int x, int y, int button) override {
+        if (showSortGui || map.active) return;
+        mouseInside = square.inside(float(x), float(y));
+        if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) && selectedPoint >= 0)
+            map.setPosition(selectedPoint, unitPosition(x, y));
+    }
+
+    // A press in the square, off the panel, while the map is not active: a
+    // double click adds a point there (addAt); a left or middle press picks
+    // the nearest point (pickNearest) and shows it when it is a new pick.
+    void mousePressed(int x, int y, int button, bool doubleClick) override {
+        if (showSortGui || map.active) return;
+        mouseInside = square.inside(float(x), float(y));
+        if (!mouseInside || overPanel(x, y)) return;
+        const glm::vec2 p = unitPosition(x, y);
+        if (doubleClick) addAt(p);
+        if (button != 0 && button != 1) return;
+        if (pickNearest(p)) showPicked(selectedPoint);
+    }
+
+    // A right release: off the square, or while "Select features" is ticked
+    // or the map is active, the parameter slider under the pointer goes
+    // (removeParameterAt with forgetParameter); in the square the nearest
+    // point goes (removeNearestPoint from removalSelectsFrom) and the point
+    // then selected is shown. The mouse holds no point after it. A middle
+    // release goes to middleReleased; a left one may end an axis pick
+    // (releaseAxisPick, the sliders arrangesBy takes).
+    void mouseReleased(int x, int y, int button) override {
+        mouseInside = square.inside(float(x), float(y));
+        if (button == 2) {
+            if (!mouseInside || showSortGui || map.active) {
+                removeParameterAt(x, y, [this](const std::string& name) { forgetParameter(name); });
+            } else if (int last = removeNearestPoint(unitPosition(x, y), removalSelectsFrom);
+                       last >= 0) {
+                showPicked(last);
+            }
+            selectedPoint = -1;
+        } else if (button == 1) {
+            middleReleased();
+        } else if (button == 0) {
+            releaseAxisPick(x, y, [this](const std::string& name) { return arrangesBy(name); });
+        }
+    }
+
+    void mouseScrolled(int dy) override { panel->scroll(dy); }
+
   protected:
     MapPage() = default;
+
+    // How the single-value pages send: each value alone, on no address of
+    // their own, with "Mouse Control" on; learned parameters are each
+    // point's, or with shared the whole map's.
+    void sendSingleValues(bool shared) {
+        sendsValues = true;
+        sendsMultiValues = false;
+        sendsStrings = false;
+        address.clear();
+        mouseControl = true;
+        sharedParameters = shared;
+    }
+
+    // The map set up at its size, inactive, still, its selection labelled.
+    void setupMap(int mapWidth, int mapHeight) {
+        map.setup(mapWidth, mapHeight);
+        map.highlight = true;
+        map.active = false;
+        map.driftSpeed = 0;
+    }
+
+    // The pointer in unit coordinates of the square.
+    glm::vec2 unitPosition(int x, int y) const {
+        return normalizeInRect({float(x), float(y)}, square);
+    }
+
+    // The hooks of the mouse handlers above. A double click at p.
+    virtual void addAt(glm::vec2 /*p*/) {}
+    // Shows point index (picked, or selected after a removal) on the panel.
+    virtual void showPicked(int /*index*/) {}
+    // A parameter whose slider a right release takes away: the selected
+    // point's.
+    virtual void forgetParameter(const std::string& name) {
+        map.removePointParameter(map.selected, name);
+    }
+    virtual void middleReleased() {}
+    // Whether a parameter slider may arrange an axis: any may.
+    virtual bool arrangesBy(const std::string& /*name*/) const { return true; }
+    // A right release that removes a point selects the last one left when at
+    // least this many are left.
+    int removalSelectsFrom = 2;
+
+    // The main panel's and the sort panel's handlers: the common items
+    // first (takeCommonButton, takeCommonToggle), then the page's own.
+    virtual void onButtonEvent(ofxDatGuiButtonEvent e) { takeCommonButton(e); }
+    virtual void onToggleEvent(ofxDatGuiToggleEvent e) { takeCommonToggle(e); }
+    virtual void onSliderEvent(ofxDatGuiSliderEvent /*e*/) {}
+    // Binds the three handlers on the main panel and onButtonEvent on the
+    // sort panel (its "close").
+    void bindPanelHandlers() {
+        panel->onButtonEvent([this](ofxDatGuiButtonEvent e) { onButtonEvent(e); });
+        panel->onToggleEvent([this](ofxDatGuiToggleEvent e) { onToggleEvent(e); });
+        panel->onSliderEvent([this](ofxDatGuiSliderEvent e) { onSliderEvent(e); });
+        sortPanel->onButtonEvent([this](ofxDatGuiButtonEvent e) { onButtonEvent(e); });
+    }
+    // After the page's own items: the parameter items (addParameterItems
+    // with learnLabel), the handlers bound, and the panel finished with the
+    // page's items and the parameter items bordered.
+    void finishParameterPanel(std::vector<ofxDatGuiComponent*> ownItems,
+                              const std::string& learnLabel) {
+        for (ofxDatGuiComponent* item : addParameterItems(learnLabel))
+            ownItems.push_back(item);
+        bindPanelHandlers();
+        finishPanel(ownItems);
+        panel->update();
+    }
 
     // The learn toggles and "active" as the map pages take them; false for
     // any other toggle. Ticking "controlLearn" or "parameterLearn" unticks
@@ -347,7 +470,7 @@ class MapPage : public Page {
     bool pickNearest(glm::vec2 p) {
         if (map.points.empty()) {
             selectedPoint = -1;
-            map.selected = -1;
+            map.deselect();
             return false;
         }
         auto [index, distance] = map.nearest(p, false);
@@ -358,8 +481,7 @@ class MapPage : public Page {
         const int picked = int(index);
         const int previous = map.selected;
         selectedPoint = picked;
-        map.selected = picked;
-        map.selectTime = int(ofGetElapsedTimeMillis());
+        map.select(picked);
         return picked != previous;
     }
 
@@ -384,13 +506,11 @@ class MapPage : public Page {
     int removeNearestPoint(glm::vec2 p, int selectFrom) {
         if (map.points.empty()) return -1;
         const int index = int(map.nearest(p, false).first);
-        map.points.erase(map.points.begin() + index);
-        map.dirty = true;
-        map.selected = -1;
+        map.removePoint(index);
         const int left = int(map.points.size());
-        if (left > 0) map.selectTime = 0;
         if (left < selectFrom) return -1;
-        map.selected = left - 1;
+        // Selected without its label: the removal hid it.
+        map.select(left - 1, false);
         return map.selected;
     }
 
@@ -498,6 +618,16 @@ class MapPage : public Page {
     std::shared_ptr<const PageTheme> theme;
 
   private:
+    // Where the mouse moves the map's control: its cursor, or its first
+    // control (a map with neither: as a control address moves it).
+    void moveControlTo(glm::vec2 p) {
+        if constexpr (requires(T & m) { m.setCursor(p); })
+            map.setCursor(p);
+        else if constexpr (requires(T & m) { m.setControl(p, 0); })
+            map.setControl(p, 0);
+        else
+            setControlPosition(p);
+    }
     glm::vec2 controlPosition() const;
     void setControlPosition(glm::vec2 position);
 };

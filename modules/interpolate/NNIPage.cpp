@@ -53,21 +53,14 @@ bool readNniPageData(const ofJson& json, NniPageData& out) {
 }
 
 NNIPage::NNIPage() {
-    sendsValues = true;
-    sendsMultiValues = false;
-    sendsStrings = false;
-    address.clear();
-    mouseControl = true;
-    sharedParameters = true;
+    sendSingleValues(true);
+    removalSelectsFrom = 1;
 }
 
 void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
                     ofTrueTypeFont pageFont, int bound) {
-    map.setup(mapWidth, mapHeight);
-    map.active = false;
-    map.driftSpeed = 0;
+    setupMap(mapWidth, mapHeight);
     map.setShowCursorCell(true);
-    map.highlight = true;
     setupMapPage(name, width, std::move(pageFont), bound);
     map.setCursor(controlSliders());
     setupAnalysis();
@@ -83,16 +76,7 @@ void NNIPage::addGui() {
     arrangeFolder->addButton("generate");
     ofxDatGuiLabel* label = panel->addLabel("Parameters");
     label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
-    std::vector<ofxDatGuiComponent*> bordered = {label};
-    for (ofxDatGuiComponent* item : addParameterItems("Learn Parameters"))
-        bordered.push_back(item);
-
-    panel->onButtonEvent(this, &NNIPage::onButtonEvent);
-    panel->onToggleEvent(this, &NNIPage::onToggleEvent);
-    panel->onSliderEvent(this, &NNIPage::onSliderEvent);
-    sortPanel->onButtonEvent(this, &NNIPage::onButtonEvent);
-    finishPanel(bordered);
-    panel->update();
+    finishParameterPanel({label}, "Learn Parameters");
 }
 
 void NNIPage::update() {
@@ -104,51 +88,21 @@ void NNIPage::setPalette(std::vector<ofColor> colors) {
     map.setPalette(colors);
 }
 
-glm::vec2 NNIPage::unitPosition(int x, int y) const {
-    return normalizeInRect({float(x), float(y)}, square);
+void NNIPage::addAt(glm::vec2 p) {
+    map.addPointAt(p);
 }
 
-void NNIPage::mouseMoved(int x, int y) {
-    if (showSortGui || !shown) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (mouseInside && mouseControl) map.setCursor(unitPosition(x, y));
+void NNIPage::showPicked(int index) {
+    showPoint(index, map.getPoint(index));
 }
 
-void NNIPage::mouseDragged(int x, int y, int button) {
-    if (showSortGui || map.active) return;
-    mouseInside = square.inside(float(x), float(y));
-    if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) && selectedPoint >= 0)
-        map.setPosition(selectedPoint, unitPosition(x, y));
+void NNIPage::forgetParameter(const std::string& name) {
+    map.removeParameter(name);
 }
 
-void NNIPage::mousePressed(int x, int y, int button, bool doubleClick) {
-    if (showSortGui || map.active) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (!mouseInside || overPanel(x, y)) return;
-    const glm::vec2 p = unitPosition(x, y);
-    if (doubleClick) map.addPointAt(p);
-    if (button != 0 && button != 1) return;
-    if (pickNearest(p)) showPoint(selectedPoint, map.getPoint(selectedPoint));
-}
-
-void NNIPage::mouseReleased(int x, int y, int button) {
-    mouseInside = square.inside(float(x), float(y));
-    if (button == 2) {
-        if (!mouseInside || showSortGui || map.active) {
-            removeParameterAt(x, y, [this](const std::string& name) { map.removeParameter(name); });
-        } else if (int last = removeNearestPoint(unitPosition(x, y), 1); last >= 0) {
-            showPoint(last, map.points.back());
-        }
-        selectedPoint = -1;
-    } else if (button == 0) {
-        // Only sliders of the parameter table arrange an axis.
-        releaseAxisPick(
-            x, y, [this](const std::string& name) { return map.parameterTable.count(name) != 0; });
-    }
-}
-
-void NNIPage::mouseScrolled(int dy) {
-    panel->scroll(dy);
+// Only sliders of the parameter table arrange an axis.
+bool NNIPage::arrangesBy(const std::string& name) const {
+    return map.parameterTable.count(name) != 0;
 }
 
 void NNIPage::showPoint(int index, const Point& point) {
@@ -210,9 +164,8 @@ void NNIPage::addLoadedParameterSlider(const std::string& name) {
 }
 
 void NNIPage::dropStaleSelection() {
-    const int count = int(map.points.size());
-    if (selectedPoint >= count) selectedPoint = -1;
-    if (map.selected >= count) map.selected = -1;
+    if (selectedPoint >= int(map.points.size())) selectedPoint = -1;
+    map.dropStaleSelection();
 }
 
 bool NNIPage::loadJson(const ofJson& json) {
@@ -221,8 +174,7 @@ bool NNIPage::loadJson(const ofJson& json) {
     NniPageData data;
     if (!readNniPageData(json, data)) return false;
 
-    map.points.clear();
-    map.dirty = true;
+    map.clearPoints();
     map.parameterTable.clear();
     panel->removeAllSliders();
     const bool hadFeatures = !map.featureNames.empty();
@@ -240,8 +192,7 @@ bool NNIPage::loadJson(const ofJson& json) {
         buildSortItems(offeredFeature, true);
     }
     if (!map.points.empty()) {
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        map.selected = 0;
+        map.select(0);
         showPoint(0, map.points.front());
     }
     loadMidi(json);

@@ -54,12 +54,6 @@ class NNIPage : public MapPage<NNI> {
     void update() override;
     void setPalette(std::vector<ofColor> colors) override;
 
-    void mouseMoved(int x, int y) override;
-    void mouseDragged(int x, int y, int button) override;
-    void mousePressed(int x, int y, int button, bool doubleClick) override;
-    void mouseReleased(int x, int y, int button) override;
-    void mouseScrolled(int dy) override;
-
     // Replaces points, parameters, features and MIDI mappings with the data.
     // Data holding "error" is ignored (true, nothing changes). Malformed data
     // is refused whole: false, and the page stays as it was.
@@ -79,12 +73,16 @@ class NNIPage : public MapPage<NNI> {
 
     // Tops the points up to what the layout needs, then runs the analysis.
     void startAnalysis() override;
-    void onButtonEvent(ofxDatGuiButtonEvent e);
-    void onToggleEvent(ofxDatGuiToggleEvent e);
-    void onSliderEvent(ofxDatGuiSliderEvent e);
+    void addAt(glm::vec2 p) override;
+    void showPicked(int index) override;
+    // Parameters are the map's: a removed slider takes its parameter out of
+    // every point, and only the map's parameters arrange an axis.
+    void forgetParameter(const std::string& name) override;
+    bool arrangesBy(const std::string& name) const override;
+    void onButtonEvent(ofxDatGuiButtonEvent e) override;
+    void onToggleEvent(ofxDatGuiToggleEvent e) override;
+    void onSliderEvent(ofxDatGuiSliderEvent e) override;
 
-    // The pointer in unit coordinates of the square.
-    glm::vec2 unitPosition(int x, int y) const;
     void addLoadedParameterSlider(const std::string& name);
     // After points went: an index that names none becomes -1.
     void dropStaleSelection();

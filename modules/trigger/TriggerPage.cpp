@@ -126,22 +126,14 @@ std::string triggerParameterLabel(const std::string& name) {
 }
 
 TriggerPage::TriggerPage() {
-    sendsValues = true;
-    sendsMultiValues = false;
-    sendsStrings = false;
-    address.clear();
-    mouseControl = true;
-    sharedParameters = false;
+    sendSingleValues(false);
 }
 
 void TriggerPage::setup(const std::string& name, int mapWidth, int mapHeight, int width,
                         ofTrueTypeFont pageFont, int bound) {
     radius = 0.05f;
     threshold = 0.75f;
-    map.setup(mapWidth, mapHeight);
-    map.highlight = true;
-    map.active = false;
-    map.driftSpeed = 0;
+    setupMap(mapWidth, mapHeight);
     map.setControls({{0, 0}});
     setupMapPage(name, width, std::move(pageFont), bound);
     setupAnalysis();
@@ -162,16 +154,7 @@ void TriggerPage::setupModuleGui() {
     settingsFolder->addSlider("Radius", 0, 1, radius);
     settingsFolder->addSlider("Threshold", 0, 1, threshold);
     settingsFolder->collapse();
-    std::vector<ofxDatGuiComponent*> bordered = {settingsFolder, label};
-    for (ofxDatGuiComponent* item : addParameterItems("Learn parameters"))
-        bordered.push_back(item);
-
-    panel->onButtonEvent(this, &TriggerPage::onButtonEvent);
-    panel->onToggleEvent(this, &TriggerPage::onToggleEvent);
-    panel->onSliderEvent(this, &TriggerPage::onSliderEvent);
-    sortPanel->onButtonEvent(this, &TriggerPage::onButtonEvent);
-    finishPanel(bordered);
-    panel->update();
+    finishParameterPanel({settingsFolder, label}, "Learn parameters");
 }
 
 void TriggerPage::update() {
@@ -181,52 +164,12 @@ void TriggerPage::update() {
     MapPage<TriggerMap>::update();
 }
 
-glm::vec2 TriggerPage::unitPosition(int x, int y) const {
-    return normalizeInRect({float(x), float(y)}, square);
+void TriggerPage::addAt(glm::vec2 p) {
+    map.createTrigger(p, radius, threshold, true);
 }
 
-void TriggerPage::mouseMoved(int x, int y) {
-    if (showSortGui || !shown) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (mouseInside && mouseControl) map.setControl(unitPosition(x, y), 0);
-}
-
-void TriggerPage::mouseDragged(int x, int y, int button) {
-    if (showSortGui || map.active) return;
-    mouseInside = square.inside(float(x), float(y));
-    if ((button == 0 || button == 1) && mouseInside && !overPanel(x, y) && selectedPoint >= 0)
-        map.setPosition(selectedPoint, unitPosition(x, y));
-}
-
-void TriggerPage::mousePressed(int x, int y, int button, bool doubleClick) {
-    if (showSortGui || map.active) return;
-    mouseInside = square.inside(float(x), float(y));
-    if (!mouseInside || overPanel(x, y)) return;
-    const glm::vec2 p = unitPosition(x, y);
-    if (doubleClick) map.createTrigger(p, radius, threshold, true);
-    if (button != 0 && button != 1) return;
-    if (pickNearest(p)) showPointParameters(selectedPoint, map.points[std::size_t(selectedPoint)]);
-}
-
-void TriggerPage::mouseReleased(int x, int y, int button) {
-    mouseInside = square.inside(float(x), float(y));
-    if (button == 2) {
-        if (!mouseInside || showSortGui || map.active) {
-            removeParameterAt(x, y, [this](const std::string& name) {
-                if (selectedTrigger()) map.points[std::size_t(map.selected)].removeParameter(name);
-            });
-        } else if (int last = removeNearestPoint(unitPosition(x, y), 2); last >= 0) {
-            showPointParameters(last, map.points.back());
-        }
-        selectedPoint = -1;
-    } else if (button == 0) {
-        // Every cached slider is a parameter slider of the shown trigger.
-        releaseAxisPick(x, y);
-    }
-}
-
-void TriggerPage::mouseScrolled(int dy) {
-    panel->scroll(dy);
+void TriggerPage::showPicked(int index) {
+    showPointParameters(index, map.points[std::size_t(index)]);
 }
 
 void TriggerPage::showPointParameters(int index, const Trigger& trigger) {
@@ -321,23 +264,21 @@ bool TriggerPage::loadJson(const ofJson& json) {
             lastOutput = std::move(exits);
         }
     }
-    map.points.clear();
-    map.dirty = true;
+    map.clearPoints();
     panel->removeAllSliders();
     if (data.hasFeatures) map.setFeatureNames(data.features);
     for (const Trigger& trigger : data.triggers)
         map.addTrigger(trigger);
     const int count = int(map.points.size());
     if (selectedPoint >= count) selectedPoint = -1;
-    if (map.selected >= count) map.selected = -1;
+    map.dropStaleSelection();
     removeSortItems();
     if (data.hasFeatures) {
         map.setAxes(data.xFeature, data.yFeature);
         buildSortItems(offeredFeature, true);
     }
     if (count > 0) {
-        map.selectTime = int(ofGetElapsedTimeMillis());
-        map.selected = 0;
+        map.select(0);
         showPointParameters(0, map.points.front());
     }
     loadMidi(json.is_null() ? ofJson::object() : json);

@@ -69,12 +69,6 @@ class TriggerPage : public MapPage<TriggerMap> {
     // screen.
     void update() override;
 
-    void mouseMoved(int x, int y) override;
-    void mouseDragged(int x, int y, int button) override;
-    void mousePressed(int x, int y, int button, bool doubleClick) override;
-    void mouseReleased(int x, int y, int button) override;
-    void mouseScrolled(int dy) override;
-
     // Replaces the triggers, feature names and MIDI mappings with the data.
     // Data holding "error" is ignored (true, nothing changes). Malformed data
     // is refused whole: false, and the page stays as it was. While the map
@@ -96,12 +90,13 @@ class TriggerPage : public MapPage<TriggerMap> {
 
     // Tops the triggers up to what the layout needs, then runs the analysis.
     void startAnalysis() override;
-    void onButtonEvent(ofxDatGuiButtonEvent e);
-    void onToggleEvent(ofxDatGuiToggleEvent e);
-    void onSliderEvent(ofxDatGuiSliderEvent e);
+    // A double click makes a trigger of the page's radius and threshold.
+    void addAt(glm::vec2 p) override;
+    void showPicked(int index) override;
+    void onButtonEvent(ofxDatGuiButtonEvent e) override;
+    void onToggleEvent(ofxDatGuiToggleEvent e) override;
+    void onSliderEvent(ofxDatGuiSliderEvent e) override;
 
-    // The pointer in unit coordinates of the square.
-    glm::vec2 unitPosition(int x, int y) const;
     bool selectedTrigger() const {
         return map.selected >= 0 && map.selected < int(map.points.size());
     }
