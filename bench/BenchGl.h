@@ -2,6 +2,10 @@
 // What the drawing benchmarks share: one hidden window for the program, and
 // a wait for the drawing issued so far to complete.
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 
@@ -23,4 +27,33 @@ inline void finish() {
     if (!probe.isAllocated()) probe.allocate(1, 1);
     ofPixels px;
     probe.readToPixels(px);
+}
+
+// A benchmark of a new drawing path beside the old one it replaces, run in
+// the same iterations so that both see the same machine: each iteration
+// calls oldFrame(i) and then newFrame(i), i counting the iterations from 0,
+// and the new frame's time is the iteration's (the benchmark must use manual
+// time). The mean time of each is reported as "old_ms" and "new_ms", and
+// old over new as "ratio". Each frame waits for its own drawing.
+template <class Old, class New>
+void timeOldBesideNew(benchmark::State& state, Old oldFrame, New newFrame) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](auto&& frame, int i) {
+        const auto start = Clock::now();
+        frame(i);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double oldSeconds = 0, newSeconds = 0;
+    int i = 0;
+    for (auto _ : state) {
+        oldSeconds += seconds(oldFrame, i);
+        const double s = seconds(newFrame, i);
+        newSeconds += s;
+        state.SetIterationTime(s);
+        ++i;
+    }
+    const double count = double(state.iterations());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
 }

@@ -162,25 +162,13 @@ void BM_RebuildBesideBlended(benchmark::State& state) {
         map->rebuild();
     }
     glFinish();
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](CBCS& map) {
-        const auto start = Clock::now();
+    auto rebuild = [](CBCS& map) {
         map.rebuild();
         glFinish();
         finish();
-        return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    double oldSeconds = 0, newSeconds = 0;
-    for (auto _ : state) {
-        const double seconds = timed(unblended);
-        newSeconds += seconds;
-        oldSeconds += timed(blended);
-        state.SetIterationTime(seconds);
-    }
-    const double count = double(state.iterations());
-    state.counters["old_ms"] = 1e3 * oldSeconds / count;
-    state.counters["new_ms"] = 1e3 * newSeconds / count;
-    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+    timeOldBesideNew(
+        state, [&](int) { rebuild(blended); }, [&](int) { rebuild(unblended); });
 }
 BENCHMARK(BM_RebuildBesideBlended)
     ->Arg(1000)
@@ -229,12 +217,8 @@ void BM_PageUpdateCursorMoving(benchmark::State& state) {
     whole.units().fullRedraw = true;
     glFinish();
     finish();
-    using Clock = std::chrono::steady_clock;
-    double oldSeconds = 0, newSeconds = 0;
     std::size_t found = 0;
-    int step = 0;
     auto frame = [&](BenchCBCSPage& page, glm::vec2 c) {
-        const auto start = Clock::now();
         page.setControl("control/x", c.x);
         page.setControl("control/y", c.y);
         page.update();
@@ -243,21 +227,14 @@ void BM_PageUpdateCursorMoving(benchmark::State& state) {
         // one page's drawing runs on into the other's time.
         glFinish();
         finish();
-        return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    for (auto _ : state) {
-        const glm::vec2 c = cursorAt(step++);
-        const double seconds = frame(boxed, c);
-        newSeconds += seconds;
-        oldSeconds += frame(whole, c);
-        state.SetIterationTime(seconds);
-        found += boxed.getMap().getSearchResults().size();
-    }
-    const double count = double(state.iterations());
-    state.counters["found"] = double(found) / count;
-    state.counters["old_ms"] = 1e3 * oldSeconds / count;
-    state.counters["new_ms"] = 1e3 * newSeconds / count;
-    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+    timeOldBesideNew(
+        state, [&](int i) { frame(whole, cursorAt(i)); },
+        [&](int i) {
+            frame(boxed, cursorAt(i));
+            found += boxed.getMap().getSearchResults().size();
+        });
+    state.counters["found"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_PageUpdateCursorMoving)
     ->ArgNames({"units", "radius", "on_screen"})

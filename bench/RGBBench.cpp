@@ -105,32 +105,18 @@ void BM_UpdateLayeredBesideWholeRedraw(benchmark::State& state) {
     fill(whole);
     whole.fullRedraw = true;
     ofTrueTypeFont font;
-    using Clock = std::chrono::steady_clock;
-    double oldSeconds = 0, newSeconds = 0;
-    int step = 0;
     auto frame = [&](RGBMap& map, int i) {
-        const auto start = Clock::now();
         map.setControl(controlAt(i), 0);
         if (moving) map.setPosition(i % 20, controlAt(i) * 0.5f);
         map.drawing = onScreen;
         map.update();
         if (onScreen) map.draw(0, 0, 240, 240, font);
         finish();
-        return std::chrono::duration<double>(Clock::now() - start).count();
     };
     for (RGBMap* map : {&layered, &whole})
         map->setRadius(0.1f);
-    for (auto _ : state) {
-        ++step;
-        oldSeconds += frame(whole, step);
-        const double seconds = frame(layered, step);
-        newSeconds += seconds;
-        state.SetIterationTime(seconds);
-    }
-    const double count = double(state.iterations());
-    state.counters["old_ms"] = 1e3 * oldSeconds / count;
-    state.counters["new_ms"] = 1e3 * newSeconds / count;
-    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+    timeOldBesideNew(
+        state, [&](int i) { frame(whole, i + 1); }, [&](int i) { frame(layered, i + 1); });
 }
 BENCHMARK(BM_UpdateLayeredBesideWholeRedraw)
     ->ArgNames({"on_screen", "images_moving"})

@@ -174,11 +174,7 @@ void BM_TriggerPageLayeredBesideWholeRedraw(benchmark::State& state) {
         page->controlInput("active", 1);
     }
     whole.triggers().fullRedraw = true;
-    using Clock = std::chrono::steady_clock;
-    double oldSeconds = 0, newSeconds = 0;
-    int step = 0;
     auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
-        const auto start = Clock::now();
         page.controlInput("control/x", c.x);
         page.controlInput("control/y", c.y);
         page.setSelected(onScreen);
@@ -187,19 +183,10 @@ void BM_TriggerPageLayeredBesideWholeRedraw(benchmark::State& state) {
         if (onScreen) page.draw();
         page.clearQueues();
         finish();
-        return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    for (auto _ : state) {
-        const glm::vec2 c = controlAt(step++);
-        oldSeconds += frame(whole, c);
-        const double seconds = frame(layered, c);
-        newSeconds += seconds;
-        state.SetIterationTime(seconds);
-    }
-    const double count = double(state.iterations());
-    state.counters["old_ms"] = 1e3 * oldSeconds / count;
-    state.counters["new_ms"] = 1e3 * newSeconds / count;
-    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+    timeOldBesideNew(
+        state, [&](int i) { frame(whole, controlAt(i)); },
+        [&](int i) { frame(layered, controlAt(i)); });
 }
 BENCHMARK(BM_TriggerPageLayeredBesideWholeRedraw)
     ->ArgNames({"zones", "on_screen"})
