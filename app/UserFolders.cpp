@@ -47,6 +47,14 @@ fs::path userExportFolder(const EnvironmentLookup& environment) {
     return userRunFolderBase(environment) / "export";
 }
 
+fs::path userSettingsFile(const EnvironmentLookup& environment) {
+    if (fs::path config = absoluteVariable(environment, "XDG_CONFIG_HOME"); !config.empty())
+        return config / "orvane" / "settings.json";
+    if (fs::path home = absoluteVariable(environment, "HOME"); !home.empty())
+        return home / ".config" / "orvane" / "settings.json";
+    return {};
+}
+
 RunFolder::RunFolder(const fs::path& base) {
     std::error_code ec;
     fs::create_directories(base, ec);

@@ -23,6 +23,12 @@ std::filesystem::path userRunFolderBase(const EnvironmentLookup& environment);
 // "export".
 std::filesystem::path userExportFolder(const EnvironmentLookup& environment);
 
+// The user's settings file (see UserSettings.h):
+// $XDG_CONFIG_HOME/orvane/settings.json (absolute), else
+// $HOME/.config/orvane/settings.json; empty when neither gives an absolute
+// path.
+std::filesystem::path userSettingsFile(const EnvironmentLookup& environment);
+
 // A folder of this run's own, "run-" and the process id under the base,
 // made (for its user only) when constructed and removed with everything in
 // it when destroyed. Main thread.

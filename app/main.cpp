@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "CommandLine.h"
 #include "PythonML.h"
 #include "SessionClient.h"
 #include "UserFolders.h"
+#include "UserSettings.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
@@ -67,7 +69,11 @@ int main(int argc, char** argv) {
         case CommandLine::Action::run:
             break;
     }
-    if (line.midi) ofxMidiSetApi(*line.midi);
+    // The option wins over the saved setting; with neither, the MIDI part
+    // chooses by what the machine runs when it first lists the ports.
+    if (std::optional<ofxMidiApi> midi =
+            line.midi ? line.midi : readUserSettings(userSettingsFile(processEnvironment)).midi)
+        ofxMidiSetApi(*midi);
     // Under a session manager the program announces itself before it opens
     // a window or a port, and SIGTERM (the manager's way to end a client)
     // closes the window as the user would.
