@@ -47,6 +47,14 @@ fs::path userExportFolder(const EnvironmentLookup& environment) {
     return userRunFolderBase(environment) / "export";
 }
 
+fs::path defaultExportFolder(const EnvironmentLookup& environment, const fs::path& setFolder,
+                             bool installed) {
+    if (fs::path named = absoluteVariable(environment, "ORVANE_EXPORT_FOLDER"); !named.empty())
+        return named;
+    if (!setFolder.empty()) return setFolder;
+    return installed ? userExportFolder(environment) : fs::path();
+}
+
 fs::path userSettingsFile(const EnvironmentLookup& environment) {
     if (fs::path config = absoluteVariable(environment, "XDG_CONFIG_HOME"); !config.empty())
         return config / "orvane" / "settings.json";

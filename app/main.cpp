@@ -40,15 +40,13 @@ bool useInstalledDataFolder() {
     return true;
 }
 
-// Installed, the analysis program's files go to the user's folders: its
-// request and result files to a folder of this run's own, its exports to
-// the user's data folder unless ORVANE_EXPORT_FOLDER names one already (the
-// analysis program reads it). Built, they stay beside it, in ML/dr/tmp/ and
-// ML/dr/export/.
+// Installed, the analysis program's request and result files go to a folder
+// of this run's own (its exports beside the set, else to the user's data
+// folder: see defaultExportFolder). Built, they stay beside it, in
+// ML/dr/tmp/.
 std::unique_ptr<RunFolder> useUserFolders() {
     auto run = std::make_unique<RunFolder>(userRunFolderBase(processEnvironment));
     if (!run->path().empty()) PythonML::setFileFolder(run->path().string());
-    setenv("ORVANE_EXPORT_FOLDER", userExportFolder(processEnvironment).c_str(), 0);
     return run;
 }
 
@@ -81,7 +79,8 @@ int main(int argc, char** argv) {
         processEnvironment, std::filesystem::path(argv[0]).filename().string());
     if (session) session->catchTermination();
     std::unique_ptr<RunFolder> runFolder;
-    if (useInstalledDataFolder()) runFolder = useUserFolders();
+    const bool installed = useInstalledDataFolder();
+    if (installed) runFolder = useUserFolders();
 
     ofGLWindowSettings settings;
     settings.setGLVersion(3, 2);
@@ -97,6 +96,7 @@ int main(int argc, char** argv) {
     }
     auto app = std::make_shared<ofApp>();
     app->playIntro = line.intro;
+    app->installed = installed;
     if (const char* log = processEnvironment("ORVANE_FRAME_LOG")) app->frameLogPath = log;
     if (session && !line.setPath.empty()) {
         // The session names the set.

@@ -105,6 +105,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Set by the program entry before set-up (see CommandLine.h): whether
     // the start animation plays, and a set file opened once it has ended.
     bool playIntro = true;
+    // Whether the program runs installed (its data under the prefix), so
+    // that exports of a set never saved go to the user's export folder.
+    bool installed = false;
     std::string startSet;
     // Set by the program entry when a session manager started the program
     // (see SessionClient.h); null otherwise, and then nothing of a session
@@ -203,6 +206,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Set file.
     std::string lastFolder;
     std::string fileName;
+    // Exports go beside the set once it has a folder (lastFolder), see
+    // defaultExportFolder; called where the set is named.
+    void followSetFolder();
 
     // MIDI and OSC endpoints, by node name (MIDI) or port / host:port (OSC).
     std::map<std::string, std::unique_ptr<ofxMidiIn>> midiIns;

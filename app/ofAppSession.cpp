@@ -60,6 +60,7 @@ class ofApp::SessionSide : public SessionHost {
         const std::string path = file.string();
         app_.fileName = file.filename().string();
         app_.lastFolder = path.substr(0, path.find(app_.fileName));
+        app_.followSetFolder();
         app_.setTitle(app_.fileName);
     }
     void markClean() {

@@ -89,6 +89,38 @@ TEST(UserFolders, TheRunFolderIsTheUsersOwnAndGoesWithEverythingInIt) {
     EXPECT_TRUE(fs::is_directory(base / "orvane")) << "the base stays for the next run";
 }
 
+// "Export single file" writes beside the set once it has a folder; the
+// environment's folder overrides that, and a set never saved goes to the
+// user's folder installed, to the analysis program's own built.
+TEST(UserFolders, TheExportFolderIsTheNamedOneElseTheSetsElseTheUsersWhenInstalled) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> variables;
+        std::string setFolder;
+        bool installed;
+        std::string folder;
+    };
+    const std::map<std::string, std::string> data = {{"XDG_DATA_HOME", "/d"}, {"HOME", "/h"}};
+    std::map<std::string, std::string> named = data;
+    named["ORVANE_EXPORT_FOLDER"] = "/x";
+    std::map<std::string, std::string> relative = data;
+    relative["ORVANE_EXPORT_FOLDER"] = "x";
+    const Case cases[] = {
+        {"a set, installed", data, "/sets/", true, "/sets/"},
+        {"a set, built", data, "/sets/", false, "/sets/"},
+        {"no set, installed", data, "", true, "/d/orvane/export"},
+        {"no set, built", data, "", false, ""},
+        {"a named folder and a set", named, "/sets/", true, "/x"},
+        {"a named folder, built", named, "", false, "/x"},
+        {"a relative named folder", relative, "/sets/", true, "/sets/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(defaultExportFolder(environmentOf(c.variables), c.setFolder, c.installed),
+                  fs::path(c.folder));
+    }
+}
+
 // The saved MIDI system is taken only as one of the three names; anything
 // else in the file leaves the program's own choice, and never stops it.
 TEST(UserSettings, TheMidiSystemIsReadFromTheSettingsFileAndAnythingElseIsIgnored) {
