@@ -4,14 +4,14 @@
 #define ORVANE_VERSION "unknown"
 #endif
 
-namespace {
-
-std::optional<ofxMidiApi> midiSystem(const std::string& name) {
+std::optional<ofxMidiApi> parseMidiSystem(const std::string& name) {
     if (name == "jack") return MIDI_API_JACK;
     if (name == "alsa") return MIDI_API_ALSA;
     if (name == "none") return MIDI_API_NONE;
     return std::nullopt;
 }
+
+namespace {
 
 CommandLine refuse(std::string why) {
     CommandLine line;
@@ -40,7 +40,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (arg == "--no-intro") {
                 line.intro = false;
             } else if (arg.rfind("--midi=", 0) == 0) {
-                line.midi = midiSystem(arg.substr(7));
+                line.midi = parseMidiSystem(arg.substr(7));
                 if (!line.midi) return refuse("unknown MIDI system \"" + arg.substr(7) + "\"");
             } else {
                 return refuse("unknown option \"" + arg + "\"");

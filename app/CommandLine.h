@@ -5,8 +5,9 @@
 //   --help          the usage on standard output; exit 0
 //   --version       "orvane " and the version; exit 0
 //   --no-intro      no start animation: the graph view from the first frame
-//   --midi=SYSTEM   the MIDI system: jack, alsa or none (default: as before,
-//                   the ALSA sequencer where the machine has one, else JACK)
+//   --midi=SYSTEM   the MIDI system: jack, alsa or none (default: the user's
+//                   setting, else JACK when a server runs, else the ALSA
+//                   sequencer where the machine has one, else none)
 //   SET.vrk         the set opened once the start animation ends
 //
 // An unknown option, a bad --midi value or a second set file prints what was
@@ -29,6 +30,9 @@ struct CommandLine {
     // Why the line was refused (Action::refuse).
     std::string error;
 };
+
+// "jack", "alsa" or "none" as the MIDI system; nothing for any other name.
+std::optional<ofxMidiApi> parseMidiSystem(const std::string& name);
 
 // args: the arguments after the program's name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

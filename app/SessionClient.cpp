@@ -208,7 +208,7 @@ void SessionClient::open(const ofxOscMessage& message, SessionHost& host) {
             return;
         }
     }
-    SessionOutcome outcome = host.openSession(file, exists);
+    SessionOutcome outcome = host.openSession(file, exists, message.getArgAsString(2));
     if (outcome.error) {
         sessionFile_.clear();
         fail(openPath, *outcome.error, outcome.message);

@@ -79,8 +79,10 @@ class SessionHost {
   public:
     virtual ~SessionHost() = default;
     // Opens the set file, or (exists false) starts an empty set to be saved
-    // there.
-    virtual SessionOutcome openSession(const std::filesystem::path& file, bool exists) = 0;
+    // there. clientId: the manager's name for this client, which the
+    // program's JACK clients take from then on.
+    virtual SessionOutcome openSession(const std::filesystem::path& file, bool exists,
+                                       const std::string& clientId) = 0;
     virtual SessionOutcome saveSession(const std::filesystem::path& file) = 0;
     virtual void showGui(bool shown) = 0;
     virtual bool isGuiShown() = 0;

@@ -47,6 +47,22 @@ fs::path userExportFolder(const EnvironmentLookup& environment) {
     return userRunFolderBase(environment) / "export";
 }
 
+fs::path defaultExportFolder(const EnvironmentLookup& environment, const fs::path& setFolder,
+                             bool installed) {
+    if (fs::path named = absoluteVariable(environment, "ORVANE_EXPORT_FOLDER"); !named.empty())
+        return named;
+    if (!setFolder.empty()) return setFolder;
+    return installed ? userExportFolder(environment) : fs::path();
+}
+
+fs::path userSettingsFile(const EnvironmentLookup& environment) {
+    if (fs::path config = absoluteVariable(environment, "XDG_CONFIG_HOME"); !config.empty())
+        return config / "orvane" / "settings.json";
+    if (fs::path home = absoluteVariable(environment, "HOME"); !home.empty())
+        return home / ".config" / "orvane" / "settings.json";
+    return {};
+}
+
 RunFolder::RunFolder(const fs::path& base) {
     std::error_code ec;
     fs::create_directories(base, ec);

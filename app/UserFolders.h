@@ -23,6 +23,20 @@ std::filesystem::path userRunFolderBase(const EnvironmentLookup& environment);
 // "export".
 std::filesystem::path userExportFolder(const EnvironmentLookup& environment);
 
+// The folder "Export single file" writes to unless the page chose one:
+// ORVANE_EXPORT_FOLDER (absolute), else the open set's folder (setFolder,
+// empty while the set was never saved or loaded), else, installed, the
+// user's export folder; else empty, the analysis program's own folder
+// beside it (a program run from its build folder).
+std::filesystem::path defaultExportFolder(const EnvironmentLookup& environment,
+                                          const std::filesystem::path& setFolder, bool installed);
+
+// The user's settings file (see UserSettings.h):
+// $XDG_CONFIG_HOME/orvane/settings.json (absolute), else
+// $HOME/.config/orvane/settings.json; empty when neither gives an absolute
+// path.
+std::filesystem::path userSettingsFile(const EnvironmentLookup& environment);
+
 // A folder of this run's own, "run-" and the process id under the base,
 // made (for its user only) when constructed and removed with everything in
 // it when destroyed. Main thread.

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "CommandLine.h"
 #include "PythonML.h"
 #include "SessionClient.h"
 #include "UserFolders.h"
+#include "UserSettings.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
@@ -38,15 +40,13 @@ bool useInstalledDataFolder() {
     return true;
 }
 
-// Installed, the analysis program's files go to the user's folders: its
-// request and result files to a folder of this run's own, its exports to
-// the user's data folder unless ORVANE_EXPORT_FOLDER names one already (the
-// analysis program reads it). Built, they stay beside it, in ML/dr/tmp/ and
-// ML/dr/export/.
+// Installed, the analysis program's request and result files go to a folder
+// of this run's own (its exports beside the set, else to the user's data
+// folder: see defaultExportFolder). Built, they stay beside it, in
+// ML/dr/tmp/.
 std::unique_ptr<RunFolder> useUserFolders() {
     auto run = std::make_unique<RunFolder>(userRunFolderBase(processEnvironment));
     if (!run->path().empty()) PythonML::setFileFolder(run->path().string());
-    setenv("ORVANE_EXPORT_FOLDER", userExportFolder(processEnvironment).c_str(), 0);
     return run;
 }
 
@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
         case CommandLine::Action::run:
             break;
     }
-    if (line.midi) ofxMidiSetApi(*line.midi);
+    // The option wins over the saved setting; with neither, the MIDI part
+    // chooses by what the machine runs when it first lists the ports.
+    if (std::optional<ofxMidiApi> midi =
+            line.midi ? line.midi : readUserSettings(userSettingsFile(processEnvironment)).midi)
+        ofxMidiSetApi(*midi);
     // Under a session manager the program announces itself before it opens
     // a window or a port, and SIGTERM (the manager's way to end a client)
     // closes the window as the user would.
@@ -75,7 +79,8 @@ int main(int argc, char** argv) {
         processEnvironment, std::filesystem::path(argv[0]).filename().string());
     if (session) session->catchTermination();
     std::unique_ptr<RunFolder> runFolder;
-    if (useInstalledDataFolder()) runFolder = useUserFolders();
+    const bool installed = useInstalledDataFolder();
+    if (installed) runFolder = useUserFolders();
 
     ofGLWindowSettings settings;
     settings.setGLVersion(3, 2);
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
     }
     auto app = std::make_shared<ofApp>();
     app->playIntro = line.intro;
+    app->installed = installed;
     if (const char* log = processEnvironment("ORVANE_FRAME_LOG")) app->frameLogPath = log;
     if (session && !line.setPath.empty()) {
         // The session names the set.

@@ -32,6 +32,7 @@ void ofApp::setup() {
     if (!(uiScale > 0)) uiScale = 1;
     panelWidth = int(float(panelWidth) * uiScale);
     fileName.clear();
+    followSetFolder();
     loadPalette();
     selectedModule = -1;
     // The MIDI ports are listed while the start animation plays, from its

@@ -87,9 +87,16 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     static std::string midiDisplayName(const std::string& portName);
     // The JACK (or ALSA) client of each MIDI input and output, and of the
     // port listing; the port an endpoint makes on its client is "in-" or
-    // "out-" and the device.
-    static constexpr const char* midiClient = "orvane";
-    static constexpr const char* midiListingClient = "orvane-ports";
+    // "out-" and the device. "orvane" and "orvane-ports", but under a
+    // session manager the session's client id and that id and "-ports",
+    // as the manager's other clients name theirs (see nameMidiClients).
+    static constexpr const char* defaultMidiClient = "orvane";
+    std::string midiClient = defaultMidiClient;
+    std::string midiListingClient = std::string(defaultMidiClient) + "-ports";
+    // The clients are named name (defaultMidiClient when empty) from now
+    // on: the endpoints made after this, and the listing from its next
+    // reading, which comes at once.
+    void nameMidiClients(const std::string& name);
     static std::string midiOwnPortName(const char* direction, const std::string& device);
 
     // The window title: "Orvane - " and the name.
@@ -98,6 +105,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Set by the program entry before set-up (see CommandLine.h): whether
     // the start animation plays, and a set file opened once it has ended.
     bool playIntro = true;
+    // Whether the program runs installed (its data under the prefix), so
+    // that exports of a set never saved go to the user's export folder.
+    bool installed = false;
     std::string startSet;
     // Set by the program entry when a session manager started the program
     // (see SessionClient.h); null otherwise, and then nothing of a session
@@ -196,6 +206,9 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Set file.
     std::string lastFolder;
     std::string fileName;
+    // Exports go beside the set once it has a folder (lastFolder), see
+    // defaultExportFolder; called where the set is named.
+    void followSetFolder();
 
     // MIDI and OSC endpoints, by node name (MIDI) or port / host:port (OSC).
     std::map<std::string, std::unique_ptr<ofxMidiIn>> midiIns;

@@ -43,6 +43,15 @@ void ofApp::listMidiPorts() {
     midiListing.start(midiListingClient, midiListingClient);
 }
 
+void ofApp::nameMidiClients(const std::string& name) {
+    const std::string client = name.empty() ? std::string(defaultMidiClient) : name;
+    if (client == midiClient) return;
+    midiClient = client;
+    midiListingClient = client + "-ports";
+    // The listing's client takes the new name when it next reads the lists.
+    nextMidiRescan = std::chrono::steady_clock::now();
+}
+
 void ofApp::takeMidiPorts() {
     if (midiPortsTaken) return;
     if (!midiListing.pending()) listMidiPorts();

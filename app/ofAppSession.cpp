@@ -11,7 +11,11 @@ class ofApp::SessionSide : public SessionHost {
   public:
     explicit SessionSide(ofApp& app) : app_(app) {}
 
-    SessionOutcome openSession(const std::filesystem::path& file, bool exists) override {
+    SessionOutcome openSession(const std::filesystem::path& file, bool exists,
+                               const std::string& clientId) override {
+        // Before the set's endpoints open, so that they open on clients of
+        // the session's name.
+        app_.nameMidiClients(clientId);
         if (exists) {
             if (!app_.openSet(file.string()))
                 return {SessionError::badProject, "cannot load the set file " + file.string()};
@@ -56,6 +60,7 @@ class ofApp::SessionSide : public SessionHost {
         const std::string path = file.string();
         app_.fileName = file.filename().string();
         app_.lastFolder = path.substr(0, path.find(app_.fileName));
+        app_.followSetFolder();
         app_.setTitle(app_.fileName);
     }
     void markClean() {

@@ -15,7 +15,9 @@
 
 #include "EndpointEntry.h"
 #include "NodeKey.h"
+#include "PythonML.h"
 #include "SetFileRead.h"
+#include "UserFolders.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
@@ -105,6 +107,7 @@ void ofApp::saveSet() {
     if (!ofSavePrettyJson(path, setDocument())) return;
     fileName = chosen.getName();
     lastFolder = path.substr(0, path.find(fileName));
+    followSetFolder();
     setTitle(fileName);
 }
 
@@ -182,6 +185,7 @@ bool ofApp::openSet(const std::string& path) {
     applySet(set);
     fileName = std::filesystem::path(path).filename().string();
     lastFolder = path.substr(0, path.find(fileName));
+    followSetFolder();
     setTitle(fileName);
     return true;
 }
@@ -292,4 +296,9 @@ void ofApp::applySet(LoadedSet& set) {
     moduleIdCounters = set.idCounters;
     for (Connection& c : set.connections)
         graph.connect(std::move(c));
+}
+
+void ofApp::followSetFolder() {
+    PythonML::setExportFolder(
+        defaultExportFolder(processEnvironment, lastFolder, installed).string());
 }

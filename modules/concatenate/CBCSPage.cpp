@@ -55,6 +55,7 @@ void CBCSPage::addGui() {
     units->setName("units");
     units->setPrecision(0);
     settingsFolder->addTextInput("address", address);
+    settingsFolder->addButton("export folder")->setName("Export_folder");
     settingsFolder->addBreak()->setName("break");
     settingsFolder->collapse();
 
@@ -222,9 +223,21 @@ void CBCSPage::exportFileList() {
     ofSavePrettyJson(fileListPath(chosen.filePath), fileListJson());
 }
 
+std::string CBCSPage::exportTarget() const {
+    return exportFolder.empty() ? PythonML::exportFolder() : exportFolder;
+}
+
 void CBCSPage::exportSingleFile() {
     if (analysis.isRunning() || exporter.isRunning() || map.points.empty()) return;
-    exporter.run(fileListJson());
+    ofJson request = fileListJson();
+    if (const std::string folder = exportTarget(); !folder.empty())
+        request["export_folder"] = folder;
+    exporter.run(request);
+}
+
+void CBCSPage::chooseExportFolder() {
+    const ofFileDialogResult chosen = ofSystemLoadDialog("Export folder", true, exportTarget());
+    if (chosen.bSuccess && !chosen.filePath.empty()) exportFolder = chosen.filePath;
 }
 
 void CBCSPage::startAnalysis() {
@@ -240,6 +253,8 @@ void CBCSPage::onButtonEvent(ofxDatGuiButtonEvent e) {
         exportFileList();
     } else if (name == "Export_file") {
         exportSingleFile();
+    } else if (name == "Export_folder") {
+        chooseExportFolder();
     }
 }
 

@@ -9,7 +9,11 @@
 // Two runs of the analysis program: "Analyze" (mode 0) replaces the corpus;
 // "Export single file" (mode 2) asks for the single file and turns its
 // offsets into every unit's "single-file-position". Neither starts while
-// either is pending. "Export file list" writes the distinct file names to a
+// either is pending. The single file goes to the folder chosen with the
+// settings' "export folder" button (a folder chooser), else to
+// PythonML::exportFolder() (beside the open set), else to the analysis
+// program's own export folder; the choice lasts while the page does. "Export file list" writes the
+// distinct file names to a
 // ".cbcs" file chosen in the save dialog.
 //
 // Page data (see CBCSPageData.h) is what saveJson writes and loadJson reads;
@@ -76,6 +80,10 @@ class CBCSPage : public MapPage<CBCS> {
     void setRadius(float value);
     // Starts the export run when neither run is pending and there are units.
     void exportSingleFile();
+    // The folder chooser, its answer the export folder from then on.
+    void chooseExportFolder();
+    // Where the next export goes: "" for the analysis program's own folder.
+    std::string exportTarget() const;
 
     // Launches the analysis unless it or the exporter runs already.
     void startAnalysis() override;
@@ -88,6 +96,7 @@ class CBCSPage : public MapPage<CBCS> {
     PythonML analysis;
     PythonML exporter;
     float radius = 0.1f;
+    std::string exportFolder;  // chosen on the page; "" until then
 
   private:
     std::vector<ValueMessage> positionValues_;  // reused by sendOutputs

@@ -86,6 +86,21 @@ void PythonML::setFileFolder(const std::string& folder) {
     fileFolder() = folder;
 }
 
+namespace {
+std::string& defaultExportFolder() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void PythonML::setExportFolder(const std::string& folder) {
+    defaultExportFolder() = folder;
+}
+
+std::string PythonML::exportFolder() {
+    return defaultExportFolder();
+}
+
 void PythonML::setup(const std::string& path, const std::string& name, const std::string& pre) {
     toolPath = ofToDataPath(path, true);
     auto slash = toolPath.find_last_of("\\/");

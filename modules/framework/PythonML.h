@@ -34,6 +34,11 @@ class PythonML {
     // folder is not the user's to write. Empty (the default): <tool
     // folder>/tmp/. Main thread, before the pages are made.
     static void setFileFolder(const std::string& folder);
+    // The folder an export goes to unless its page chose one: the program
+    // sets it beside the open set (see the program's UserFolders.h); empty,
+    // as it starts, leaves the analysis program its own export folder.
+    static void setExportFolder(const std::string& folder);
+    static std::string exportFolder();
 
     void setArgs(const std::map<std::string, float>& options);
     void setArg(const std::string& option, float value);

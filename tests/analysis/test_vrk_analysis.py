@@ -465,6 +465,27 @@ class SingleFileExport(unittest.TestCase):
         self.assertNotIn("error", result)
         self.assertEqual(soundfile.info(self.single()).frames, RATE)
 
+    def test_an_export_goes_to_the_folder_the_request_names_before_the_environments(self):
+        # The program names the page's chosen folder, or the open set's, in
+        # the request; a relative one is ignored as the environment's is.
+        with tempfile.TemporaryDirectory(prefix="orvane-export-") as home:
+            requested = os.path.join(home, "sets")
+            named = os.path.join(home, "named")
+            result = self.run({"--script": 2, "--unit_length": 500},
+                              {"files": [self.path("tone440.wav")], "export_folder": requested},
+                              env={"ORVANE_EXPORT_FOLDER": named})
+            self.assertNotIn("error", result)
+            self.assertEqual(
+                soundfile.info(os.path.join(requested, "orvane_single_file.wav")).frames,
+                int(RATE * CORPUS["tone440.wav"]))
+            self.assertFalse(os.path.exists(named))
+            result = self.run({"--script": 2, "--unit_length": 500},
+                              {"files": [self.path("silence.wav")], "export_folder": "sets"},
+                              env={"ORVANE_EXPORT_FOLDER": named})
+            self.assertNotIn("error", result)
+            self.assertEqual(soundfile.info(os.path.join(named, "orvane_single_file.wav")).frames,
+                             RATE)
+
     def test_a_requested_name_holding_half_a_surrogate_pair_is_noted_in_utf8(self):
         # JSON can escape half a pair; Python reads it as a lone surrogate.
         odd = self.path("odd-\ud800.wav")

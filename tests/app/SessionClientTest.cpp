@@ -19,8 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 
 struct RecordingHost : SessionHost {
-    SessionOutcome openSession(const std::filesystem::path& file, bool exists) override {
+    SessionOutcome openSession(const std::filesystem::path& file, bool exists,
+                               const std::string& clientId) override {
         opened.push_back({file, exists});
+        clientIds.push_back(clientId);
         return openOutcome;
     }
     SessionOutcome saveSession(const std::filesystem::path& file) override {
@@ -36,6 +38,7 @@ struct RecordingHost : SessionHost {
     void quit() override { ++quits; }
 
     std::vector<std::pair<std::filesystem::path, bool>> opened;
+    std::vector<std::string> clientIds;
     std::vector<std::filesystem::path> saved;
     std::vector<bool> guiCalls;
     SessionOutcome openOutcome, saveOutcome;
@@ -188,6 +191,7 @@ TEST(SessionClient, OpenOfANewSessionStartsAnEmptySetThatSavesWriteToThePrefixed
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0].first, prefix + ".vrk");
     EXPECT_FALSE(host.opened[0].second) << "no file there: a new set";
+    EXPECT_EQ(host.clientIds, std::vector<std::string>{"nABCD"}) << "the JACK clients' name";
     EXPECT_TRUE(std::filesystem::is_directory(dir / "clients"));
     EXPECT_TRUE(session.client->isSessionOpen());
     EXPECT_EQ(session.client->clientId(), "nABCD");

@@ -7,9 +7,11 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "TempFolder.h"
+#include "UserSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -32,34 +34,41 @@ TEST(UserFolders, TheBaseDirectoryVariablesChooseInTheirOrderAndRelativeOnesAreI
         std::map<std::string, std::string> variables;
         std::string run;
         std::string exports;
+        std::string settings;
     };
     const Case cases[] = {
         {"everything set",
          {{"XDG_RUNTIME_DIR", r},
           {"XDG_CACHE_HOME", "/c"},
           {"XDG_DATA_HOME", "/d"},
+          {"XDG_CONFIG_HOME", "/g"},
           {"HOME", "/h"},
           {"TMPDIR", "/t"}},
          r + "/orvane",
-         "/d/orvane/export"},
+         "/d/orvane/export",
+         "/g/orvane/settings.json"},
         {"a runtime folder that does not exist",
          {{"XDG_RUNTIME_DIR", r + "/gone"}, {"XDG_CACHE_HOME", "/c"}, {"HOME", "/h"}},
          "/c/orvane",
-         "/h/.local/share/orvane/export"},
+         "/h/.local/share/orvane/export",
+         "/h/.config/orvane/settings.json"},
         {"relative variables",
          {{"XDG_RUNTIME_DIR", "run"},
           {"XDG_CACHE_HOME", "c"},
           {"XDG_DATA_HOME", "d"},
+          {"XDG_CONFIG_HOME", "g"},
           {"HOME", "/h"}},
          "/h/.cache/orvane",
-         "/h/.local/share/orvane/export"},
-        {"only a temporary folder", {{"TMPDIR", "/t"}}, "/t/orvane", "/t/orvane/export"},
-        {"nothing at all", {}, "/tmp/orvane", "/tmp/orvane/export"},
+         "/h/.local/share/orvane/export",
+         "/h/.config/orvane/settings.json"},
+        {"only a temporary folder", {{"TMPDIR", "/t"}}, "/t/orvane", "/t/orvane/export", ""},
+        {"nothing at all", {}, "/tmp/orvane", "/tmp/orvane/export", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(userRunFolderBase(environmentOf(c.variables)), fs::path(c.run));
         EXPECT_EQ(userExportFolder(environmentOf(c.variables)), fs::path(c.exports));
+        EXPECT_EQ(userSettingsFile(environmentOf(c.variables)), fs::path(c.settings));
     }
 }
 
@@ -78,4 +87,70 @@ TEST(UserFolders, TheRunFolderIsTheUsersOwnAndGoesWithEverythingInIt) {
     }
     EXPECT_FALSE(fs::exists(made));
     EXPECT_TRUE(fs::is_directory(base / "orvane")) << "the base stays for the next run";
+}
+
+// "Export single file" writes beside the set once it has a folder; the
+// environment's folder overrides that, and a set never saved goes to the
+// user's folder installed, to the analysis program's own built.
+TEST(UserFolders, TheExportFolderIsTheNamedOneElseTheSetsElseTheUsersWhenInstalled) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> variables;
+        std::string setFolder;
+        bool installed;
+        std::string folder;
+    };
+    const std::map<std::string, std::string> data = {{"XDG_DATA_HOME", "/d"}, {"HOME", "/h"}};
+    std::map<std::string, std::string> named = data;
+    named["ORVANE_EXPORT_FOLDER"] = "/x";
+    std::map<std::string, std::string> relative = data;
+    relative["ORVANE_EXPORT_FOLDER"] = "x";
+    const Case cases[] = {
+        {"a set, installed", data, "/sets/", true, "/sets/"},
+        {"a set, built", data, "/sets/", false, "/sets/"},
+        {"no set, installed", data, "", true, "/d/orvane/export"},
+        {"no set, built", data, "", false, ""},
+        {"a named folder and a set", named, "/sets/", true, "/x"},
+        {"a named folder, built", named, "", false, "/x"},
+        {"a relative named folder", relative, "/sets/", true, "/sets/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(defaultExportFolder(environmentOf(c.variables), c.setFolder, c.installed),
+                  fs::path(c.folder));
+    }
+}
+
+// The saved MIDI system is taken only as one of the three names; anything
+// else in the file leaves the program's own choice, and never stops it.
+TEST(UserSettings, TheMidiSystemIsReadFromTheSettingsFileAndAnythingElseIsIgnored) {
+    TempFolder config;
+    struct Case {
+        const char* what;
+        const char* text;  // null: no file
+        std::optional<ofxMidiApi> midi;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, std::nullopt},
+        {"jack", R"({"midi": "jack"})", MIDI_API_JACK},
+        {"alsa", R"({"midi": "alsa", "other": 1})", MIDI_API_ALSA},
+        {"none", R"({"midi": "none"})", MIDI_API_NONE},
+        {"no midi key", R"({"other": "jack"})", std::nullopt},
+        {"an unknown system", R"({"midi": "coreaudio"})", std::nullopt},
+        {"the name in capitals", R"({"midi": "JACK"})", std::nullopt},
+        {"a number", R"({"midi": 3})", std::nullopt},
+        {"a list", R"(["jack"])", std::nullopt},
+        {"not JSON", "midi=jack", std::nullopt},
+        {"an empty file", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = config / "orvane" / "settings.json";
+        fs::remove_all(config / "orvane");
+        if (c.text) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << c.text;
+        }
+        EXPECT_EQ(readUserSettings(file).midi, c.midi);
+    }
 }

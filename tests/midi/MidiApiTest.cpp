@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -94,14 +95,44 @@ TEST_F(ForcedApi, AListingReadAgainWithoutAServerLogsTheMissingServerOnce) {
         unsetenv("JACK_DEFAULT_SERVER");
 }
 
+TEST(MidiApi, TheOptionWinsOverTheSettingWhichWinsOverARunningJackServerThenAlsa) {
+    struct Case {
+        bool jackRunning, alsaPresent;
+        ofxMidiApi setting, option, chosen;
+    };
+    const ofxMidiApi D = MIDI_API_DEFAULT;
+    const Case cases[] = {
+        {true, true, D, D, MIDI_API_JACK},
+        {true, false, D, D, MIDI_API_JACK},
+        {false, true, D, D, MIDI_API_ALSA},
+        {false, false, D, D, MIDI_API_NONE},
+        {true, true, MIDI_API_ALSA, D, MIDI_API_ALSA},
+        {false, true, MIDI_API_JACK, D, MIDI_API_JACK},
+        {true, true, MIDI_API_NONE, D, MIDI_API_NONE},
+        {true, true, MIDI_API_ALSA, MIDI_API_JACK, MIDI_API_JACK},
+        {false, false, MIDI_API_JACK, MIDI_API_ALSA, MIDI_API_ALSA},
+        {true, false, D, MIDI_API_NONE, MIDI_API_NONE},
+        {false, true, MIDI_API_NONE, MIDI_API_JACK, MIDI_API_JACK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("server ") + (c.jackRunning ? "yes" : "no") + ", ALSA " +
+                     (c.alsaPresent ? "yes" : "no") + ", setting " + ofxMidiGetApiName(c.setting) +
+                     ", option " + ofxMidiGetApiName(c.option));
+        EXPECT_EQ(ofxMidiChooseApi(c.option, c.setting, c.jackRunning, c.alsaPresent), c.chosen);
+    }
+}
+
+// With nothing forced, the machine's own answers: the test run's JACK server
+// (see scripts/test.sh) wins over an ALSA sequencer.
 TEST(MidiApi, DefaultChoiceFollowsTheMachine) {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("orvane api test", JackNoStartServer, &status);
+    const bool jack = probe != nullptr;
+    if (probe) jack_client_close(probe);
+    const bool alsa = access("/dev/snd/seq", F_OK) == 0;
     ofxMidiApi api = ofxMidiGetApi();
-    EXPECT_NE(api, MIDI_API_DEFAULT);
-    bool alsa = access("/dev/snd/seq", F_OK) == 0;
-    if (alsa)
-        EXPECT_EQ(api, MIDI_API_ALSA);
-    else
-        EXPECT_EQ(api, MIDI_API_JACK);
+    EXPECT_EQ(api, ofxMidiChooseApi(MIDI_API_DEFAULT, MIDI_API_DEFAULT, jack, alsa));
+    if (std::getenv("JACK_DEFAULT_SERVER")) EXPECT_EQ(api, MIDI_API_JACK);
     EXPECT_STREQ(ofxMidiGetApiName(MIDI_API_JACK), "JACK");
 }
 

@@ -18,6 +18,7 @@
 #include "TempFolder.h"
 #include "ToolSetup.h"
 #include "ofFileUtils.h"
+#include "ofSystemUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,7 @@ class TestCBCSPage : public CBCSPage {
     using CBCSPage::analysis;
     using CBCSPage::arrangeFolder;
     using CBCSPage::exporter;
+    using CBCSPage::settingsFolder;
 };
 
 // 16-bit mono PCM.
@@ -177,6 +179,51 @@ TEST(CBCSAnalysis, AnalyzeFillsTheMapWithUnitsAndExportSetsTheirSingleFilePositi
         EXPECT_EQ(unit.getFeature("single-file-position"),
                   std::trunc(unit.getFeature("position") + offset));
     }
+}
+
+// The single file goes beside the open set (the folder the program gives
+// the pages), and once a folder is chosen on the page, there; the chooser
+// picks a folder and opens at the folder the exports go to.
+TEST(CBCSAnalysis, TheSingleFileGoesBesideTheSetThenToTheFolderChosenOnThePage) {
+    TempFolder corpus, setFolder, chosen;
+    writeWav(corpus / "tone.wav", tone(440, 0.6));
+    writeWav(corpus / "silence.wav", std::vector<float>(std::size_t(0.5 * rate), 0.0f));
+    CorpusVariable named(corpus.path());
+    auto page = makePage("cbcs_analysis_export_folder");
+    frame(*page);
+    analyze(*page);
+    ASSERT_EQ(page->getMap().points.size(), 2u);
+    const std::string single = "orvane_single_file.wav";
+    auto exportOnce = [&] {
+        click(page->getPanel()->getButton("Export_file"));
+        EXPECT_TRUE(page->exporter.isRunning());
+        frame(*page);
+        frame(*page);
+        EXPECT_FALSE(page->exporter.isRunning());
+    };
+
+    PythonML::setExportFolder(setFolder.path().string());
+    exportOnce();
+    EXPECT_TRUE(fs::exists(setFolder / single)) << "not beside the set";
+
+    std::vector<ofFileDialogRequest> asked;
+    ofFileDialogHook previous = ofSetFileDialogHook([&](const ofFileDialogRequest& r) {
+        asked.push_back(r);
+        ofFileDialogResult result;
+        result.bSuccess = true;
+        result.filePath = chosen.path().string();
+        return result;
+    });
+    click(page->settingsFolder);
+    frame(*page);
+    click(page->getPanel()->getButton("Export_folder"));
+    ofSetFileDialogHook(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].folderSelection);
+    EXPECT_EQ(asked[0].startFolder, setFolder.path().string());
+    exportOnce();
+    PythonML::setExportFolder("");
+    EXPECT_TRUE(fs::exists(chosen / single)) << "not in the chosen folder";
 }
 
 TEST(CBCSAnalysis, AnErrorResultLeavesTheCorpusEmptyAndTheSortPanelAsItWas) {

@@ -157,7 +157,8 @@ TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
                                         "Analyze complete files|complete",
                                         "unit length|--unit_length", "Normalize|Normalize"}));
     EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
-              (std::vector<std::string>{"max units|units", "address|address", "|break"}));
+              (std::vector<std::string>{"max units|units", "address|address",
+                                        "export folder|Export_folder", "|break"}));
     EXPECT_FALSE(page->settingsFolder->getIsExpanded());
     EXPECT_TRUE(page->settingsFolder->getStripeVisible());
     EXPECT_EQ(page->settingsFolder->getStripeColor(), ofColor(255));

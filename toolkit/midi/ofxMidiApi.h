@@ -1,8 +1,9 @@
 #pragma once
-// Which MIDI system the inputs and outputs use. By default it is chosen each
-// time a port list is read or a port opened: the ALSA sequencer where the
-// machine has one (/dev/snd/seq), else JACK, else none. With JACK, no server
-// running means no ports (logged), as with none.
+// Which MIDI system the inputs and outputs use. By default it is chosen once,
+// at the first port list read or port opened (so on the thread that does
+// that, never again on the frame loop): JACK when a server answers, else the
+// ALSA sequencer where the machine has one (/dev/snd/seq), else none. With
+// JACK forced, no server running means no ports (logged), as with none.
 
 enum ofxMidiApi {
     MIDI_API_DEFAULT,  // the choice above
@@ -17,3 +18,10 @@ void ofxMidiSetApi(ofxMidiApi api);
 // The system the next list or open will use: never MIDI_API_DEFAULT.
 ofxMidiApi ofxMidiGetApi();
 const char* ofxMidiGetApiName(ofxMidiApi api);
+
+// The choice itself: the system asked for by option when not
+// MIDI_API_DEFAULT, else the one of setting when not MIDI_API_DEFAULT, else
+// JACK when a server runs, else ALSA when the sequencer is there, else
+// none.
+ofxMidiApi ofxMidiChooseApi(ofxMidiApi option, ofxMidiApi setting, bool jackRunning,
+                            bool alsaPresent);

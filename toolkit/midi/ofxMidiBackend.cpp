@@ -123,12 +123,30 @@ void ofxMidiSetApi(ofxMidiApi api) {
     forcedApi = api;
 }
 
+ofxMidiApi ofxMidiChooseApi(ofxMidiApi option, ofxMidiApi setting, bool jackRunning,
+                            bool alsaPresent) {
+    if (option != MIDI_API_DEFAULT) return option;
+    if (setting != MIDI_API_DEFAULT) return setting;
+    if (jackRunning) return MIDI_API_JACK;
+    if (alsaPresent) return MIDI_API_ALSA;
+    return MIDI_API_NONE;
+}
+
 ofxMidiApi ofxMidiGetApi() {
     ofxMidiApi forced = forcedApi;
     if (forced != MIDI_API_DEFAULT) return forced;
-    if (access("/dev/snd/seq", F_OK) == 0 && compiled(RtMidi::LINUX_ALSA)) return MIDI_API_ALSA;
-    if (compiled(RtMidi::UNIX_JACK)) return MIDI_API_JACK;
-    return MIDI_API_NONE;
+    // Probed once: asking JACK opens and closes a client. Under the JACK
+    // lock, which the probe takes too, so that no thread holding it waits
+    // for another's probe.
+    static std::atomic<ofxMidiApi> chosen{MIDI_API_DEFAULT};
+    if (ofxMidiApi known = chosen; known != MIDI_API_DEFAULT) return known;
+    std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
+    if (ofxMidiApi known = chosen; known != MIDI_API_DEFAULT) return known;
+    const bool jack = compiled(RtMidi::UNIX_JACK) && jackServerRunning();
+    const bool alsa = compiled(RtMidi::LINUX_ALSA) && access("/dev/snd/seq", F_OK) == 0;
+    chosen = ofxMidiChooseApi(MIDI_API_DEFAULT, MIDI_API_DEFAULT, jack, alsa);
+    ofLogVerbose("ofxMidi") << "MIDI through " << ofxMidiGetApiName(chosen);
+    return chosen;
 }
 
 const char* ofxMidiGetApiName(ofxMidiApi api) {

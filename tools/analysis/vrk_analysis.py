@@ -18,11 +18,11 @@ Modes ("--script"):
      result: the same page data with the layout as each point's features.
   2  concatenates the requested sound files into one file; result: each
      file's offset in it, in milliseconds. The file is orvane_single_file.wav
-     in the folder named by the environment variable ORVANE_EXPORT_FOLDER
-     (an installed program's, in the user's data folder), else in the folder
-     "export" beside the request's folder (ML/dr/export/ beside ML/dr/tmp/).
-     Either is the program's own: an export replaces only the one before it
-     there, never a file of the user's.
+     in the folder the request names as "export_folder" (the page's chosen
+     folder, or beside the open set), else in the folder named by the
+     environment variable ORVANE_EXPORT_FOLDER, else in the folder "export"
+     beside the request's folder (ML/dr/export/ beside ML/dr/tmp/); each
+     only when absolute. An export replaces the one before it there.
 
 The corpus of mode 0 is the folder named by the environment variable
 ORVANE_CORPUS; without it, a folder chooser opens when a display is there,
@@ -583,10 +583,14 @@ def resample(samples, rate, target):
                     axis=1).astype(np.float32)
 
 
-def export_folder(request_path):
-    """The program's own folder for exports: the one the environment names
-    (an absolute path), else beside the request's tmp/ folder."""
-    folder = os.environ.get(EXPORT_FOLDER_VARIABLE, "")
+def export_folder(request_path, request=None):
+    """The folder for exports: the one the request names ("export_folder",
+    an absolute path: the page's choice, or beside the open set), else the
+    one the environment names (an absolute path), else beside the request's
+    tmp/ folder."""
+    folder = request.get("export_folder", "") if isinstance(request, dict) else ""
+    if not isinstance(folder, str) or not os.path.isabs(folder):
+        folder = os.environ.get(EXPORT_FOLDER_VARIABLE, "")
     if not os.path.isabs(folder):
         tool_folder = os.path.dirname(os.path.dirname(os.path.abspath(request_path)))
         folder = os.path.join(tool_folder, EXPORT_FOLDER)
@@ -659,7 +663,7 @@ def run(request_path, options):
         result = layout_page(read_request(request_path), options)
     elif script == 2:
         request = read_request(request_path)
-        result = export_single_file(request, log, export_folder(request_path))
+        result = export_single_file(request, log, export_folder(request_path, request))
     else:
         raise AnalysisError("unknown mode %s" % format_number(script))
     if log:
