@@ -300,8 +300,9 @@ BENCHMARK(BM_TakePageDataOfManyGestures)
     ->Complexity();
 
 // One frame of two pages side by side, each showing a gesture of an hour in
-// its page view: the lines kept on the graphics card (the time reported, as
-// "new_ms") and both lines mapped and sent in full every frame (old_ms);
+// its page view: the square kept in a layer that takes only the new segments
+// (the time reported, as "new_ms") and both lines mapped, sent and drawn in
+// full every frame (old_ms);
 // ratio is old over new. The frame is the update and the draw into the
 // window. While shown: the gesture selected and still; played, half of it
 // played already (the played line grows each frame); recorded, an hour

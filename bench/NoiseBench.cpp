@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "BenchGl.h"
+#include "ModuleNode.h"
 #include "NoiseGenerator.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -81,16 +83,41 @@ BENCHMARK(BM_NoiseUpdateWithCanvasRedraw)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Frames of the application with the canvases painted as now (the time
+// reported, as "new_ms") and as before (old_ms: every update paints, on
+// screen or not, and the whole canvas when the box moved), one after the
+// other in the same run; ratio is old over new.
 void frameOfTwelve(benchmark::State& state, int view) {
     ofApp* app = twelveNoiseModulesOrNull();
     if (!app || !app->menu) return state.SkipWithError("no display");
     app->viewMode = ViewMode(view);
     connect(*app, state.range(0) == 1);
-    for (auto _ : state) {
+    auto paintAsBefore = [&](bool before) {
+        for (auto& module : app->graph.modules())
+            if (auto* node = dynamic_cast<ModuleNode<NoiseGenerator>*>(module.get()))
+                node->getPage().fullRedraw = before;
+    };
+    using Clock = std::chrono::steady_clock;
+    auto once = [&](bool before) {
+        paintAsBefore(before);
+        const auto start = Clock::now();
         app->update();
         app->draw();
         finish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double oldSeconds = 0, newSeconds = 0;
+    for (auto _ : state) {
+        oldSeconds += once(true);
+        const double seconds = once(false);
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
+    paintAsBefore(false);
+    const double count = double(state.iterations());
+    state.counters["old_ms"] = 1e3 * oldSeconds / count;
+    state.counters["new_ms"] = 1e3 * newSeconds / count;
+    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
 }
 
 void BM_FrameOfTwelveNoiseModulesInTheGridView(benchmark::State& state) {
@@ -99,6 +126,7 @@ void BM_FrameOfTwelveNoiseModulesInTheGridView(benchmark::State& state) {
 BENCHMARK(BM_FrameOfTwelveNoiseModulesInTheGridView)
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -108,6 +136,8 @@ void BM_FrameOfTwelveNoiseModulesInTheGraphView(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfTwelveNoiseModulesInTheGraphView)
     ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -577,6 +577,48 @@ bool GesturePage::loadJson(const ofJson& json) {
 
 // --- Drawing ------------------------------------------------------------
 
+bool GesturePage::drawLayered(float x, float y, float w, float h, const ofColor& lineColor,
+                              KeptLines& kept) {
+    // The ground fills the square's pixels exactly: a filled rectangle from
+    // its corner, on whole pixels.
+    const ofStyle& style = ofGetStyle();
+    if (!ofTargetLayer::fitsTarget() || !style.fill || style.rectMode != OF_RECTMODE_CORNER ||
+        x != std::floor(x) || y != std::floor(y) || w != std::floor(w) || h != std::floor(h) ||
+        w <= 0 || h <= 0) {
+        kept.layer.reset();
+        return false;
+    }
+    const ofPolyline& line = currentGesture.polyline();
+    const std::uint64_t stamp = currentGesture.lineStamp();
+    const bool keep = kept.layerColor == lineColor && kept.gesture.keeps(line, stamp, x, y, w, h) &&
+                      kept.played.keeps(playedLine, playedStamp, x, y, w, h);
+    const ofColor playedColor(100, 20, 20);
+    if (!kept.layer.begin() || !keep) {
+        kept.gesture.reset();
+        kept.played.reset();
+        kept.layerColor = lineColor;
+        ofSetColor(255);
+        ofDrawRectangle(x, y, w, h);
+    }
+    ofSetColor(lineColor);
+    const bool gestureGrew = kept.gesture.drawAdded(line, stamp, x, y, w, h);
+    ofSetColor(playedColor);
+    // New segments of the gesture's line went over the played line: it goes
+    // over them again, opaque, as a drawing in full puts it last.
+    if (gestureGrew && !kept.played.empty())
+        kept.played.draw(playedLine, playedStamp, x, y, w, h);
+    else
+        kept.played.drawAdded(playedLine, playedStamp, x, y, w, h);
+    kept.layer.end();
+    // Only the square is copied: a triangle whose corners all lie nearer to
+    // it than the centres of the pixels around it fills none of those.
+    constexpr float slack = 0.5f - 1.0f / 64;
+    for (const ofLineBuffer* buffer : {&kept.gesture, &kept.played})
+        if (!buffer->within(x - slack, y - slack, x + w + slack, y + h + slack)) return false;
+    kept.layer.copyTo(int(x), int(y), int(w), int(h));
+    return true;
+}
+
 void GesturePage::drawGesture(float x, float y, float w, float h, KeptLines& kept) {
     auto drawMapped = [&](const ofPolyline& line, std::uint64_t stamp, ofLineBuffer& buffer) {
         if (!fullRedraw) return buffer.draw(line, stamp, x, y, w, h);
@@ -586,14 +628,21 @@ void GesturePage::drawGesture(float x, float y, float w, float h, KeptLines& kep
             drawn.addVertex(x + w * v.x, y + h * v.y, 0);
         drawn.draw();
     };
-    ofSetColor(255);
-    ofDrawRectangle(x, y, w, h);
     // Without a palette (its file missing or empty) the line is drawn black.
-    ofSetColor(palette.empty() ? ofColor(0) : palette.front());
-    drawMapped(currentGesture.polyline(), currentGesture.lineStamp(), kept.gesture);
-    ofSetColor(100, 20, 20);
-    ofDrawCircle(x + w * position.x, y + h * position.y, 5);
-    drawMapped(playedLine, playedStamp, kept.played);
+    const ofColor lineColor = palette.empty() ? ofColor(0) : palette.front();
+    if (fullRedraw) kept.layer.reset();
+    if (!fullRedraw && drawLayered(x, y, w, h, lineColor, kept)) {
+        ofSetColor(100, 20, 20);
+        ofDrawCircle(x + w * position.x, y + h * position.y, 5);
+    } else {
+        ofSetColor(255);
+        ofDrawRectangle(x, y, w, h);
+        ofSetColor(lineColor);
+        drawMapped(currentGesture.polyline(), currentGesture.lineStamp(), kept.gesture);
+        ofSetColor(100, 20, 20);
+        ofDrawCircle(x + w * position.x, y + h * position.y, 5);
+        drawMapped(playedLine, playedStamp, kept.played);
+    }
     if (!recording && !currentName.empty()) {
         ofSetColor(50);
         font.drawString(

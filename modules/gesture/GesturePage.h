@@ -47,6 +47,7 @@
 #include "Gesture.h"
 #include "Page.h"
 #include "ofLineBuffer.h"
+#include "ofTargetLayer.h"
 #include "ofxDatGuiScrollView.h"
 
 // Gesture page data read and checked, before any of it reaches the page.
@@ -157,6 +158,11 @@ class GesturePage : public Page {
     void upkeep();
     struct KeptLines;
     void drawGesture(float x, float y, float w, float h, KeptLines& kept);
+    // The square's ground and lines brought up to date in the layer and
+    // copied from it; false when the layer cannot show them (another
+    // transform, a rectangle off the pixel grid, a line reaching out of the
+    // square), to be drawn into the target.
+    bool drawLayered(float x, float y, float w, float h, const ofColor& lineColor, KeptLines& kept);
     void placeList();
 
     void onButtonEvent(ofxDatGuiButtonEvent e);
@@ -204,9 +210,17 @@ class GesturePage : public Page {
     // page's square and in the tile: a frame appends what the recording or
     // the playback added since. The played line's stamp changes whenever it
     // is emptied.
+    //
+    // The layer holds the square as those lines show it (the white ground,
+    // the gesture's line, the played line over it): a frame draws only the
+    // new segments into it and copies the square from it, then draws the
+    // position over it. The position and the played line share one opaque
+    // colour, so which of them is drawn last does not show.
     struct KeptLines {
         ofLineBuffer gesture;
         ofLineBuffer played;
+        ofTargetLayer layer;
+        ofColor layerColor;
     };
     KeptLines pageLines, tileLines;
     std::uint64_t playedStamp = 1;

@@ -59,6 +59,9 @@ float wander(double phase, float center, float radius) {
 constexpr float kDotDiameter = 15;
 // How far the dot's pixels reach from its centre, with a pixel to spare.
 constexpr float kDotReach = kDotDiameter / 2 + 2;
+// How far the cross's pixels reach from the box's centre: its arms of 20,
+// half its line width of 8, and a pixel to spare.
+constexpr float kCrossReach = 20 + 8 / 2 + 2;
 
 }  // namespace
 
@@ -162,7 +165,9 @@ void NoiseGenerator::update() {
     panel->setVisible(shown);
     panel->setEnabled(shown);
     panel->update();
-    redrawCanvas();
+    // Off screen the canvas waits: the next update on screen paints again
+    // what changed since it was drawn.
+    if (isOnScreen() || fullRedraw) redrawCanvas();
 }
 
 void NoiseGenerator::redrawCanvas() {
@@ -171,33 +176,85 @@ void NoiseGenerator::redrawCanvas() {
     // The picture would be the one the canvas holds.
     if (sameBox && position == drawnPosition) return;
     const float w = float(canvasWidth), h = float(canvasHeight);
+    // A box's rectangle on the canvas, as drawn, and its edges in order.
+    auto rectOf = [&](const glm::vec4& b) {
+        const float cx = w * b.x, cy = h * b.y;
+        return ofRectangle(cx - w * b.z, cy - h * b.w, 2 * w * b.z, 2 * h * b.w);
+    };
+    struct Edges {
+        float x0, y0, x1, y1;
+    };
+    auto edgesOf = [](const ofRectangle& r) {
+        return Edges{std::min(r.x, r.x + r.width), std::min(r.y, r.y + r.height),
+                     std::max(r.x, r.x + r.width), std::max(r.y, r.y + r.height)};
+    };
+    const ofRectangle boxRect = rectOf(box);
+    const Edges boxEdges = edgesOf(boxRect);
     const float cx = w * centerX, cy = h * centerY;
-    const ofRectangle boxRect(cx - w * radiusX, cy - h * radiusY, 2 * w * radiusX, 2 * h * radiusY);
+
+    // The whole pixels that may change, as rectangles; none: the whole canvas.
+    std::array<Edges, 8> areas;
+    std::size_t count = 0;
+    auto around = [&](float x0, float y0, float x1, float y1, float reach) {
+        areas[count++] = {std::floor(x0 - reach), std::floor(y0 - reach), std::ceil(x1 + reach),
+                          std::ceil(y1 + reach)};
+    };
+    const glm::vec2 dot(w * position.x, h * position.y);
+    const glm::vec2 drawnDot(w * drawnPosition.x, h * drawnPosition.y);
+    if (sameBox) {
+        // Only the dot moved: the pixels around its old and its new place.
+        around(std::min(drawnDot.x, dot.x), std::min(drawnDot.y, dot.y),
+               std::max(drawnDot.x, dot.x), std::max(drawnDot.y, dot.y), kDotReach);
+    } else if (canvasDrawn && !fullRedraw) {
+        // The box moved: a pixel far from both boxes' edges lies inside both
+        // or outside both, so only strips along the edges, the crosses and
+        // the dots change.
+        const Edges was = edgesOf(rectOf(drawnBox));
+        const float top = std::min(was.y0, boxEdges.y0), bottom = std::max(was.y1, boxEdges.y1);
+        const float left = std::min(was.x0, boxEdges.x0), right = std::max(was.x1, boxEdges.x1);
+        around(std::min(was.x0, boxEdges.x0), top, std::max(was.x0, boxEdges.x0), bottom, 1);
+        around(std::min(was.x1, boxEdges.x1), top, std::max(was.x1, boxEdges.x1), bottom, 1);
+        around(left, std::min(was.y0, boxEdges.y0), right, std::max(was.y0, boxEdges.y0), 1);
+        around(left, std::min(was.y1, boxEdges.y1), right, std::max(was.y1, boxEdges.y1), 1);
+        around(w * drawnBox.x, h * drawnBox.y, w * drawnBox.x, h * drawnBox.y, kCrossReach);
+        around(cx, cy, cx, cy, kCrossReach);
+        around(drawnDot.x, drawnDot.y, drawnDot.x, drawnDot.y, kDotReach);
+        around(dot.x, dot.y, dot.x, dot.y, kDotReach);
+        // Past half the canvas one clear costs less than the strips.
+        double area = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Edges& a = areas[i];
+            if (!std::isfinite(a.x0) || !std::isfinite(a.y0) || !std::isfinite(a.x1) ||
+                !std::isfinite(a.y1)) {
+                area = double(w) * double(h);
+                break;
+            }
+            area += double(std::clamp(a.x1, 0.0f, w) - std::clamp(a.x0, 0.0f, w)) *
+                    double(std::clamp(a.y1, 0.0f, h) - std::clamp(a.y0, 0.0f, h));
+        }
+        if (area > 0.5 * double(w) * double(h)) count = 0;
+    }
+
     canvas.begin();
     ofPushStyle();
     ofFill();
-    if (sameBox) {
-        // Only the dot moved: the whole pixels around its old and its new
-        // place are painted again as the whole picture paints them. The
-        // cross and the dot are drawn whole; over themselves they change
-        // nothing.
-        const float x0 = std::floor(std::min(w * drawnPosition.x, w * position.x) - kDotReach);
-        const float y0 = std::floor(std::min(h * drawnPosition.y, h * position.y) - kDotReach);
-        const float x1 = std::ceil(std::max(w * drawnPosition.x, w * position.x) + kDotReach);
-        const float y1 = std::ceil(std::max(h * drawnPosition.y, h * position.y) + kDotReach);
-        ofSetColor(0);
-        ofDrawRectangle(x0, y0, x1 - x0, y1 - y0);
-        const float bx0 = std::max(x0, std::min(boxRect.x, boxRect.x + boxRect.width));
-        const float bx1 = std::min(x1, std::max(boxRect.x, boxRect.x + boxRect.width));
-        const float by0 = std::max(y0, std::min(boxRect.y, boxRect.y + boxRect.height));
-        const float by1 = std::min(y1, std::max(boxRect.y, boxRect.y + boxRect.height));
-        ofSetColor(255);
-        if (bx1 > bx0 && by1 > by0) ofDrawRectangle(bx0, by0, bx1 - bx0, by1 - by0);
-    } else {
+    if (count == 0) {
         // Black over the whole canvas, as a clear.
         ofClear(0, 0, 0, 255);
         ofSetColor(255);
         ofDrawRectangle(boxRect);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        // The pixels of the area painted as the whole picture paints them.
+        // The cross and the dot are drawn whole below; over themselves
+        // they change nothing.
+        const Edges& a = areas[i];
+        ofSetColor(0);
+        ofDrawRectangle(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+        const float bx0 = std::max(a.x0, boxEdges.x0), bx1 = std::min(a.x1, boxEdges.x1);
+        const float by0 = std::max(a.y0, boxEdges.y0), by1 = std::min(a.y1, boxEdges.y1);
+        ofSetColor(255);
+        if (bx1 > bx0 && by1 > by0) ofDrawRectangle(bx0, by0, bx1 - bx0, by1 - by0);
     }
     ofSetColor(120);
     ofSetLineWidth(8);
@@ -205,7 +262,7 @@ void NoiseGenerator::redrawCanvas() {
     ofDrawLine(cx, cy - 20, cx, cy + 20);
     // Off the canvas while the position is still (-1, -1).
     ofSetColor(255, 100, 100);
-    ofDrawCircle(w * position.x, h * position.y, kDotDiameter / 2);
+    ofDrawCircle(dot.x, dot.y, kDotDiameter / 2);
     ofPopStyle();
     canvas.end();
     canvasDrawn = true;

@@ -115,6 +115,11 @@ class NoiseGenerator : public Page {
     glm::vec2 getPosition() const { return position; }
     const ofFbo& getCanvas() const { return canvas; }
 
+    // Every update paints the canvas, on screen or not, and the whole of it
+    // whenever the box moved, as before the strips: the reference for
+    // measuring.
+    bool fullRedraw = false;
+
   protected:
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);
@@ -147,8 +152,12 @@ class NoiseGenerator : public Page {
     ofFbo canvas;
     // What the canvas shows: the box (centre, radii) and the point it was
     // last drawn with. While the box stays, only the dot's surroundings
-    // are painted again, and nothing when the point stays too.
+    // are painted again, and nothing when the point stays too; when the box
+    // moves, strips along both boxes' edges, both crosses and both dots
+    // (the whole canvas when those cover more than half of it). Off screen
+    // nothing is painted until the page or its tile shows again.
     bool canvasDrawn = false;
+
     glm::vec4 drawnBox{0};
     glm::vec2 drawnPosition{-1, -1};
 };

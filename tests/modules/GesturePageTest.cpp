@@ -1199,6 +1199,33 @@ TEST(GestureDrawing, TheKeptLinesShowWhatDrawingThemInFullShowsThroughEditsAndVi
                      {"data", gestureJson({{0.1f, 0.1f}, {0.8f, 0.3f}, {0.4f, 0.9f}})}}}}}));
          }});
     steps.push_back({"the loaded one shown", pageView, nothing});
+    steps.push_back({"another palette", pageView, [](TestGesturePage& p) {
+                         p.setPalette({ofColor(200, 30, 90), ofColor(0, 200, 0)});
+                     }});
+    steps.push_back({"another palette in the grid", gridTile, nothing});
+    // Lines on the square's edges and beyond it fill pixels around the
+    // square, which a copy of the square alone would lose.
+    auto load = [](const char* name, std::vector<glm::vec2> path) {
+        return [name, path](TestGesturePage& p) {
+            ASSERT_TRUE(
+                p.loadJson({{"gestures", {{{"name", name}, {"data", gestureJson(path)}}}}}));
+            p.selectGesture(int(p.getGestureNames().size()) - 1);
+        };
+    };
+    steps.push_back(
+        {"a line along the edges", pageView, load("08", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})});
+    steps.push_back({"the edges in the grid", gridTile, nothing});
+    steps.push_back(
+        {"a line beyond the square", pageView, load("09", {{-0.5f, 0.5f}, {1.5f, 0.4f}})});
+    steps.push_back({"back inside", pageView, load("10", {{0.2f, 0.2f}, {0.7f, 0.6f}})});
+    steps.push_back({"played, then recorded while it plays", pageView, [&](TestGesturePage& p) {
+                         p.play();
+                         p.startRecording();
+                         move(p);
+                     }});
+    // The recording takes samples once the playback stopped.
+    for (int i = 0; i < 6; ++i)
+        steps.push_back({"recording after the playback", i % 3 ? pageView : gridTile, move});
 
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -241,12 +241,27 @@ TEST(NoiseGenerator, TheCanvasUpdatedAroundTheMovingDotEqualsAWholeRedraw) {
     data["radius x"] = 0.3;
     data["radius y"] = -0.2;
     ASSERT_TRUE(page->loadJson(data));
-    for (int round = 0; round < 4; ++round) {
+    // Rounds 0 and 2: the box stays. 1 and 3: it moves once by a control
+    // address. 4 to 7: it moves in every update, as when another module
+    // drives it, by small steps, then by steps of half the canvas (round 6
+    // off screen but for its last update), then its radius grows past it.
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < 25; ++i) {
+            const float f = float(i);
+            if (round == 4 || round == 6) {
+                page->setControl("control/x", 0.4f + 0.013f * f);
+                page->setControl("control/y", 0.6f - (round == 6 ? 0.02f : 0.0071f) * f);
+            }
+            if (round == 5) page->setControl("control/x", i % 2 ? 0.2f : 0.75f);
+            if (round == 7) {
+                page->setControl("control/y", 0.3f + 0.01f * f);
+                slider(*page, "radius x")->setValue(0.1 + 0.04 * double(i), true);
+            }
+            page->setOnScreen(round != 6 || i == 24);
             frame(*page);
-        // The box moved by a control address in rounds 1 and 3.
-        if (round % 2 == 1) page->setControl("control/x", 0.2f + 0.1f * float(round));
+        }
+        if (round % 2 == 1 && round < 4) page->setControl("control/x", 0.2f + 0.1f * float(round));
         frame(*page);
         frame(*page);
         ofPixels updated = canvasPixels(*page);

@@ -34,19 +34,29 @@ void ofLineBuffer::reserve(std::size_t vertices) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void ofLineBuffer::draw(const ofPolyline& line, std::uint64_t lineStamp, float rx, float ry,
-                        float rw, float rh) {
+bool ofLineBuffer::keeps(const ofPolyline& line, std::uint64_t lineStamp, float rx, float ry,
+                         float rw, float rh) const {
+    const float lineWidth = ofgl::Renderer::get().style.lineWidth;
+    return valid && lineStamp == stamp && rx == x && ry == y && rw == w && rh == h &&
+           lineWidth == width && line.size() >= taken;
+}
+
+bool ofLineBuffer::within(float x0, float y0, float x1, float y1) const {
+    return count == 0 || (minX > x0 && minY > y0 && maxX < x1 && maxY < y1);
+}
+
+std::size_t ofLineBuffer::take(const ofPolyline& line, std::uint64_t lineStamp, float rx, float ry,
+                               float rw, float rh) {
     auto& renderer = ofgl::Renderer::get();
-    const float lineWidth = renderer.style.lineWidth;
-    const std::size_t n = line.size();
-    if (!valid || lineStamp != stamp || rx != x || ry != y || rw != w || rh != h ||
-        lineWidth != width || n < taken) {
+    if (!keeps(line, lineStamp, rx, ry, rw, rh)) {
         valid = true;
         stamp = lineStamp;
-        x = rx, y = ry, w = rw, h = rh, width = lineWidth;
+        x = rx, y = ry, w = rw, h = rh, width = renderer.style.lineWidth;
         taken = 0;
         count = 0;
     }
+    const std::size_t first = count;
+    const std::size_t n = line.size();
     if (n > taken) {
         // The segments from the last vertex taken on, mapped as a drawing of
         // the mapped line maps them.
@@ -59,6 +69,14 @@ void ofLineBuffer::draw(const ofPolyline& line, std::uint64_t lineStamp, float r
             renderer.appendLine(scratch, mapped(i - 1), mapped(i), width);
         taken = n;
         if (!scratch.empty()) {
+            if (count == 0) {
+                minX = maxX = scratch.front().x;
+                minY = maxY = scratch.front().y;
+            }
+            for (const glm::vec3& v : scratch) {
+                minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+                minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+            }
             reserve(count + scratch.size());
             glBindBuffer(GL_ARRAY_BUFFER, *buffer);
             glBufferSubData(GL_ARRAY_BUFFER, GLintptr(count * sizeof(glm::vec3)),
@@ -67,15 +85,33 @@ void ofLineBuffer::draw(const ofPolyline& line, std::uint64_t lineStamp, float r
             count += scratch.size();
         }
     }
-    if (count == 0) return;
+    return first;
+}
+
+void ofLineBuffer::drawRange(std::size_t first, std::size_t vertices) const {
+    if (vertices == 0) return;
+    auto& renderer = ofgl::Renderer::get();
     // As the renderer draws triangles of the moment: its program and
     // uniforms, the current colour as the colour attribute.
     const unsigned program = renderer.prepareProgram(false, ofgl::TexMode::None, 0);
     glBindVertexArray(*vao);
     ofFloatColor c(renderer.style.color);
     glVertexAttrib4f(ofgl::Color, c.r, c.g, c.b, c.a);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(vertices));
     glBindVertexArray(0);
     if (program != renderer.userProgram) glUseProgram(0);
     if (renderer.userProgram) glUseProgram(renderer.userProgram);
+}
+
+void ofLineBuffer::draw(const ofPolyline& line, std::uint64_t lineStamp, float rx, float ry,
+                        float rw, float rh) {
+    take(line, lineStamp, rx, ry, rw, rh);
+    drawRange(0, count);
+}
+
+bool ofLineBuffer::drawAdded(const ofPolyline& line, std::uint64_t lineStamp, float rx, float ry,
+                             float rw, float rh) {
+    const std::size_t first = take(line, lineStamp, rx, ry, rw, rh);
+    drawRange(first, count - first);
+    return count > first;
 }
