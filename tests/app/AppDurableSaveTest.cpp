@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -26,17 +27,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The saving program, started with its standard output on a pipe; it is
-// saving once it has written its byte.
+// The saving program, its standard input and output on pipes.
 class SaveLoop {
   public:
     SaveLoop(const fs::path& file, const fs::path& first, const fs::path& second) {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) return;
+        int in[2], out[2];
+        if (::pipe(in) != 0) return;
+        if (::pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string args[] = {ORVANE_SAVE_LOOP, file.string(), first.string(),
                                     second.string()};
         char* argv[] = {const_cast<char*>(args[0].c_str()), const_cast<char*>(args[1].c_str()),
@@ -44,25 +47,37 @@ class SaveLoop {
                         nullptr};
         if (posix_spawn(&pid_, ORVANE_SAVE_LOOP, &actions, nullptr, argv, environ) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        char byte = 0;
-        saving_ = pid_ > 0 && ::read(pipeEnds[0], &byte, 1) == 1;
-        ::close(pipeEnds[0]);
+        ::close(in[0]);
+        ::close(out[1]);
+        requests_ = in[1];
+        answers_ = ::fdopen(out[0], "r");
     }
-    ~SaveLoop() { kill(); }
-    bool saving() const { return saving_; }
-    // SIGKILL, then reaped.
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = 0;
+    ~SaveLoop() {
+        if (requests_ >= 0) ::close(requests_);  // the saver ends
+        if (answers_) std::fclose(answers_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    SaveLoop(const SaveLoop&) = delete;
+    SaveLoop& operator=(const SaveLoop&) = delete;
+
+    // A child saving from now on; its process id, 0 when none started.
+    pid_t startSaving() {
+        int child = 0;
+        if (!answers_ || ::write(requests_, "s", 1) != 1 ||
+            std::fscanf(answers_, "%d", &child) != 1)
+            return 0;
+        return child;
+    }
+    // After the child was killed: true once it has ended.
+    bool ended() {
+        char word[8] = {};
+        return std::fscanf(answers_, "%7s", word) == 1 && std::string(word) == "done";
     }
 
   private:
     pid_t pid_ = 0;
-    bool saving_ = false;
+    int requests_ = -1;
+    std::FILE* answers_ = nullptr;
 };
 
 // One hundred modules of every kind, at positions moved by shift.
@@ -100,17 +115,21 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewSetWholeAndItsBackupsWhole) {
     std::mt19937 random(29);
     std::uniform_int_distribution<int> delayMicros(0, 20000);
     int partialsLeft = 0;
+    SaveLoop saver(file, dir / "first.json", dir / "second.json");
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        SaveLoop saver(file, dir / "first.json", dir / "second.json");
-        ASSERT_TRUE(saver.saving());
+        const pid_t child = saver.startSaving();
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-        saver.kill();
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(saver.ended());
 
         ASSERT_TRUE(isOneOfThem(file));
         for (int n = 1; n <= ofApp::setFileBackups; ++n) {
             if (fs::exists(ofBackupPath(file, n))) {
-                ASSERT_TRUE(isOneOfThem(ofBackupPath(file, n))) << n;
+                ASSERT_TRUE(isOneOfThem(ofBackupPath(file, n)))
+                    << n << ": " << fs::file_size(ofBackupPath(file, n)) << " bytes, not "
+                    << texts[0].size() << " or " << texts[1].size();
             }
         }
         for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
