@@ -1,13 +1,13 @@
 #pragma once
 // Whether the set may differ from the file it was last opened from or saved
-// to, for the title's modified mark and a session manager's: set when the graph changed (its
-// revision moved on) or when the user edited by hand since (a mouse button
-// released, the wheel turned, a key released other than the modifiers, Tab
-// and Escape, which only move between views). It may call a set changed
-// that is the same (a click that moved nothing), never the other way for
-// an edit made with the mouse or keys; values arriving by MIDI or OSC do
-// not set it. Main thread: it listens to the toolkit's event hub before the
-// panels do.
+// to, for the title's modified mark and a session manager's: set when the
+// graph changed (its revision moved on) or when the user edited by hand
+// since (a mouse button released, the wheel turned, a key released other
+// than the modifiers, Tab and Escape, which only move between views). It may
+// call a set changed that is the same (a click that moved nothing), never
+// the other way for an edit made with the mouse or keys; values arriving by
+// MIDI or OSC do not set it. Main thread: it listens to the toolkit's event
+// hub before the panels do.
 
 #include <cstdint>
 
