@@ -21,10 +21,27 @@ ofApp::~ofApp() {
 }
 
 void ofApp::setTitle(const std::string& name) {
-    ofSetWindowTitle("Orvane - " + name);
+    titleName = name;
+    titleMarked = isModified();
+    ofSetWindowTitle("Orvane - " + name + (titleMarked ? " *" : ""));
+}
+
+bool ofApp::isModified() const {
+    return editMark && editMark->isSet(graph.revision());
+}
+
+void ofApp::markSaved() {
+    if (editMark) editMark->clear(graph.revision());
+}
+
+void ofApp::showModifiedMark() {
+    if (isModified() != titleMarked) setTitle(titleName);
 }
 
 void ofApp::setup() {
+    // First of all listeners, so that it sees every edit before a panel
+    // handles it (and a handler that saves clears it after).
+    editMark = std::make_unique<EditMark>();
     setTitle("untitled");
     ofSetEscapeQuitsApp(false);
     ofSetFrameRate(60);
@@ -72,6 +89,7 @@ void ofApp::setup() {
 void ofApp::update() {
     frameLog.beginFrame();
     pollSession();
+    showModifiedMark();
     if (introPlaying) {
         if (ofGetFrameNum() > 0 && !midiPortsTaken && !midiListing.pending()) listMidiPorts();
         return;
@@ -162,6 +180,8 @@ void ofApp::endIntro() {
     introLoader.stop();
     introPlaying = false;
     introFrames.clear();
+    // The key or button released to end the animation edited nothing.
+    markSaved();
     if (menu) return;
     setupMenu();
     // An animation ended before its second frame has not started them yet.

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,8 +100,15 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void nameMidiClients(const std::string& name);
     static std::string midiOwnPortName(const char* direction, const std::string& device);
 
-    // The window title: "Orvane - " and the name.
+    // The window title: "Orvane - " and the name, followed by " *" while the
+    // set is modified (isModified). The title follows the mark from then on:
+    // each update shows it again when the mark changed.
     void setTitle(const std::string& name);
+    // Whether the set may differ from the file it was last opened from or
+    // saved to (EditMark.h): the title's mark and a session's dirty state.
+    bool isModified() const;
+    // The set is as its file now: after a save, a load, "New".
+    void markSaved();
 
     // Set by the program entry before set-up (see CommandLine.h): whether
     // the start animation plays, and a set file opened once it has ended.
@@ -153,6 +161,13 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     bool openSet(const std::string& path);
     // The document a save writes.
     ofJson setDocument();
+    // Writes a set document to a set file: durably, keeping the earlier
+    // versions as "<path>.bak1" (the newest) to ".bak5" (ofFileReplace.h);
+    // false (logged) when it could not, leaving the file and its backups as
+    // they were. Every save of a set, the dialog's and a session's, goes
+    // through it.
+    static constexpr int setFileBackups = 5;
+    static bool writeSetFile(const std::filesystem::path& path, const ofJson& document);
 
     // Views.
     void drawGraph();
@@ -245,9 +260,13 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The program's side of a session, over this application
     // (ofAppSession.cpp).
     class SessionSide;
-    // Under a session: whether the set differs from its file; made by the
-    // first pollSession.
+    // Whether the set differs from its file; made by set-up.
     std::unique_ptr<EditMark> editMark;
+    // The name the title shows, and whether it shows the modified mark.
+    std::string titleName;
+    bool titleMarked = false;
+    // Once per frame: the title again when the mark changed.
+    void showModifiedMark();
     // The menu's "Save" while a session is open: the set saved to the
     // session's file, no dialog. False when no session is open.
     bool saveToSession();

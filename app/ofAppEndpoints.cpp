@@ -177,6 +177,7 @@ void ofApp::clearSet() {
     oscReceivers.clear();
     oscSenders.clear();
     fileName.clear();
+    markSaved();
     setTitle("untitled");
     router.reset();
     // The memory of the pages and images just freed goes back to the system;

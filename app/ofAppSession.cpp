@@ -1,6 +1,6 @@
 // The program under a session manager: the session's open and save reach
 // the set file operations, its optional GUI is the window, and the
-// modified mark is EditMark's. Without a session (ofApp::session null)
+// modified mark is the title's (EditMark's). Without a session (ofApp::session null)
 // nothing here runs.
 
 #include "ofApp.h"
@@ -22,18 +22,19 @@ class ofApp::SessionSide : public SessionHost {
         } else {
             app_.viewMode = ViewMode::graph;
             app_.clearSet();
-            named(file);
         }
         markClean();
+        named(file);
         return {};
     }
 
     SessionOutcome saveSession(const std::filesystem::path& file) override {
-        // A failed write leaves an earlier file of that name whole.
-        if (!ofSavePrettyJson(file, app_.setDocument()))
+        // A failed write leaves an earlier file of that name and its backups
+        // whole.
+        if (!ofApp::writeSetFile(file, app_.setDocument()))
             return {SessionError::general, "cannot write the set file " + file.string()};
-        named(file);
         markClean();
+        named(file);
         return {};
     }
 
@@ -44,7 +45,7 @@ class ofApp::SessionSide : public SessionHost {
         ofAppGLFWWindow* w = window();
         return w && w->isVisible();
     }
-    bool isDirty() override { return app_.editMark && app_.editMark->isSet(app_.graph.revision()); }
+    bool isDirty() override { return app_.isModified(); }
     void quit() override {
         if (ofAppGLFWWindow* w = window()) w->setShouldClose(true);
     }
@@ -63,16 +64,13 @@ class ofApp::SessionSide : public SessionHost {
         app_.followSetFolder();
         app_.setTitle(app_.fileName);
     }
-    void markClean() {
-        if (app_.editMark) app_.editMark->clear(app_.graph.revision());
-    }
+    void markClean() { app_.markSaved(); }
 
     ofApp& app_;
 };
 
 void ofApp::pollSession() {
     if (!session) return;
-    if (!editMark) editMark = std::make_unique<EditMark>();
     SessionSide side(*this);
     // Sets load only once the port lists are read (as the command line's
     // set does): until then the manager's messages wait.

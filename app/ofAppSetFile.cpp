@@ -103,12 +103,18 @@ void ofApp::saveSet() {
     std::vector<std::string> parts = ofSplitString(path, ".");
     if (parts.back() != "vrk") path += ".vrk";
     // A failed write is logged by the writer, which leaves an earlier file
-    // of that name whole; the title keeps naming the set as last saved.
-    if (!ofSavePrettyJson(path, setDocument())) return;
+    // of that name and its backups whole; the title keeps naming the set as
+    // last saved, and keeps its modified mark.
+    if (!writeSetFile(path, setDocument())) return;
     fileName = chosen.getName();
     lastFolder = path.substr(0, path.find(fileName));
     followSetFolder();
+    markSaved();
     setTitle(fileName);
+}
+
+bool ofApp::writeSetFile(const std::filesystem::path& path, const ofJson& document) {
+    return ofSavePrettyJson(path, document, setFileBackups);
 }
 
 namespace {
@@ -186,6 +192,7 @@ bool ofApp::openSet(const std::string& path) {
     fileName = std::filesystem::path(path).filename().string();
     lastFolder = path.substr(0, path.find(fileName));
     followSetFolder();
+    markSaved();
     setTitle(fileName);
     return true;
 }

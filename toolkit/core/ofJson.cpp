@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "ofFileReplace.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 
@@ -144,34 +145,19 @@ bool holdsOnlyFiniteNumbers(const ofJson& json) {
 }  // namespace
 
 bool ofSavePrettyJson(const fs::path& path, const ofJson& json) {
+    return ofSavePrettyJson(path, json, 0);
+}
+
+bool ofSavePrettyJson(const fs::path& path, const ofJson& json, int backups) {
     std::string full = ofToDataPath(path);
     if (!holdsOnlyFiniteNumbers(json)) {
         ofLogError("ofSavePrettyJson")
             << "Error saving json to " << full << ": a number is not finite";
         return false;
     }
-    std::string text = ofJsonToPrettyText(json);
-    // Written beside the target and moved over it, so that a failed write
-    // leaves the previous file whole.
-    std::string partial = full + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            ofLogError("ofSavePrettyJson")
-                << "Error saving json to " << full << ": file can't be written";
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(partial, full, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        ofLogError("ofSavePrettyJson")
-            << "Error saving json to " << full << ": file can't be replaced";
+    std::string reason;
+    if (!ofReplaceFile(full, ofJsonToPrettyText(json), backups, reason)) {
+        ofLogError("ofSavePrettyJson") << "Error saving json to " << full << ": " << reason;
         return false;
     }
     return true;

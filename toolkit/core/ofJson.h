@@ -42,7 +42,11 @@ struct ofJsonReadResult {
 ofJsonReadResult ofReadJson(const std::filesystem::path& path, const ofJsonBounds& bounds);
 // The pretty text of a value.
 std::string ofJsonToPrettyText(const ofJson& json);
-// Writes the pretty text; false (logged) when the file could not be written
-// or the value holds a number that is not finite (NaN or infinite: the text
-// would hold null in its place). A failed write leaves an earlier file whole.
+// Writes the pretty text through ofReplaceFile (ofFileReplace.h), keeping no
+// backup; false (logged) when the file could not be written or the value
+// holds a number that is not finite (NaN or infinite: the text would hold
+// null in its place). A failed write leaves an earlier file whole.
 bool ofSavePrettyJson(const std::filesystem::path& path, const ofJson& json);
+// The same, keeping up to that many earlier versions of the file as
+// "<path>.bak1" (the newest) to "<path>.bak<backups>".
+bool ofSavePrettyJson(const std::filesystem::path& path, const ofJson& json, int backups);
