@@ -96,7 +96,7 @@ TEST(FileReplace, WithoutBackupsOnlyTheFileIsLeft) {
 
 // A save stopped part-way leaves "<name>.partial": the next save writes over
 // it and renames it away, whatever it held.
-TEST(FileReplace, APartialFileLeftByAStoppedSaveIsWrittenOverAndGone) {
+TEST(FileReplace, APartialFileLeftByAStoppedSaveIsGoneAfterTheNextSave) {
     TempFolder dir;
     const fs::path file = dir / "live.vrk";
     writeFile(file, "saved");

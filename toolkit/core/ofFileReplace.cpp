@@ -23,8 +23,11 @@ bool writeAll(int fd, std::string_view text) {
 
 // Writes, flushes and syncs the partial file; on failure nothing of it stays.
 bool writePartial(const std::string& partial, std::string_view text, const struct stat* earlier) {
-    // O_TRUNC: a partial file left by a stopped save is written over.
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A partial file left by a stopped save is removed and the file made
+    // anew, never written over: a saver killed in the middle of a write may
+    // still be finishing it, into the file it had open.
+    if (::unlink(partial.c_str()) != 0 && errno != ENOENT) return false;
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool written = writeAll(fd, text);
     if (written && earlier) written = ::fchmod(fd, earlier->st_mode & 07777) == 0;
@@ -48,7 +51,12 @@ bool keepBackups(const fs::path& path, int backups) {
     const fs::path newest = ofBackupPath(path, 1);
     if (::unlink(newest.c_str()) != 0 && errno != ENOENT) return false;
     if (::link(path.c_str(), newest.c_str()) == 0) return true;
-    return fs::copy_file(path, newest, fs::copy_options::overwrite_existing, ec);
+    // Copied beside it and renamed, so that a stopped copy is no backup.
+    const fs::path copy = newest.string() + ".partial";
+    if (!fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec)) return false;
+    if (::rename(copy.c_str(), newest.c_str()) == 0) return true;
+    ::unlink(copy.c_str());
+    return false;
 }
 
 void syncFolder(const fs::path& path) {

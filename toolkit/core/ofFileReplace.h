@@ -2,7 +2,8 @@
 // Replacing a file so that nothing that stops the program or the machine
 // part-way leaves it half written:
 //   1. the text is written to "<path>.partial" beside it (a partial file left
-//      by a save that was stopped is written over), flushed and synced;
+//      by a save that was stopped is removed and made anew), flushed and
+//      synced;
 //   2. when backups are kept, the earlier backups move one along
 //      ("<path>.bak1" becomes "<path>.bak2", ..., the one past the count is
 //      dropped) and the file as it stands is linked in as "<path>.bak1"
