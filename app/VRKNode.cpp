@@ -90,6 +90,30 @@ void VRKNode::draw() {
     ofPopStyle();
 }
 
+void VRKNode::draw(ofShapeBatch& batch) {
+    ofRectangle r = pixelBox();
+    ofPushStyle();
+    ofFill();
+    ofSetColor(offline ? ofColor(128, 128, 128, 120) : color);
+    batch.addRectangle(r);
+    std::string label = (isInputEndpoint || isOutputEndpoint) ? name : "/" + name;
+    ofSetColor(offline ? 215 : 255);
+    batch.addString(font, label, r.x + 0.08f * r.width,
+                    r.y + (r.height + 0.75f * font.getLineHeight()) * 0.5f);
+    for (int i = 0; i < nOutputs && i < int(outputRects.size()); ++i) {
+        ofRectangle& port = outputRects[std::size_t(i)];
+        port.setPosition(r.x + r.width, r.y);
+        port.setSize(float(portSize), r.height);
+        ofSetColor(i == selectedOutput ? 180 : 150);
+        batch.addRectangle(port);
+    }
+    if (nInputs > 0) {
+        ofSetColor(150);
+        batch.addCircle(r.x, r.y + 0.5f * r.height, 0.1f * r.height);
+    }
+    ofPopStyle();
+}
+
 int VRKNode::hitTest(int x, int y, bool select) {
     selectedOutput = -1;
     ofRectangle r = pixelBox();

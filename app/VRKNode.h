@@ -9,6 +9,7 @@
 
 #include "ofColor.h"
 #include "ofRectangle.h"
+#include "ofShapeBatch.h"
 #include "ofTrueTypeFont.h"
 
 class VRKNode {
@@ -49,6 +50,9 @@ class VRKNode {
     ofRectangle pixelBox() const;
 
     void draw();
+    // Adds to the batch what draw draws, in the same order and the same
+    // pixels, placing the ports as draw does.
+    void draw(ofShapeBatch& batch);
     // 0 box, 1 output port, -1 nothing; points on a border are outside.
     int hitTest(int x, int y, bool select);
 

@@ -30,6 +30,7 @@
 #include "ofColor.h"
 #include "ofImage.h"
 #include "ofImageSequenceLoader.h"
+#include "ofShapeBatch.h"
 #include "ofTrueTypeFont.h"
 #include "ofxDatGui.h"
 #include "ofxMidi.h"
@@ -171,8 +172,17 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
 
     // Views.
     void drawGraph();
-    void drawConnections(const Connection& connection);
-    void drawPendingConnection();
+    // The line of a connection, from its source's port to its target's
+    // input area, as the ports were placed by the latest drawing.
+    std::pair<glm::vec2, glm::vec2> connectionLine(const Connection& connection);
+    // The line from the port being connected to the pointer; false while
+    // that port is not there.
+    bool pendingConnectionLine(glm::vec2& from, glm::vec2& to);
+    // How the graph view draws its nodes and connections: gathered into one
+    // batch, or each shape in a draw call of its own as it was drawn before
+    // (the same pixels, kept to compare pixels and speed against).
+    enum class GraphDrawing { batched, oneByOne };
+    GraphDrawing graphDrawing = GraphDrawing::batched;
     void drawPageView();
     void drawGrid();
 
@@ -210,6 +220,7 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     ofImageSequenceLoader introLoader;
     bool introPlaying = false;
     ofImage tileIcon;
+    ofShapeBatch graphBatch;  // the graph view's nodes and connections, rebuilt each frame
     int tileMargin = 20;
     bool tileHovered = false;
     int gridMaxColumns = 3;

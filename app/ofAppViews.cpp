@@ -9,15 +9,46 @@
 
 void ofApp::drawGraph() {
     ofPushStyle();
-    if (connecting) drawPendingConnection();
-    for (const auto& c : graph.connections())
-        drawConnections(c);
-    for (auto& module : graph.modules())
-        module->node().draw();
-    for (auto& node : graph.inputNodes())
-        node.draw();
-    for (auto& node : graph.outputNodes())
-        node.draw();
+    glm::vec2 from, to;
+    if (graphDrawing == GraphDrawing::oneByOne) {
+        if (connecting && pendingConnectionLine(from, to)) {
+            ofSetColor(0);
+            ofDrawLine(from.x, from.y, to.x, to.y);
+        }
+        for (const auto& c : graph.connections()) {
+            auto [a, b] = connectionLine(c);
+            ofSetColor(c.isDump ? ofColor(255, 0, 0) : ofColor(0));
+            ofDrawLine(a.x, a.y, b.x, b.y);
+        }
+        for (auto& module : graph.modules())
+            module->node().draw();
+        for (auto& node : graph.inputNodes())
+            node.draw();
+        for (auto& node : graph.outputNodes())
+            node.draw();
+    } else {
+        // Some three hundred small shapes: one call each cost the software
+        // renderer a buffer upload each, most of the frame.
+        graphBatch.clear();
+        if (connecting && pendingConnectionLine(from, to)) {
+            ofSetColor(0);
+            graphBatch.addLine(from.x, from.y, to.x, to.y);
+        }
+        // The lines meet the ports where the previous frame placed them,
+        // before the nodes below place them again.
+        for (const auto& c : graph.connections()) {
+            auto [a, b] = connectionLine(c);
+            ofSetColor(c.isDump ? ofColor(255, 0, 0) : ofColor(0));
+            graphBatch.addLine(a.x, a.y, b.x, b.y);
+        }
+        for (auto& module : graph.modules())
+            module->node().draw(graphBatch);
+        for (auto& node : graph.inputNodes())
+            node.draw(graphBatch);
+        for (auto& node : graph.outputNodes())
+            node.draw(graphBatch);
+        graphBatch.draw();
+    }
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     ofSetColor(tileHovered ? ofColor(255) : ofColor(255, 150));
     tileIcon.draw(w - (tileIcon.getWidth() + float(tileMargin)),
@@ -27,7 +58,7 @@ void ofApp::drawGraph() {
     ofPopStyle();
 }
 
-void ofApp::drawConnections(const Connection& c) {
+std::pair<glm::vec2, glm::vec2> ofApp::connectionLine(const Connection& c) {
     ofRectangle source, target;
     auto look = [&](VRKNode& node) {
         if (node.getName() == c.fromId && c.fromOutput >= 0 && c.fromOutput < node.getNumOutputs())
@@ -40,14 +71,11 @@ void ofApp::drawConnections(const Connection& c) {
         look(node);
     for (auto& node : graph.outputNodes())
         look(node);
-    ofPushStyle();
-    ofSetColor(c.isDump ? ofColor(255, 0, 0) : ofColor(0));
-    ofDrawLine(source.x + 0.5f * source.width, source.y + 0.5f * source.height, target.x,
-               target.y + 0.5f * target.height);
-    ofPopStyle();
+    return {{source.x + 0.5f * source.width, source.y + 0.5f * source.height},
+            {target.x, target.y + 0.5f * target.height}};
 }
 
-void ofApp::drawPendingConnection() {
+bool ofApp::pendingConnectionLine(glm::vec2& from, glm::vec2& to) {
     bool found = false;
     ofRectangle port;
     for (auto& module : graph.modules()) {
@@ -65,11 +93,10 @@ void ofApp::drawPendingConnection() {
             break;
         }
     }
-    if (!found) return;
-    ofPushStyle();
-    ofSetColor(0);
-    ofDrawLine(port.x + port.width, port.y + 0.5f * port.height, float(mouseX), float(mouseY));
-    ofPopStyle();
+    if (!found) return false;
+    from = {port.x + port.width, port.y + 0.5f * port.height};
+    to = {float(mouseX), float(mouseY)};
+    return true;
 }
 
 void ofApp::drawPageView() {

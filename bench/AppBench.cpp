@@ -206,10 +206,12 @@ ofApp* fullGraphOrNull() {
     return app.get();
 }
 
-void frameIn(benchmark::State& state, int view) {
+void frameIn(benchmark::State& state, int view,
+             ofApp::GraphDrawing drawing = ofApp::GraphDrawing::batched) {
     static ofApp* app = fullGraphOrNull();
     if (!app || !app->menu) return state.SkipWithError("no display");
     app->viewMode = ViewMode(view);
+    app->graphDrawing = drawing;
     for (auto _ : state) {
         app->update();
         app->draw();
@@ -222,13 +224,22 @@ void BM_FrameOfFiftyModulesInTheGraphView(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfFiftyModulesInTheGraphView)->Unit(benchmark::kMillisecond);
 
+// The same frame with the nodes and connections drawn one call a shape, as
+// the graph view drew them before it gathered them into a batch.
+void BM_FrameOfFiftyModulesInTheGraphViewOneCallAShape(benchmark::State& state) {
+    frameIn(state, 0, ofApp::GraphDrawing::oneByOne);
+}
+BENCHMARK(BM_FrameOfFiftyModulesInTheGraphViewOneCallAShape)->Unit(benchmark::kMillisecond);
+
 // The graph-view frame as it ran before pages knew whether they were shown:
 // every page updated as if on screen, drawing its buffers, then the routing
-// and the graph view as today. The baseline beside the frame above.
+// and the graph view drawn one call a shape. The baseline beside the frame
+// above.
 void BM_FrameOfFiftyModulesInTheGraphViewBefore(benchmark::State& state) {
     static ofApp* app = fullGraphOrNull();
     if (!app || !app->menu) return state.SkipWithError("no display");
     app->viewMode = ViewMode::graph;
+    app->graphDrawing = ofApp::GraphDrawing::oneByOne;
     for (auto _ : state) {
         for (auto& module : app->graph.modules()) {
             module->setOnScreen(true);

@@ -150,6 +150,21 @@ BENCHMARK(BM_FrameOfTheMixedSet)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 
+// The graph view of the mixed set with its nodes and connections drawn one
+// call a shape, as the graph view drew them before it gathered them into a
+// batch: the baseline beside view 0 above.
+void BM_FrameOfTheMixedSetGraphViewOneCallAShape(benchmark::State& state) {
+    ofApp* app = mixedSetOrNull();
+    if (!app) return state.SkipWithError("no display, or the mixed set could not be written");
+    app->graphDrawing = ofApp::GraphDrawing::oneByOne;
+    measureFrames(state, *app, ViewMode::graph, -2);
+    app->graphDrawing = ofApp::GraphDrawing::batched;
+}
+BENCHMARK(BM_FrameOfTheMixedSetGraphViewOneCallAShape)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
 // Six active Trigger modules of 100 zones each, the set replacing the mixed
 // one; every frame moves each map's control (as a controller would) along
 // its own circle.

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+#include <cstddef>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -48,6 +50,42 @@ void main() {
 }
 )";
 
+// The batch program gives each vertex its own colour and its own choice of
+// plain colour or glyph coverage; flat, so that every fragment gets exactly
+// the colour a uniform would give it.
+const char* kBatchVertexSource = R"(#version 150
+in vec4 position;
+in vec4 color;
+in vec2 texcoord;
+in float coverage;
+uniform mat4 modelViewProjectionMatrix;
+flat out vec4 vColor;
+flat out float vCoverage;
+out vec2 vTexCoord;
+void main() {
+    gl_Position = modelViewProjectionMatrix * position;
+    vColor = color;
+    vCoverage = coverage;
+    vTexCoord = texcoord;
+}
+)";
+
+const char* kBatchFragmentSource = R"(#version 150
+uniform sampler2D tex0;
+flat in vec4 vColor;
+flat in float vCoverage;
+in vec2 vTexCoord;
+out vec4 fragColor;
+void main() {
+    if (vCoverage > 0.5)
+        fragColor = vec4(vColor.rgb, vColor.a * texture(tex0, vTexCoord).r);
+    else
+        fragColor = vColor;
+}
+)";
+
+constexpr unsigned kCoverage = 4;  // the batch program's own attribute
+
 unsigned compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -91,6 +129,40 @@ Renderer::Renderer() {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &positionBuffer_);
     glGenBuffers(1, &texCoordBuffer_);
+
+    vs = compile(GL_VERTEX_SHADER, kBatchVertexSource);
+    fs = compile(GL_FRAGMENT_SHADER, kBatchFragmentSource);
+    batchProgram_ = glCreateProgram();
+    glAttachShader(batchProgram_, vs);
+    glAttachShader(batchProgram_, fs);
+    glBindAttribLocation(batchProgram_, Position, "position");
+    glBindAttribLocation(batchProgram_, Color, "color");
+    glBindAttribLocation(batchProgram_, TexCoord, "texcoord");
+    glBindAttribLocation(batchProgram_, kCoverage, "coverage");
+    glBindFragDataLocation(batchProgram_, 0, "fragColor");
+    glLinkProgram(batchProgram_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    batchLocMvp_ = glGetUniformLocation(batchProgram_, "modelViewProjectionMatrix");
+    batchLocTex_ = glGetUniformLocation(batchProgram_, "tex0");
+    glGenVertexArrays(1, &batchVao_);
+    glGenBuffers(1, &batchBuffer_);
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer_);
+    const GLsizei stride = sizeof(BatchVertex);
+    glEnableVertexAttribArray(Position);
+    glVertexAttribPointer(Position, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+    glEnableVertexAttribArray(Color);
+    glVertexAttribPointer(Color, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+    glEnableVertexAttribArray(TexCoord);
+    glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, texCoord)));
+    glEnableVertexAttribArray(kCoverage);
+    glVertexAttribPointer(kCoverage, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, coverage)));
+    glBindVertexArray(0);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -191,6 +263,35 @@ void Renderer::drawTriangles(const std::vector<glm::vec3>& positions, unsigned m
     glBindVertexArray(0);
     if (program != userProgram) glUseProgram(0);
     if (userProgram) glUseProgram(userProgram);
+}
+
+void Renderer::drawBatch(const std::vector<BatchVertex>& vertices, std::size_t first,
+                         std::size_t count, unsigned texture) {
+    if (count == 0 || first + count > vertices.size()) return;
+    glm::mat4 mvp = projection() * modelView;
+    glUseProgram(batchProgram_);
+    glUniformMatrix4fv(batchLocMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniform1i(batchLocTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(BatchVertex)), vertices.data() + first,
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    glBindVertexArray(0);
+    glUseProgram(userProgram);
+}
+
+std::vector<glm::vec2> Renderer::ellipsePoints(float cx, float cy, float rx, float ry) const {
+    constexpr float kTwoPi = 6.28318530717958647692f;
+    int n = std::max(3, style.circleResolution);
+    std::vector<glm::vec2> pts(std::size_t(n), glm::vec2(0));
+    for (int i = 0; i < n; ++i) {
+        float a = kTwoPi * float(i) / float(n);
+        pts[std::size_t(i)] = {cx + rx * std::cos(a), cy + ry * std::sin(a)};
+    }
+    return pts;
 }
 
 void Renderer::appendLine(std::vector<glm::vec3>& out, glm::vec2 a, glm::vec2 b,

@@ -62,6 +62,23 @@ class Renderer {
 
     // Outline geometry: thick lines made of triangles.
     void appendLine(std::vector<glm::vec3>& out, glm::vec2 a, glm::vec2 b, float width) const;
+    // The corners of an ellipse at the current circle resolution, as the
+    // immediate shapes place them.
+    std::vector<glm::vec2> ellipsePoints(float cx, float cy, float rx, float ry) const;
+
+    // One vertex of a batch of coloured triangles, some of them glyphs: a
+    // glyph vertex (coverage 1) takes its alpha from the red channel of the
+    // texture as drawTriangles does under TexMode::Alpha.
+    struct BatchVertex {
+        glm::vec3 position;
+        glm::vec4 color;
+        glm::vec2 texCoord;
+        float coverage;
+    };
+    // Draws the triangles in their order in one call, through a program of
+    // its own (a user shader is not used), under the current matrices.
+    void drawBatch(const std::vector<BatchVertex>& vertices, std::size_t first, std::size_t count,
+                   unsigned texture);
 
     bool depthTest = false;
 
@@ -72,6 +89,8 @@ class Renderer {
     unsigned program_ = 0;
     int locMvp_ = -1, locColor_ = -1, locUseVertexColor_ = -1, locTexMode_ = -1, locTex_ = -1;
     unsigned vao_ = 0, positionBuffer_ = 0, texCoordBuffer_ = 0;
+    unsigned batchProgram_ = 0, batchVao_ = 0, batchBuffer_ = 0;
+    int batchLocMvp_ = -1, batchLocTex_ = -1;
     std::vector<Target> targets_;
     std::vector<glm::mat4> savedModelViews_;
 };

@@ -18,8 +18,6 @@ Renderer& r() {
     return Renderer::get();
 }
 
-constexpr float kTwoPi = 6.28318530717958647692f;
-
 // The outline of a closed polygon, as thick lines.
 void drawOutline(const std::vector<glm::vec2>& corners) {
     std::vector<glm::vec3> tris;
@@ -41,13 +39,7 @@ void drawPolygon(const std::vector<glm::vec2>& corners) {
 }
 
 std::vector<glm::vec2> ellipsePoints(float cx, float cy, float rx, float ry) {
-    int n = std::max(3, r().style.circleResolution);
-    std::vector<glm::vec2> pts(n);
-    for (int i = 0; i < n; ++i) {
-        float a = kTwoPi * float(i) / float(n);
-        pts[i] = {cx + rx * std::cos(a), cy + ry * std::sin(a)};
-    }
-    return pts;
+    return r().ellipsePoints(cx, cy, rx, ry);
 }
 
 ofTrueTypeFont& bitmapFont() {

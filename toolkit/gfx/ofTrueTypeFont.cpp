@@ -263,3 +263,7 @@ void ofTrueTypeFont::drawAppended(const std::vector<glm::vec3>& quads,
     unsigned texture = face_->uploadedTexture();
     ofgl::Renderer::get().drawTriangles(quads, GL_TRIANGLES, &uvs, ofgl::TexMode::Alpha, texture);
 }
+
+unsigned ofTrueTypeFont::atlasTexture() const {
+    return face_ ? face_->uploadedTexture() : 0;
+}

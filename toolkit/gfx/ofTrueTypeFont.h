@@ -46,6 +46,12 @@ class ofTrueTypeFont {
     void drawAppended(const std::vector<glm::vec3>& triangles,
                       const std::vector<glm::vec2>& texCoords) const;
 
+    // True when both draw from one loaded face (and so one glyph atlas).
+    bool sharesFace(const ofTrueTypeFont& other) const { return face_ == other.face_; }
+    // The glyph atlas's texture with every glyph laid out so far uploaded;
+    // 0 for an empty font. For drawing appended glyphs in a batch.
+    unsigned atlasTexture() const;
+
     struct Face;
 
   private:

@@ -1,0 +1,129 @@
+// The graph view drawn as one batch against the same view drawn one call a
+// shape, pixel for pixel, over a scripted run of edits and moves. Its own
+// program: the pixels are read from frame buffers of the first window the
+// process makes.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "AppHarness.h"
+#include "ofFbo.h"
+
+namespace {
+
+ofPixels drawnGraph(AppHarness& h, ofApp::GraphDrawing drawing) {
+    h.app->graphDrawing = drawing;
+    ofFbo fbo;
+    fbo.allocate(900, 600);
+    fbo.begin();
+    h.app->draw();
+    fbo.end();
+    ofPixels pixels;
+    fbo.readToPixels(pixels);
+    return pixels;
+}
+
+int differingPixels(const ofPixels& a, const ofPixels& b) {
+    int n = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 900; ++x)
+            if (a.getColor(x, y) != b.getColor(x, y)) ++n;
+    return n;
+}
+
+int pixelsUnlike(const ofPixels& a, const ofColor& background) {
+    int n = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 900; ++x)
+            if (a.getColor(x, y) != background) ++n;
+    return n;
+}
+
+// One module of every kind, two offline MIDI nodes, connections plain and
+// dump, two modules overlapping, one selected.
+void buildPatch(ofApp& app) {
+    const char* kinds[] = {"interpolate", "concatenate", "trigger", "draw", "gesture", "noise"};
+    for (int i = 0; i < 6; ++i)
+        app.addModule(kinds[i], 0.1f + 0.13f * float(i), 0.2f + 0.1f * float(i % 3));
+    app.addModule("interpolate", 0.12f, 0.215f);  // over the first
+    app.addMidiIn("no such device in", 0.02f, 0.7f);
+    app.addMidiOut("no such device out", 0.6f, 0.8f);
+    const auto& m = app.graph.modules();
+    auto connect = [&](const std::string& from, const std::string& to, bool toOutput, bool dump,
+                       bool fromInput) {
+        Connection c;
+        c.fromId = from;
+        c.toId = to;
+        c.toOutputNode = toOutput;
+        c.isDump = dump;
+        c.fromInputNode = fromInput;
+        app.graph.connect(c);
+    };
+    for (std::size_t i = 0; i + 1 < 6; ++i)
+        connect(m[i]->node().getName(), m[i + 1]->node().getName(), false, false, false);
+    connect(app.graph.inputNodes().front().getName(), m[2]->node().getName(), false, false, true);
+    connect(m[4]->node().getName(), app.graph.outputNodes().front().getName(), true, true, false);
+    m[3]->setSelected(true);
+}
+
+}  // namespace
+
+TEST(GraphDrawing, TheBatchedGraphViewShowsTheSamePixelsAsOneCallAShape) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    buildPatch(*h.app);
+    ASSERT_TRUE(h.app->graph.inputNodes().front().isOffline()) << "drawn grey";
+    ASSERT_TRUE(h.app->graph.outputNodes().front().isOffline());
+    h.frame(2);
+
+    auto port = [&](int module) {
+        ofRectangle r = h.app->graph.modules().at(std::size_t(module))->node().getOutputRect(0);
+        return glm::ivec2(int(r.x + r.width / 2), int(r.y + r.height / 2));
+    };
+    auto moveNode = [&](int module, float x, float y) {
+        return [&h, module, x, y] {
+            h.app->graph.modules().at(std::size_t(module))->node().setPosition(x, y);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps = {
+        {"as built", [] {}},
+        {"a port hovered", [&] { h.loop().notifyMouseMoved(port(1).x, port(1).y); }},
+        {"a node moved, its lines still at its old ports", moveNode(2, 0.45f, 0.55f)},
+        {"a connection being made",
+         [&] {
+             h.press(port(0).x, port(0).y);
+             h.loop().notifyMouseMoved(700, 500);
+         }},
+        {"a node moved onto another", moveNode(5, 0.14f, 0.22f)},
+        {"the pointer off every port", [&] { h.loop().notifyMouseMoved(5, 5); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Both drawings start from the ports the previous frame placed: the
+        // connection lines are drawn to those before the nodes place them.
+        std::vector<glm::vec2> before;
+        for (auto& module : h.app->graph.modules())
+            before.push_back(module->node().getPosition());
+        step.edit();
+        std::vector<glm::vec2> after;
+        for (auto& module : h.app->graph.modules())
+            after.push_back(module->node().getPosition());
+        auto place = [&](const std::vector<glm::vec2>& at) {
+            for (std::size_t i = 0; i < at.size(); ++i)
+                h.app->graph.modules()[i]->node().setPosition(at[i].x, at[i].y);
+        };
+        const ofPixels reference = drawnGraph(h, ofApp::GraphDrawing::oneByOne);
+        place(before);
+        drawnGraph(h, ofApp::GraphDrawing::oneByOne);
+        place(after);
+        const ofPixels batched = drawnGraph(h, ofApp::GraphDrawing::batched);
+        EXPECT_GT(pixelsUnlike(batched, ofColor(255)), 5000) << "nodes, labels and lines drawn";
+        EXPECT_EQ(differingPixels(reference, batched), 0);
+        h.frame();
+    }
+}
