@@ -237,61 +237,13 @@ TEST(MidiPortNames, EndpointsPortsAreTheProgramsAndNameTheirDevice) {
     EXPECT_TRUE(ours(ofxMidiIn::getInPortList(), "out-" + peer.target));
 }
 
-namespace {
-
-// A device the test plugs in and out: a source and a destination port of
-// clients of fixed names, so that it comes back under the same port names.
-struct Device {
-    std::string source = miditest::uniqueName("hot src");
-    std::string target = miditest::uniqueName("hot dst");
-    // As the MIDI system lists them, which is how the application names them.
-    std::string in = "orvanehotkeys:" + source;
-    std::string out = "orvanehotsynth:" + target;
-    std::unique_ptr<ofxMidiOut> keys;
-    std::unique_ptr<ofxMidiIn> synth;
-    miditest::Recorder recorder;
-
-    bool plugIn() {
-        keys = std::make_unique<ofxMidiOut>("orvanehotkeys");
-        synth = std::make_unique<ofxMidiIn>("orvanehotsynth");
-        synth->addListener(&recorder);
-        return keys->openVirtualPort(source) && synth->openVirtualPort(target) &&
-               miditest::findListed(ofxMidiIn::getInPortList(), source) == in &&
-               miditest::findListed(ofxMidiOut::getOutPortList(), target) == out;
-    }
-    // Waits until the ports are no longer listed, so that their clients'
-    // names are free again.
-    bool unplug() {
-        if (synth) synth->removeListener(&recorder);
-        keys.reset();
-        synth.reset();
-        for (int i = 0; i < 100; ++i) {
-            if (miditest::findListed(ofxMidiIn::getInPortList(), source).empty() &&
-                miditest::findListed(ofxMidiOut::getOutPortList(), target).empty())
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    ~Device() { unplug(); }
-    bool received(const std::array<int, 3>& cc) const {
-        for (const auto& m : recorder.messages())
-            if (m.status == MIDI_CONTROL_CHANGE &&
-                std::array<int, 3>{m.channel, m.control, m.value} == cc)
-                return true;
-        return false;
-    }
-};
-
-}  // namespace
-
 TEST(MidiHotplug, ASetsAbsentDeviceKeepsItsNodesAndConnectionAndWorksWhenItComesAndComesBack) {
     Peer probe;  // whether there are real ports at all
     REQUIRE_PORTS(probe);
     AppHarness h;
     REQUIRE_APP(h);
     TempFolder dir;
-    Device device;
+    miditest::Device device("orvanehotkeys", "orvanehotsynth");
     const std::string in = "in:" + device.in, out = "out:" + device.out;
     const std::string text = setText({endpoint(in, 0.1f, 0.5f)}, {endpoint(out, 0.8f, 0.5f)},
                                      {edge(in, out, true, true)});
@@ -346,7 +298,7 @@ TEST(MidiHotplug, ADevicePluggedInWhileRunningGetsAToggle) {
     AppHarness h;
     REQUIRE_APP(h);
     openFolder(h, "Midi In");
-    Device device;
+    miditest::Device device("orvanehotkeys", "orvanehotsynth");
     EXPECT_EQ(h.app->menu->getFolder("Midi In")->getToggle(device.in), nullptr);
     ASSERT_TRUE(device.plugIn());
     EXPECT_TRUE(framesUntil(

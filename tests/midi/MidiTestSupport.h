@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ofxMidi.h"
@@ -82,6 +85,57 @@ inline std::string findListed(const std::vector<std::string>& ports, const std::
         if (p.find(part) != std::string::npos) return p;
     return "";
 }
+
+// A device a test plugs in and out: a source and a destination port of
+// clients of fixed names, so that it comes back under the same port names.
+// Tests that may run at the same time give their devices clients of
+// different names.
+struct Device {
+    std::string keysClient, synthClient;
+    std::string source = uniqueName("hot src");
+    std::string target = uniqueName("hot dst");
+    // As the MIDI system lists them, which is how programs name them.
+    std::string in = keysClient + ":" + source;
+    std::string out = synthClient + ":" + target;
+    std::unique_ptr<ofxMidiOut> keys;
+    std::unique_ptr<ofxMidiIn> synth;
+    Recorder recorder;
+
+    Device(std::string keysClientName, std::string synthClientName)
+        : keysClient(std::move(keysClientName)), synthClient(std::move(synthClientName)) {}
+    bool plugIn() {
+        keys = std::make_unique<ofxMidiOut>(keysClient);
+        synth = std::make_unique<ofxMidiIn>(synthClient);
+        synth->addListener(&recorder);
+        return keys->openVirtualPort(source) && synth->openVirtualPort(target) &&
+               findListed(ofxMidiIn::getInPortList(), source) == in &&
+               findListed(ofxMidiOut::getOutPortList(), target) == out;
+    }
+    // Waits until the ports are no longer listed, so that their clients'
+    // names are free again.
+    bool unplug() {
+        if (synth) synth->removeListener(&recorder);
+        keys.reset();
+        synth.reset();
+        for (int i = 0; i < 100; ++i) {
+            if (findListed(ofxMidiIn::getInPortList(), source).empty() &&
+                findListed(ofxMidiOut::getOutPortList(), target).empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    ~Device() { unplug(); }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    bool received(const std::array<int, 3>& cc) const {
+        for (const auto& m : recorder.messages())
+            if (m.status == MIDI_CONTROL_CHANGE &&
+                std::array<int, 3>{m.channel, m.control, m.value} == cc)
+                return true;
+        return false;
+    }
+};
 
 // A connection made by opening a port takes effect within a period or two of
 // the MIDI system: what is sent before that is lost. Sends pings until one
