@@ -150,7 +150,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void removeMidiOut(const std::string& device);
     void removeOscIn(const std::string& port);
     void removeOscOut(const std::string& host, const std::string& port);
+    // Empties the graph, the endpoints and the title; the allocator gives
+    // its free memory back to the system when clearing freed kTrimFreeBytes
+    // or more, or it holds that much free.
     void clearSet();
+    static constexpr std::size_t kTrimFreeBytes = std::size_t(64) << 20;
 
     // Set files, through the file dialogs.
     void loadSet();

@@ -171,6 +171,11 @@ void ofApp::closeMidiPorts() {
 }
 
 void ofApp::clearSet() {
+    auto used = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::size_t usedBefore = used();
     graph.clear();
     moduleIdCounters.clear();
     closeMidiPorts();
@@ -182,6 +187,11 @@ void ofApp::clearSet() {
     router.reset();
     // The memory of the pages and images just freed goes back to the system;
     // the allocator would otherwise keep it for the next set, sized as the
-    // largest set loaded so far.
-    malloc_trim(0);
+    // largest set loaded so far. Only when much was freed or is held free: a
+    // trim hands back every free page of the heap, each time, and taking a
+    // page back faults it in again, which made a trim several times the cost
+    // of loading a set of a few megabytes.
+    const std::size_t usedAfter = used();
+    const std::size_t freed = usedBefore > usedAfter ? usedBefore - usedAfter : 0;
+    if (freed >= kTrimFreeBytes || mallinfo2().fordblks >= kTrimFreeBytes) malloc_trim(0);
 }

@@ -240,6 +240,9 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
         std::unique_ptr<ModuleInterface> module = makeStoredModule(type, x, y, id, set.idCounters);
         if (!module) continue;
         module->node().setPosition(x, y);
+        // Shown first in the graph view, where no page is: a page draws what
+        // it loaded when it is first on screen, not while the set is read.
+        module->setOnScreen(false);
         require(module->loadJson(setfile::member(*e, "data")),
                 where + " (" + module->node().getName() + ") has page data that does not read");
         module->node().draw();

@@ -159,6 +159,8 @@ bool CBCSPage::loadJson(const ofJson& json) {
     if (json.is_object() && json.contains("error")) return true;
     CbcsPageData data;
     if (!readCbcsPageData(json, CbcsDataKind::PageData, data)) return false;
+    // Off screen the units layer is drawn when the page or its tile is next shown.
+    map.drawing = isOnScreen();
     takeUnits(map, data);
     rebuildSortPanel();
     loadMidi(json);

@@ -1107,3 +1107,36 @@ TEST(CBCSPage, TheBoxedViewShowsWhatAWholeRedrawShowsThroughUnitChangesMovesAndR
         shownBefore = viewPixels(*boxed);
     }
 }
+
+// Page data taken while nobody sees the page (as a set is read, before its
+// graph view) leaves the units layer undrawn; the first frame on screen draws
+// it, and shows what a page drawing everything at once shows.
+TEST(CBCSPage, PageDataLoadedOffScreenIsDrawnAtTheFirstFrameShown) {
+    ofJson data = {
+        {"active", true}, {"radius", 0.2}, {"selected", {"", ""}}, {"points", ofJson::array()}};
+    for (int i = 0; i < 40; ++i)
+        data["points"].push_back(
+            unitObject("u" + std::to_string(i), 0.02 + 0.024 * i, 0.3 + 0.01 * i, i, 1000 + i));
+    auto offScreen = makePage();
+    auto whole = makePage();
+    whole->map.fullRedraw = true;
+    ofPixels blank;
+    offScreen->getMap().getUnitsLayer().readToPixels(blank);
+    offScreen->setOnScreen(false);
+    ASSERT_TRUE(offScreen->loadJson(data));
+    ASSERT_TRUE(whole->loadJson(data));
+    ofPixels layer;
+    offScreen->getMap().getUnitsLayer().readToPixels(layer);
+    EXPECT_EQ(firstDifference(layer, blank), "") << "the layer was drawn while off screen";
+
+    for (TestCBCSPage* page : {offScreen.get(), whole.get()}) {
+        page->controlInput("control/x", 0.4f);
+        page->controlInput("control/y", 0.45f);
+        page->setSelected(true);
+        page->setOnScreen(true);
+        page->update();
+    }
+    EXPECT_EQ(firstDifference(viewPixels(*offScreen), viewPixels(*whole)), "");
+    auto show = [](TestCBCSPage& p) { return renderToPixels(320, 240, [&] { p.draw(); }); };
+    EXPECT_EQ(firstDifference(show(*offScreen), show(*whole)), "");
+}
