@@ -102,10 +102,10 @@ class Page {
     // The queues as they stand; reading never empties them (clearQueues
     // does, after each routing pass), and what is read stays valid until the
     // page next changes a queue.
-    const std::vector<ValueMessage>& takeMultiValueQueue() const { return multiValueQueue; }
-    const std::vector<ValueMessage>& takeValueQueue() const { return valueQueue; }
-    const std::vector<ValueMessage>& takeEditQueue() const { return editQueue; }
-    const std::vector<std::string>& takeStringOutputs() const { return stringOutputs; }
+    const std::vector<ValueMessage>& multiValueQueueView() const { return multiValueQueue; }
+    const std::vector<ValueMessage>& valueQueueView() const { return valueQueue; }
+    const std::vector<ValueMessage>& editQueueView() const { return editQueue; }
+    const std::vector<std::string>& stringOutputsView() const { return stringOutputs; }
     void setStringOutputs(std::vector<std::string> outputs) { stringOutputs = std::move(outputs); }
     const std::string& getAddress() const { return address; }
     void setAddress(const std::string& a) { address = a; }
