@@ -51,13 +51,13 @@ class ModuleNode : public ModuleInterface, public VRKNode {
         page->controlInput(address, value);
     }
     const std::vector<ValueMessage>& getMultiValueQueue() override {
-        return page->takeMultiValueQueue();
+        return page->multiValueQueueView();
     }
-    const std::vector<ValueMessage>& getValueQueue() override { return page->takeValueQueue(); }
-    const std::vector<ValueMessage>& getEditQueue() override { return page->takeEditQueue(); }
+    const std::vector<ValueMessage>& getValueQueue() override { return page->valueQueueView(); }
+    const std::vector<ValueMessage>& getEditQueue() override { return page->editQueueView(); }
     std::string getAddress() const override { return page->getAddress(); }
     const std::vector<std::string>& getStringOutputs() override {
-        return page->takeStringOutputs();
+        return page->stringOutputsView();
     }
     void clearQueues() override { page->clearQueues(); }
     void setSelected(bool value) override { selected = value; }

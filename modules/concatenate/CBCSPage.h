@@ -93,7 +93,7 @@ class CBCSPage : public MapPage<CBCS> {
     void onDropdownEvent(ofxDatGuiDropdownEvent e);
     void onTextInputEvent(ofxDatGuiTextInputEvent e);
 
-    PythonML analysis;
+    // The corpus analysis is the map page's analysis; the export runs apart.
     PythonML exporter;
     float radius = 0.1f;
     std::string exportFolder;  // chosen on the page; "" until then

@@ -10,13 +10,9 @@
 #include "PageDataRead.h"
 #include "ofLog.h"
 
-namespace {
+using namespace pagedata;
 
-using pagedata::member;
-using pagedata::readAxes;
-using pagedata::readFloat;
-using pagedata::readOptionalBool;
-using pagedata::readStrings;
+namespace {
 
 bool readUnit(const ofJson& element, const std::vector<std::string>& features, Point& unit,
               bool& placed) {

@@ -8,19 +8,14 @@
 #include <set>
 
 #include "PageDataRead.h"
-#include "ToolSetup.h"
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofSystemUtils.h"
 #include "ofTime.h"
 
-namespace {
+using namespace pagedata;
 
-using pagedata::member;
-using pagedata::readAxes;
-using pagedata::readFloat;
-using pagedata::readOptionalBool;
-using pagedata::readStrings;
+namespace {
 
 // A whole number of pixels from 0 up to the largest side an image may have.
 bool readSize(const ofJson* value, int& out) {
@@ -167,18 +162,13 @@ void RGBPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
     map.setRadius(0.01f);
     map.setControls({{0, 0}});
     setupMapPage(name, width, std::move(pageFont), bound);
-    setupAnalysis();
+    setupMapAnalysis("rgb");
     setupModuleGui();
-}
-
-void RGBPage::setupAnalysis() {
-    configure(analysis, mapAnalysisSetup("rgb"));
 }
 
 void RGBPage::setupModuleGui() {
     controlFolder->addSlider("Radius", 0, 1, radius);
-    ofxDatGuiLabel* label = panel->addLabel("Parameters");
-    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    ofxDatGuiLabel* label = addParametersLabel(*panel);
     settingsFolder = panel->addFolder("settings", ofColor(255));
     settingsFolder->addToggle("Trigger", false);
     settingsFolder->addSlider("x", 0, 1, 0.5)->setName("posX");
@@ -191,7 +181,7 @@ void RGBPage::setupModuleGui() {
 }
 
 void RGBPage::update() {
-    if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+    loadFinishedAnalysis();
     // The map's buffers are drawn only for a frame that shows them.
     map.drawing = isOnScreen();
     MapPage<RGBMap>::update();

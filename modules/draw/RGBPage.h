@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "MapPage.h"
-#include "PythonML.h"
 #include "RGBMap.h"
 
 // One image of page data, read and checked.
@@ -100,7 +99,6 @@ class RGBPage : public MapPage<RGBMap> {
     float getRadius() const { return radius; }
 
   protected:
-    void setupAnalysis();
     void setupModuleGui();
 
     // Runs the analysis unless it runs already.
@@ -148,5 +146,4 @@ class RGBPage : public MapPage<RGBMap> {
     // "radius" as the loaded data held it: written back as it was while the
     // radius is still that number's float (not a number: none loaded).
     double radiusAsRead = std::numeric_limits<double>::quiet_NaN();
-    PythonML analysis;
 };

@@ -55,6 +55,12 @@ MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRec
     return built;
 }
 
+ofxDatGuiLabel* addParametersLabel(PagePanel& panel) {
+    ofxDatGuiLabel* label = panel.addLabel("Parameters");
+    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    return label;
+}
+
 void addParameterSlider(PagePanel& panel, const std::string& key, const std::string& label,
                         float value, const std::shared_ptr<const PageTheme>& theme, int width) {
     ofxDatGuiSlider* slider = panel.addSlider(label, 0, 1, value);

@@ -34,6 +34,8 @@
 #include "ControlAddress.h"
 #include "Page.h"
 #include "PageTheme.h"
+#include "PythonML.h"
+#include "ToolSetup.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -62,6 +64,10 @@ struct MapPanels {
 };
 MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRectangle& square,
                          const std::shared_ptr<const PageTheme>& theme);
+
+// The centred label "Parameters" at the end of the main panel, above the
+// parameter sliders.
+ofxDatGuiLabel* addParametersLabel(PagePanel& panel);
 
 // A parameter's slider at the end of the main panel: range 0 to 1, named
 // with the source key, its bounds cached, in the page theme, the panel
@@ -386,15 +392,30 @@ class MapPage : public Page {
         map.setAxes(map.xFeature, map.yFeature);
     }
 
+    // Whether the map makes points of its own (generate(n)); such a page
+    // offers addGenerateItems.
+    static constexpr bool generatesPoints = requires(T & m) { m.generate(1); };
+
+    // The "Arrange" folder's items of a map that makes points of its own:
+    // the toggle "randomize" (the points drift while it is ticked) and the
+    // button "generate" (one point more), taken by the common handlers.
+    void addGenerateItems() requires generatesPoints {
+        arrangeFolder->addToggle("randomize", false);
+        arrangeFolder->addButton("generate");
+    }
+
     // The main panel's common buttons: "analyze" starts the page's analysis
     // (startAnalysis), "clearMIDI" forgets every mapping, "closeSortGui"
     // hides the sort panel and unticks "Select features", "randomParameters"
     // gives the parameters of the point picked with the mouse new values
-    // (randomizeParameterSliders). False for any other button.
+    // (randomizeParameterSliders), and on a map that makes points "generate"
+    // makes one. False for any other button.
     bool takeCommonButton(const ofxDatGuiButtonEvent& e) {
         const std::string& name = e.target->getName();
         if (name == "analyze") {
             startAnalysis();
+        } else if (generatesPoints && name == "generate") {
+            if constexpr (generatesPoints) map.generate(1);
         } else if (name == "clearMIDI") {
             clearMidiMappings();
         } else if (name == "closeSortGui") {
@@ -410,13 +431,16 @@ class MapPage : public Page {
     }
 
     // The main panel's common toggles: the learn toggles and "active"
-    // (takeLearnToggle), "Mouse Control" and "Select features". False for
-    // any other toggle.
+    // (takeLearnToggle), "Mouse Control", "Select features", and on a map
+    // that makes points "randomize" (drift at speed 1 or 0). False for any
+    // other toggle.
     bool takeCommonToggle(const ofxDatGuiToggleEvent& e) {
         if (takeLearnToggle(e)) return true;
         const std::string& name = e.target->getName();
         if (name == "Mouse Control") {
             mouseControl = e.checked;
+        } else if (generatesPoints && name == "randomize") {
+            map.driftSpeed = e.checked ? 1.0f : 0.0f;
         } else if (name == "showSortGui") {
             showSortGui = e.checked;
         } else {
@@ -427,6 +451,17 @@ class MapPage : public Page {
 
     // What "Analyze" does on this page.
     virtual void startAnalysis() {}
+
+    // The layout analysis under the runner's name ("nni", "rgb", "trg"),
+    // for setup.
+    void setupMapAnalysis(const std::string& runnerName) {
+        configure(analysis, mapAnalysisSetup(runnerName));
+    }
+    // A finished layout analysis, loaded as page data; for update, before
+    // the template's.
+    void loadFinishedAnalysis() {
+        if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+    }
 
     // Takes every axis dropdown ("sort-x", "sort-y") and close button out of
     // the sort panel, freed at its next update: a page loaded again and again
@@ -616,6 +651,8 @@ class MapPage : public Page {
     std::string selectCcOption = "select cc";
     // One page theme for both panels and every slider the page adds.
     std::shared_ptr<const PageTheme> theme;
+    // The analysis program "Analyze" runs; the page configures it in setup.
+    PythonML analysis;
 
   private:
     // Where the mouse moves the map's control: its cursor, or its first

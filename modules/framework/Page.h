@@ -27,7 +27,9 @@ class Page {
     // the page class, so a kind declares its own): 50 for the map pages.
     static constexpr int kindQueueBound = 50;
 
-    // The sixteen operations every page kind supplies.
+    // The sixteen operations of a page. Every page kind supplies the
+    // others; the mouse and parameter learning do nothing on a page that
+    // leaves them as they are here.
     virtual void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                        ofTrueTypeFont font, int queueBound) = 0;
     virtual void setupGui(const std::string& name) = 0;
@@ -35,16 +37,17 @@ class Page {
     virtual void draw() = 0;
     virtual void drawThumbnail(int x, int y, int w, int h, int margin) = 0;
     virtual void setPalette(std::vector<ofColor> palette) = 0;
-    virtual void mouseMoved(int x, int y) = 0;
-    virtual void mouseDragged(int x, int y, int button) = 0;
-    virtual void mousePressed(int x, int y, int button, bool doubleClick) = 0;
-    virtual void mouseReleased(int x, int y, int button) = 0;
-    virtual void mouseScrolled(int dy) = 0;
+    virtual void mouseMoved(int /*x*/, int /*y*/) {}
+    virtual void mouseDragged(int /*x*/, int /*y*/, int /*button*/) {}
+    virtual void mousePressed(int /*x*/, int /*y*/, int /*button*/, bool /*doubleClick*/) {}
+    virtual void mouseReleased(int /*x*/, int /*y*/, int /*button*/) {}
+    virtual void mouseScrolled(int /*dy*/) {}
     // True when the page took the data (or ignored it whole, as data holding
     // "error"); false when the data was refused as malformed.
     virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
-    virtual void learnParameter(const std::string& port, int channel, int control, float value) = 0;
+    virtual void learnParameter(const std::string& /*port*/, int /*channel*/, int /*control*/,
+                                float /*value*/) {}
     virtual void applyMidiMapping(const std::string& port, int channel, int control,
                                   float value) = 0;
     virtual void setControl(const std::string& address, float value) = 0;
@@ -99,10 +102,10 @@ class Page {
     // The queues as they stand; reading never empties them (clearQueues
     // does, after each routing pass), and what is read stays valid until the
     // page next changes a queue.
-    const std::vector<ValueMessage>& takeMultiValueQueue() const { return multiValueQueue; }
-    const std::vector<ValueMessage>& takeValueQueue() const { return valueQueue; }
-    const std::vector<ValueMessage>& takeEditQueue() const { return editQueue; }
-    const std::vector<std::string>& takeStringOutputs() const { return stringOutputs; }
+    const std::vector<ValueMessage>& multiValueQueueView() const { return multiValueQueue; }
+    const std::vector<ValueMessage>& valueQueueView() const { return valueQueue; }
+    const std::vector<ValueMessage>& editQueueView() const { return editQueue; }
+    const std::vector<std::string>& stringOutputsView() const { return stringOutputs; }
     void setStringOutputs(std::vector<std::string> outputs) { stringOutputs = std::move(outputs); }
     const std::string& getAddress() const { return address; }
     void setAddress(const std::string& a) { address = a; }

@@ -49,4 +49,14 @@ bool readAxes(const ofJson& value, std::string& xFeature, std::string& yFeature)
     return true;
 }
 
+bool readFeaturesWithAxes(const ofJson& object, bool& present, std::vector<std::string>& features,
+                          std::string& xFeature, std::string& yFeature) {
+    const ofJson* list = member(object, "features");
+    if (!list) return true;
+    if (!readStrings(*list, features)) return false;
+    present = true;
+    const ofJson* selected = member(object, "selected");
+    return selected && readAxes(*selected, xFeature, yFeature);
+}
+
 }  // namespace pagedata

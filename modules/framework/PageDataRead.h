@@ -33,4 +33,11 @@ bool readOptionalBool(const ofJson& object, const char* key, bool& present, bool
 // "selected": exactly two strings.
 bool readAxes(const ofJson& value, std::string& xFeature, std::string& yFeature);
 
+// The feature names a page's data may list under "features", which bring
+// the axes under "selected" with them: absent, every output stays as it
+// was; present, "features" must be an array of strings and "selected" as
+// readAxes takes it, and `present` becomes true.
+bool readFeaturesWithAxes(const ofJson& object, bool& present, std::vector<std::string>& features,
+                          std::string& xFeature, std::string& yFeature);
+
 }  // namespace pagedata

@@ -86,17 +86,13 @@ class GesturePage : public Page {
     void draw() override;
     void drawThumbnail(int x, int y, int w, int h, int margin) override;
     void setPalette(std::vector<ofColor> colors) override { palette = std::move(colors); }
-    void mouseMoved(int, int) override {}
     void mouseDragged(int x, int y, int button) override;
-    void mousePressed(int, int, int, bool) override {}
     void mouseReleased(int x, int y, int button) override;
-    void mouseScrolled(int) override {}
     // Adds the data's gestures (replacing those of the same name) and takes
     // its MIDI mappings in place of the page's. Malformed data is refused
     // whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
     ofJson saveJson() override;
-    void learnParameter(const std::string&, int, int, float) override {}
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     void setControl(const std::string& address, float value) override;
 

@@ -4,19 +4,10 @@
 #include <cmath>
 
 #include "PageDataRead.h"
-#include "ToolSetup.h"
 #include "ofMath.h"
 #include "ofTime.h"
 
-namespace {
-
-using pagedata::member;
-using pagedata::readAxes;
-using pagedata::readFloat;
-using pagedata::readOptionalBool;
-using pagedata::readStrings;
-
-}  // namespace
+using namespace pagedata;
 
 bool readNniPageData(const ofJson& json, NniPageData& out) {
     if (!json.is_object()) return false;
@@ -31,12 +22,8 @@ bool readNniPageData(const ofJson& json, NniPageData& out) {
                 data.parameters.end())
                 data.parameters.push_back(name);
     }
-    if (const ofJson* features = member(json, "features")) {
-        if (!readStrings(*features, data.features)) return false;
-        data.hasFeatures = true;
-        const ofJson* selected = member(json, "selected");
-        if (!selected || !readAxes(*selected, data.xFeature, data.yFeature)) return false;
-    }
+    if (!readFeaturesWithAxes(json, data.hasFeatures, data.features, data.xFeature, data.yFeature))
+        return false;
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
         for (const ofJson& element : *points) {
@@ -63,24 +50,18 @@ void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
     map.setShowCursorCell(true);
     setupMapPage(name, width, std::move(pageFont), bound);
     map.setCursor(controlSliders());
-    setupAnalysis();
+    setupMapAnalysis("nni");
     addGui();
 }
 
-void NNIPage::setupAnalysis() {
-    configure(analysis, mapAnalysisSetup("nni"));
-}
-
 void NNIPage::addGui() {
-    arrangeFolder->addToggle("randomize", false);
-    arrangeFolder->addButton("generate");
-    ofxDatGuiLabel* label = panel->addLabel("Parameters");
-    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    addGenerateItems();
+    ofxDatGuiLabel* label = addParametersLabel(*panel);
     finishParameterPanel({label}, "Learn Parameters");
 }
 
 void NNIPage::update() {
-    if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+    loadFinishedAnalysis();
     MapPage<NNI>::update();
 }
 
@@ -126,16 +107,6 @@ void NNIPage::startAnalysis() {
     // needs; generate makes at least one whenever it can.
     if (perplexity + 3 >= count) map.generate(std::max(0, int(perplexity - count + 3)));
     if (!analysis.isRunning()) analysis.run(saveJson());
-}
-
-void NNIPage::onButtonEvent(ofxDatGuiButtonEvent e) {
-    if (takeCommonButton(e)) return;
-    if (e.target->getName() == "generate") map.generate(1);
-}
-
-void NNIPage::onToggleEvent(ofxDatGuiToggleEvent e) {
-    if (takeCommonToggle(e)) return;
-    if (e.target->getName() == "randomize") map.driftSpeed = e.checked ? 1.0f : 0.0f;
 }
 
 void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {

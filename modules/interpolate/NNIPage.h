@@ -22,7 +22,6 @@
 
 #include "MapPage.h"
 #include "NNI.h"
-#include "PythonML.h"
 
 // Page data read and checked, before any of it reaches the page.
 struct NniPageData {
@@ -68,7 +67,6 @@ class NNIPage : public MapPage<NNI> {
     const NNI& getMap() const { return map; }
 
   protected:
-    void setupAnalysis();
     void addGui();
 
     // Tops the points up to what the layout needs, then runs the analysis.
@@ -79,13 +77,9 @@ class NNIPage : public MapPage<NNI> {
     // every point, and only the map's parameters arrange an axis.
     void forgetParameter(const std::string& name) override;
     bool arrangesBy(const std::string& name) const override;
-    void onButtonEvent(ofxDatGuiButtonEvent e) override;
-    void onToggleEvent(ofxDatGuiToggleEvent e) override;
     void onSliderEvent(ofxDatGuiSliderEvent e) override;
 
     void addLoadedParameterSlider(const std::string& name);
     // After points went: an index that names none becomes -1.
     void dropStaleSelection();
-
-    PythonML analysis;
 };

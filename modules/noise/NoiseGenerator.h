@@ -85,17 +85,11 @@ class NoiseGenerator : public Page {
     void drawThumbnail(int x, int y, int w, int h, int margin) override;
     // The page draws in fixed colours.
     void setPalette(std::vector<ofColor>) override {}
-    void mouseMoved(int, int) override {}
-    void mouseDragged(int, int, int) override {}
-    void mousePressed(int, int, int, bool) override {}
-    void mouseReleased(int, int, int) override {}
-    void mouseScrolled(int) override {}
     // Malformed data is refused whole (false) and the page stays as it was.
     // Taken data replaces the mappings, the fields and the "active" tick; the
     // sliders show the values rounded and clamped, the fields keep them.
     bool loadJson(const ofJson& json) override;
     ofJson saveJson() override;
-    void learnParameter(const std::string&, int, int, float) override {}
     // Sets the controls mapped to the source key: "toggle/active" ticks at
     // 0.75 and above (no event) and switches the generator; a slider takes
     // 1 - v for "center y", v x 10 for the speeds and v for the radii and

@@ -4,18 +4,13 @@
 #include <cmath>
 
 #include "PageDataRead.h"
-#include "ToolSetup.h"
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofTime.h"
 
-namespace {
+using namespace pagedata;
 
-using pagedata::member;
-using pagedata::readAxes;
-using pagedata::readFloat;
-using pagedata::readOptionalBool;
-using pagedata::readStrings;
+namespace {
 
 bool readTrigger(const ofJson& element, const TriggerPageData& data, Trigger& trigger) {
     if (!element.is_object()) return false;
@@ -71,12 +66,8 @@ bool readTriggerPageData(const ofJson& input, TriggerPageData& out) {
     if (!json.is_object()) return false;
     TriggerPageData data;
     if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
-    if (const ofJson* features = member(json, "features")) {
-        if (!readStrings(*features, data.features)) return false;
-        data.hasFeatures = true;
-        const ofJson* selected = member(json, "selected");
-        if (!selected || !readAxes(*selected, data.xFeature, data.yFeature)) return false;
-    }
+    if (!readFeaturesWithAxes(json, data.hasFeatures, data.features, data.xFeature, data.yFeature))
+        return false;
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
         if (points->size() > std::size_t(TriggerMap::maxTriggers)) {
@@ -136,19 +127,13 @@ void TriggerPage::setup(const std::string& name, int mapWidth, int mapHeight, in
     setupMap(mapWidth, mapHeight);
     map.setControls({{0, 0}});
     setupMapPage(name, width, std::move(pageFont), bound);
-    setupAnalysis();
+    setupMapAnalysis("trg");
     setupModuleGui();
 }
 
-void TriggerPage::setupAnalysis() {
-    configure(analysis, mapAnalysisSetup("trg"));
-}
-
 void TriggerPage::setupModuleGui() {
-    arrangeFolder->addToggle("randomize", false);
-    arrangeFolder->addButton("generate");
-    ofxDatGuiLabel* label = panel->addLabel("Parameters");
-    label->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+    addGenerateItems();
+    ofxDatGuiLabel* label = addParametersLabel(*panel);
     settingsFolder = panel->addFolder("settings", ofColor(255));
     settingsFolder->addToggle("Switch", false);
     settingsFolder->addSlider("Radius", 0, 1, radius);
@@ -158,7 +143,7 @@ void TriggerPage::setupModuleGui() {
 }
 
 void TriggerPage::update() {
-    if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+    loadFinishedAnalysis();
     // The map's buffers are drawn only for a frame that shows them.
     map.drawing = isOnScreen();
     MapPage<TriggerMap>::update();
@@ -198,20 +183,10 @@ void TriggerPage::startAnalysis() {
     if (!analysis.isRunning()) analysis.run(saveJson());
 }
 
-void TriggerPage::onButtonEvent(ofxDatGuiButtonEvent e) {
-    if (takeCommonButton(e)) return;
-    if (e.target->getName() == "generate") map.generate(1);
-}
-
 void TriggerPage::onToggleEvent(ofxDatGuiToggleEvent e) {
     if (takeCommonToggle(e)) return;
-    const std::string& name = e.target->getName();
-    const bool v = e.checked;
-    if (name == "randomize") {
-        map.driftSpeed = v ? 1.0f : 0.0f;
-    } else if (name == "Switch") {
-        if (selectedTrigger()) map.setSwitch(map.selected, v);
-    }
+    if (e.target->getName() == "Switch" && selectedTrigger())
+        map.setSwitch(map.selected, e.checked);
 }
 
 void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {

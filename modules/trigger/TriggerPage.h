@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "MapPage.h"
-#include "PythonML.h"
 #include "TriggerMap.h"
 
 // Page data read and checked, before any of it reaches the page.
@@ -85,7 +84,6 @@ class TriggerPage : public MapPage<TriggerMap> {
     const TriggerMap& getMap() const { return map; }
 
   protected:
-    void setupAnalysis();
     void setupModuleGui();
 
     // Tops the triggers up to what the layout needs, then runs the analysis.
@@ -93,7 +91,6 @@ class TriggerPage : public MapPage<TriggerMap> {
     // A double click makes a trigger of the page's radius and threshold.
     void addAt(glm::vec2 p) override;
     void showPicked(int index) override;
-    void onButtonEvent(ofxDatGuiButtonEvent e) override;
     void onToggleEvent(ofxDatGuiToggleEvent e) override;
     void onSliderEvent(ofxDatGuiSliderEvent e) override;
 
@@ -103,5 +100,4 @@ class TriggerPage : public MapPage<TriggerMap> {
 
     float radius = 0.05f;
     float threshold = 0.75f;
-    PythonML analysis;
 };

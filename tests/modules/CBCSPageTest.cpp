@@ -298,7 +298,7 @@ TEST(CBCSPage, AFreshCursorTakesOneCoordinateAtATimeAndSearchesAtTheEdges) {
             }
             ASSERT_EQ(selection.size(), 1u);
             EXPECT_EQ(page->getMap().points[std::size_t(selection[0])].getName(), s.found);
-            const std::vector<std::string>& sent = page->takeStringOutputs();
+            const std::vector<std::string>& sent = page->stringOutputsView();
             ASSERT_FALSE(sent.empty()) << "the unit found is sent";
             EXPECT_EQ(sent[0], std::string("0;") + s.found + ";0");
             page->clearQueues();
@@ -316,20 +316,20 @@ TEST(CBCSPage, SelectedUnitsLeaveAsPositionsInTheSingleFileAndAsRankNamePosition
     page->setControl("control/x", 0.5f);
     page->setControl("control/y", 0.5f);
     frame(*page);
-    EXPECT_EQ(page->takeStringOutputs(),
+    EXPECT_EQ(page->stringOutputsView(),
               (std::vector<std::string>{"0;near.wav;1.23457e+06", "1;far.wav;12.5"}));
-    const std::vector<ValueMessage> values = page->takeMultiValueQueue();
+    const std::vector<ValueMessage> values = page->multiValueQueueView();
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].name, "/cbcs/single-file-position");
     EXPECT_EQ(values[0].value, 77);
     EXPECT_EQ(values[1].value, 3000);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 
     // At rest nothing more is queued; a new address names the values.
     page->clearQueues();
     frame(*page);
-    EXPECT_TRUE(page->takeMultiValueQueue().empty());
-    EXPECT_TRUE(page->takeStringOutputs().empty());
+    EXPECT_TRUE(page->multiValueQueueView().empty());
+    EXPECT_TRUE(page->stringOutputsView().empty());
     frame(*page);
     ofxDatGuiTextInput* addressInput = page->getPanel()->getTextInput("address");
     page->settingsFolder->expand();
@@ -340,8 +340,8 @@ TEST(CBCSPage, SelectedUnitsLeaveAsPositionsInTheSingleFileAndAsRankNamePosition
     EXPECT_EQ(page->getAddress(), "/corpus");
     page->setControl("control/x", 0.56f);  // far.wav comes first
     frame(*page);
-    ASSERT_FALSE(page->takeMultiValueQueue().empty());
-    EXPECT_EQ(page->takeMultiValueQueue()[0].name, "/corpus/single-file-position");
+    ASSERT_FALSE(page->multiValueQueueView().empty());
+    EXPECT_EQ(page->multiValueQueueView()[0].name, "/corpus/single-file-position");
 }
 
 TEST(CBCSPage, EightyUnitsInTheCircleGiveEightyStringsAndTheLastFiftyValues) {
@@ -352,12 +352,12 @@ TEST(CBCSPage, EightyUnitsInTheCircleGiveEightyStringsAndTheLastFiftyValues) {
     page->setControl("control/y", 0.5f);
     page->setControl("control/x", 0.1f);  // on u0: nearest first, u79 farthest
     frame(*page);
-    const std::vector<std::string> strings = page->takeStringOutputs();
+    const std::vector<std::string> strings = page->stringOutputsView();
     ASSERT_EQ(strings.size(), 80u);
     EXPECT_EQ(strings[0], "0;u0;0");
     EXPECT_EQ(strings[79], "79;u79;790");
     EXPECT_EQ(page->getMap().getSearchResults().size(), 80u);
-    const std::vector<ValueMessage> values = page->takeMultiValueQueue();
+    const std::vector<ValueMessage> values = page->multiValueQueueView();
     ASSERT_EQ(values.size(), 50u);
     EXPECT_EQ(values.front().value, 1030);  // u30
     EXPECT_EQ(values.back().value, 1079);
@@ -637,7 +637,7 @@ TEST(CBCSPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_EQ(page->getMap().indexedUnits(), 3u);
         EXPECT_EQ(page->getMap().getPositions().size(), 3u);
         frame(*page);
-        EXPECT_TRUE(page->takeStringOutputs().empty());
+        EXPECT_TRUE(page->stringOutputsView().empty());
     }
 }
 
@@ -898,7 +898,7 @@ TEST(CBCSPage, MaxUnitsAndTheAddressAreSavedAndAbsentMeansFifteenAndSlashCbcs) {
     fresh->setControl("control/y", 0.5f);
     fresh->setControl("control/x", 0.1f);
     frame(*fresh);
-    const std::vector<ValueMessage> values = fresh->takeMultiValueQueue();
+    const std::vector<ValueMessage> values = fresh->multiValueQueueView();
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].name, "/corpus/single-file-position");
 
@@ -950,14 +950,14 @@ TEST(CBCSPage, ChangingTheCircleSearchesAgainWithoutTheCursorMoving) {
         page->setControl("control/y", 0.5f);
         page->setControl("control/x", 0.1f);
         frame(*page);
-        ASSERT_EQ(page->takeStringOutputs().size(), 3u);
+        ASSERT_EQ(page->stringOutputsView().size(), 3u);
         page->clearQueues();
 
         c.narrow(*page);
         frame(*page);
         EXPECT_EQ(page->getMap().getSelection(), (std::vector<int>{0}));
-        EXPECT_EQ(page->takeStringOutputs(), (std::vector<std::string>{"0;u0;0"}));
-        const std::vector<ValueMessage> values = page->takeMultiValueQueue();
+        EXPECT_EQ(page->stringOutputsView(), (std::vector<std::string>{"0;u0;0"}));
+        const std::vector<ValueMessage> values = page->multiValueQueueView();
         ASSERT_EQ(values.size(), 1u);
         EXPECT_EQ(values[0].value, 1000);
         page->clearQueues();
@@ -965,7 +965,7 @@ TEST(CBCSPage, ChangingTheCircleSearchesAgainWithoutTheCursorMoving) {
         c.widen(*page);
         frame(*page);
         EXPECT_EQ(page->getMap().getSelection(), (std::vector<int>{0, 1, 2}));
-        EXPECT_EQ(page->takeStringOutputs().size(), 3u);
+        EXPECT_EQ(page->stringOutputsView().size(), 3u);
     }
 }
 
@@ -1084,9 +1084,9 @@ TEST(CBCSPage, TheBoxedViewShowsWhatAWholeRedrawShowsThroughUnitChangesMovesAndR
             page->update();
         }
         EXPECT_EQ(describeOutput(boxed->map.output), describeOutput(whole->map.output));
-        EXPECT_EQ(describeOutput(boxed->takeMultiValueQueue()),
-                  describeOutput(whole->takeMultiValueQueue()));
-        EXPECT_EQ(boxed->takeStringOutputs(), whole->takeStringOutputs());
+        EXPECT_EQ(describeOutput(boxed->multiValueQueueView()),
+                  describeOutput(whole->multiValueQueueView()));
+        EXPECT_EQ(boxed->stringOutputsView(), whole->stringOutputsView());
         boxed->clearQueues();
         whole->clearQueues();
         if (step.view == offScreen) {

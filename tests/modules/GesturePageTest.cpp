@@ -40,7 +40,7 @@ struct HeldClock {
 std::vector<ValueMessage> frame(GesturePage& page, bool shown = true) {
     page.setSelected(shown);
     page.update();
-    std::vector<ValueMessage> sent = page.takeMultiValueQueue();
+    std::vector<ValueMessage> sent = page.multiValueQueueView();
     page.clearQueues();
     return sent;
 }

@@ -262,17 +262,17 @@ TEST(MapPageLearn, ANewSourceBecomesAPointParameterWithASliderAndQueuesNothing) 
     EXPECT_EQ(slider->getTheme().color.background, PageTheme().color.background);
     EXPECT_EQ(slider->getWidth(), 100);
     EXPECT_EQ(panel.sliderRects.at("1/7"), slider->getBounds());
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 
     // The same value again changes nothing; a new one sets the point and
     // the slider without its event, and is queued.
     page->midiInput("port", 1, 7, 0.3f);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
     page->midiInput("port", 1, 7, 0.4f);
     EXPECT_EQ(page->map.points[2].getParameter("1/7"), 0.4f);
     EXPECT_EQ(slider->getValue(), 0.4);
     EXPECT_EQ(page->sliderEvents, 0);
-    std::vector<ValueMessage> queued = page->takeValueQueue();
+    std::vector<ValueMessage> queued = page->valueQueueView();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].name, "1/7");
     EXPECT_EQ(queued[0].value, 0.4f);
@@ -299,14 +299,14 @@ TEST(MapPageLearn, SharedParametersGoToTheTableAndEveryPointLackingThem) {
     EXPECT_EQ(page->map.points[0].getParameter("1/7"), 0.3f);
     EXPECT_EQ(page->map.points[1].getParameter("1/7"), 0.9f);
     EXPECT_EQ(page->map.points[2].getParameter("1/7"), 0.3f);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 
     // A change sets the table and the selected point only.
     page->midiInput("port", 1, 7, 0.5f);
     EXPECT_EQ(page->map.parameterTable.at("1/7"), 0.5f);
     EXPECT_EQ(page->map.points[0].getParameter("1/7"), 0.5f);
     EXPECT_EQ(page->map.points[2].getParameter("1/7"), 0.3f);
-    EXPECT_EQ(page->takeValueQueue().size(), 1u);
+    EXPECT_EQ(page->valueQueueView().size(), 1u);
 }
 
 TEST(MapPageLearn, NothingIsLearnedWithoutLearnModeOrASelectedPoint) {

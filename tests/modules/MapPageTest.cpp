@@ -132,17 +132,17 @@ TEST(MapPage, QueuesTheOutputOnlyWhenItChanges) {
     page->map.active = true;
     page->map.nextOutput = {{"a", 0.5f}, {"b", 1}};
     frame(*page);
-    ASSERT_EQ(page->takeValueQueue().size(), 2u);
+    ASSERT_EQ(page->valueQueueView().size(), 2u);
     page->clearQueues();
 
     // At rest nothing is sent.
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 
     // One changed value sends the whole list again.
     page->map.nextOutput[1].value = 0.25f;
     frame(*page);
-    std::vector<ValueMessage> queued = page->takeValueQueue();
+    std::vector<ValueMessage> queued = page->valueQueueView();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].name, "a");
     EXPECT_EQ(queued[1].value, 0.25f);
@@ -151,7 +151,7 @@ TEST(MapPage, QueuesTheOutputOnlyWhenItChanges) {
     // A renamed entry counts as a change too.
     page->map.nextOutput[0].name = "c";
     frame(*page);
-    EXPECT_EQ(page->takeValueQueue().size(), 2u);
+    EXPECT_EQ(page->valueQueueView().size(), 2u);
 }
 
 TEST(MapPage, AnInactiveMapQueuesNothingAndKeepsTheLastOutput) {
@@ -164,24 +164,24 @@ TEST(MapPage, AnInactiveMapQueuesNothingAndKeepsTheLastOutput) {
     page->map.active = false;
     page->map.output = {{"a", 0.75f}};
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
     ASSERT_EQ(page->lastOutput.size(), 1u);
     EXPECT_EQ(page->lastOutput[0].value, 0.5f);
 
     // Active again with the output last queued: nothing new to send.
     page->map.active = true;
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
     page->map.nextOutput = {{"a", 0.75f}};
     frame(*page);
-    EXPECT_EQ(page->takeValueQueue().size(), 1u);
+    EXPECT_EQ(page->valueQueueView().size(), 1u);
 }
 
 TEST(MapPage, AnEmptyFirstOutputQueuesNothing) {
     auto page = makeMapPage();
     page->map.active = true;
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 }
 
 TEST(MapPage, AChangedListOfSixtyLeavesItsLastFiftyInTheQueue) {
@@ -189,7 +189,7 @@ TEST(MapPage, AChangedListOfSixtyLeavesItsLastFiftyInTheQueue) {
     page->map.active = true;
     page->map.nextOutput = numbered(60);
     frame(*page);
-    std::vector<ValueMessage> queued = page->takeValueQueue();
+    std::vector<ValueMessage> queued = page->valueQueueView();
     ASSERT_EQ(queued.size(), 50u);
     EXPECT_EQ(queued.front().name, "p11");
     EXPECT_EQ(queued.back().name, "p60");
@@ -207,14 +207,14 @@ TEST(MapPage, TheOutputGoesToTheQueuesOfThePagesOutputKinds) {
         page->map.active = true;
         page->map.nextOutput = {{"a", 0.5f}, {"b", 1}, {"c", 1000000}};
         frame(*page);
-        EXPECT_EQ(page->takeValueQueue().size(), c.values ? 3u : 0u);
-        EXPECT_EQ(page->takeMultiValueQueue().size(), c.multiValues ? 3u : 0u);
+        EXPECT_EQ(page->valueQueueView().size(), c.values ? 3u : 0u);
+        EXPECT_EQ(page->multiValueQueueView().size(), c.multiValues ? 3u : 0u);
         if (c.strings)
-            EXPECT_EQ(page->takeStringOutputs(),
+            EXPECT_EQ(page->stringOutputsView(),
                       (std::vector<std::string>{"a;0.5", "b;1", "c;1e+06"}));
         else
-            EXPECT_TRUE(page->takeStringOutputs().empty());
-        EXPECT_TRUE(page->takeEditQueue().empty());
+            EXPECT_TRUE(page->stringOutputsView().empty());
+        EXPECT_TRUE(page->editQueueView().empty());
     }
 }
 

@@ -333,7 +333,7 @@ TEST(NNIPage, AFreshCursorTakesOneCoordinateAtATimeAndReachesTheEdgesValues) {
                 page->setControl(std::string("control/") + s.axis, s.value);
             EXPECT_EQ(page->map.getCursor(), s.cursor);
             frame(*page);
-            const std::vector<ValueMessage> out = page->takeValueQueue();
+            const std::vector<ValueMessage> out = page->valueQueueView();
             ASSERT_EQ(out.size(), 2u) << "the move sends both values";
             EXPECT_EQ(out[0].name, "1/1");
             EXPECT_GE(out[0].value, s.across.lo);
@@ -364,7 +364,7 @@ TEST(NNIPage, LoadingThreePointsSelectsTheFirstAndQueuesItsValues) {
     EXPECT_DOUBLE_EQ(page->getPanel()->getSlider("2/8")->getValue(), 0.5);
 
     const std::vector<ValueMessage> expected = {{"1/7", 0.123456f}, {"2/8", 0.5f}};
-    for (const auto& queue : {page->takeValueQueue(), page->takeEditQueue()}) {
+    for (const auto& queue : {page->valueQueueView(), page->editQueueView()}) {
         ASSERT_EQ(queue.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(queue[i].name, expected[i].name);
@@ -527,7 +527,7 @@ TEST(NNIPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_FALSE(page->loadJson(c.data));
         EXPECT_EQ(page->saveJson(), before);
         EXPECT_NE(page->getPanel()->getSlider("2/2"), nullptr);
-        EXPECT_TRUE(page->takeValueQueue().empty());
+        EXPECT_TRUE(page->valueQueueView().empty());
     }
 }
 
@@ -642,7 +642,7 @@ TEST(NNIPage, ADoubleClickAddsAPointAndPicksItAtOnce) {
     EXPECT_EQ(page->map.points[1].parameters, page->map.parameterTable);
     EXPECT_EQ(page->getPanel()->getLabel("Parameters")->getLabel(), "Parameters: 1");
     EXPECT_DOUBLE_EQ(page->getPanel()->getSlider("1/7")->getValue(), 0.25);
-    ASSERT_EQ(page->takeValueQueue().size(), 1u);
+    ASSERT_EQ(page->valueQueueView().size(), 1u);
 
     // A press far from every point drops the pick but not the map's selection.
     page->mousePressed(pixel({0.5f, 0.9f}).x, pixel({0.5f, 0.9f}).y, 0, false);
@@ -683,7 +683,7 @@ TEST(NNIPage, ARightClickInTheSquareRemovesTheNearestPointHoweverFar) {
     EXPECT_EQ(page->map.selected, 1);
     EXPECT_EQ(page->map.selectTime, 0);
     EXPECT_EQ(page->getPanel()->getLabel("Parameters")->getLabel(), "Parameters: 1");
-    EXPECT_EQ(page->takeValueQueue().size(), 1u);
+    EXPECT_EQ(page->valueQueueView().size(), 1u);
 
     page->mouseReleased(10, 20, 2);
     page->mouseReleased(10, 20, 2);
@@ -716,9 +716,9 @@ TEST(NNIPage, AParameterSliderSetsTheTableAndTheSelectedPointAndQueuesTheEdit) {
     slider->setValue(0.75, true);
     EXPECT_FLOAT_EQ(page->map.parameterTable.at("1/7"), 0.75f);
     EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/7"), 0.1f);
-    ASSERT_EQ(page->takeEditQueue().size(), 1u);
-    ASSERT_EQ(page->takeValueQueue().size(), 1u);
-    EXPECT_FLOAT_EQ(page->takeValueQueue()[0].value, 0.75f);
+    ASSERT_EQ(page->editQueueView().size(), 1u);
+    ASSERT_EQ(page->valueQueueView().size(), 1u);
+    EXPECT_FLOAT_EQ(page->valueQueueView()[0].value, 0.75f);
 
     page->map.selected = 1;
     slider->setValue(0.5, true);
@@ -733,7 +733,7 @@ TEST(NNIPage, RandomGivesThePickedPointsParametersNewValuesOnlyWhenOneIsPicked) 
     page->clearQueues();
     ofxDatGuiButton* random = page->getPanel()->getButton("randomParameters");
     click(random);
-    EXPECT_TRUE(page->takeEditQueue().empty());
+    EXPECT_TRUE(page->editQueueView().empty());
 
     page->selectedPoint = 0;
     page->map.selected = 0;
@@ -742,7 +742,7 @@ TEST(NNIPage, RandomGivesThePickedPointsParametersNewValuesOnlyWhenOneIsPicked) 
     // from the sliders' values.
     ofSeedRandom(5);
     click(random);
-    std::vector<ValueMessage> edits = page->takeEditQueue();
+    std::vector<ValueMessage> edits = page->editQueueView();
     ASSERT_EQ(edits.size(), 2u);
     for (const ValueMessage& m : edits) {
         EXPECT_GE(m.value, 0);
@@ -789,13 +789,13 @@ TEST(NNIPage, AnActiveMapSendsTheInterpolatedValuesWhenTheyChange) {
     frame(*page);
     page->clearQueues();
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue().empty());  // at rest
+    EXPECT_TRUE(page->valueQueueView().empty());  // at rest
 
     auto valueAt = [&](glm::vec2 p) {
         page->mouseMoved(pixel(p).x, pixel(p).y);
         page->clearQueues();
         frame(*page);
-        std::vector<ValueMessage> out = page->takeValueQueue();
+        std::vector<ValueMessage> out = page->valueQueueView();
         EXPECT_EQ(out.size(), 1u);
         return out.empty() ? -1.0f : out[0].value;
     };
@@ -805,7 +805,7 @@ TEST(NNIPage, AnActiveMapSendsTheInterpolatedValuesWhenTheyChange) {
     page->mouseMoved(pixel({0.25f, 0.5f}).x, pixel({0.25f, 0.5f}).y);
     page->clearQueues();
     frame(*page);
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 }
 
 TEST(NNIPage, TheArrangeItemsDriftTheMapGenerateAPointAndCloseTheSortPanel) {

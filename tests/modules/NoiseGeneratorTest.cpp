@@ -61,7 +61,7 @@ void frame(TestNoise& page, bool shown = false) {
 // What one update queued, as (name, value) pairs, and the queue emptied as
 // the routing empties it.
 std::vector<ValueMessage> sent(TestNoise& page) {
-    std::vector<ValueMessage> queue = page.takeMultiValueQueue();
+    std::vector<ValueMessage> queue = page.multiValueQueueView();
     page.clearQueues();
     return queue;
 }

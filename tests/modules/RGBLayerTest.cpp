@@ -112,7 +112,7 @@ TEST(RGBLayer, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesAndViews)
             page->setOnScreen(page == whole.get() || step.view != offScreen);
             page->update();
         }
-        EXPECT_EQ(layered->takeValueQueue(), whole->takeValueQueue());
+        EXPECT_EQ(layered->valueQueueView(), whole->valueQueueView());
         layered->clearQueues();
         whole->clearQueues();
         if (step.view == offScreen) {

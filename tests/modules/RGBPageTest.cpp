@@ -32,7 +32,7 @@ namespace {
 // The value queue as it stood; then the queues are emptied, as a routing
 // pass leaves them.
 std::vector<ValueMessage> takeValues(Page& page) {
-    std::vector<ValueMessage> queue = page.takeValueQueue();
+    std::vector<ValueMessage> queue = page.valueQueueView();
     page.clearQueues();
     return queue;
 }
@@ -325,7 +325,7 @@ TEST(RGBPage, RightClicksInTheSquareDeleteTheNearestImage) {
     page->getPanel()->getToggle("Trigger")->setChecked(true, true);
     EXPECT_TRUE(page->map.points.empty());
     EXPECT_EQ(page->getPanel()->getLabel("Parameters")->getLabel(), "Parameters: 1");
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 }
 
 TEST(RGBPage, PressesPickAndDragImagesOnlyWhileTheMapIsInactive) {
@@ -400,7 +400,7 @@ TEST(RGBPage, AParameterSliderQueuesEvenWithoutASelectedImage) {
     page->map.selected = -1;
     slider->setValue(0.25, true);
     EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/1"), 0.75f);
-    for (const auto& queue : {page->takeValueQueue(), page->takeEditQueue()}) {
+    for (const auto& queue : {page->valueQueueView(), page->editQueueView()}) {
         ASSERT_EQ(queue.size(), 2u);
         EXPECT_EQ(queue[1].name, "1/1");
         EXPECT_FLOAT_EQ(queue[1].value, 0.25f);
@@ -423,7 +423,7 @@ TEST(RGBPage, RandomSetsThePickedImagesParametersThroughTheirSliders) {
         EXPECT_GE(value, 0) << name;
         EXPECT_LE(value, 1) << name;
     }
-    EXPECT_EQ(page->takeValueQueue().size(), 2u);
+    EXPECT_EQ(page->valueQueueView().size(), 2u);
 }
 
 TEST(RGBPage, SavedPageDataLoadsBackIntoAFreshPage) {
@@ -1071,7 +1071,7 @@ TEST(RGBPage, AMapLeftUndrawnOffScreenShowsWhatOneDrawnEveryFrameShows) {
             page->setOnScreen(page == shown.get() || step.view != offScreen);
             page->update();
         }
-        EXPECT_EQ(describe(hidden->takeValueQueue()), describe(shown->takeValueQueue()));
+        EXPECT_EQ(describe(hidden->valueQueueView()), describe(shown->valueQueueView()));
         shown->clearQueues();
         hidden->clearQueues();
         if (step.view == offScreen) continue;

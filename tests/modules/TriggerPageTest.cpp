@@ -170,7 +170,7 @@ TEST(TriggerPage, ADoubleClickCreatesASelectedSwitchModeTriggerAtThePointer) {
     EXPECT_EQ(parametersLabel(*page), "Parameters: 0");
     EXPECT_TRUE(page->getPanel()->getToggle("Switch")->getChecked());
     // Showing a trigger queues nothing.
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 
     // A right double click creates one too, but picks nothing.
     const glm::ivec2 far = pixel({0.8f, 0.2f});
@@ -443,8 +443,8 @@ TEST(TriggerPage, AParameterSliderSetsTheSelectedTriggerAndQueuesEvenWithoutOne)
     page->map.selected = -1;
     slider->setValue(0.5, true);
     EXPECT_FLOAT_EQ(page->map.points[0].getParameter("1/7"), 0.75f);
-    EXPECT_EQ(describe(page->takeValueQueue()), "1/7=0.75 1/7=0.5 ");
-    EXPECT_EQ(describe(page->takeEditQueue()), "1/7=0.75 1/7=0.5 ");
+    EXPECT_EQ(describe(page->valueQueueView()), "1/7=0.75 1/7=0.5 ");
+    EXPECT_EQ(describe(page->editQueueView()), "1/7=0.75 1/7=0.5 ");
 }
 
 TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPicked) {
@@ -454,7 +454,7 @@ TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPi
     page->clearQueues();
     ofxDatGuiButton* random = page->getPanel()->getButton("randomParameters");
     click(random);
-    EXPECT_TRUE(page->takeEditQueue().empty());
+    EXPECT_TRUE(page->editQueueView().empty());
 
     page->selectedPoint = 0;
     // A slider reports only a change of its shown value, and a draw may land
@@ -462,7 +462,7 @@ TEST(TriggerPage, RandomGivesThePickedTriggersParametersNewValuesOnlyWhenOneIsPi
     // from the sliders' values.
     ofSeedRandom(5);
     click(random);
-    std::vector<ValueMessage> edits = page->takeEditQueue();
+    std::vector<ValueMessage> edits = page->editQueueView();
     ASSERT_EQ(edits.size(), 2u);
     for (const ValueMessage& m : edits) {
         EXPECT_GE(m.value, 0);
@@ -500,7 +500,7 @@ TEST(TriggerPage, EntriesAndExitsLeaveThroughTheValueQueueAndEqualOutputsAreQueu
         page->controlInput("control/x", x);
         page->controlInput("control/y", 0.5f);
         frame(*page);
-        std::string out = describe(page->takeValueQueue());
+        std::string out = describe(page->valueQueueView());
         page->clearQueues();
         return out;
     };
@@ -528,12 +528,12 @@ TEST(TriggerPage, EntriesAndExitsLeaveThroughTheValueQueueAndEqualOutputsAreQueu
     twin->controlInput("control/y", 0.5f);
     twin->controlInput("control/x", 0.1f);
     frame(*twin);  // enters trigger 0 only (entry radius 0.15)
-    EXPECT_EQ(describe(twin->takeValueQueue()), "1/7=0.5 ");
+    EXPECT_EQ(describe(twin->valueQueueView()), "1/7=0.5 ");
     twin->clearQueues();
     twin->controlInput("control/x", 0.2f);
     frame(*twin);  // enters trigger 1: the same output
     EXPECT_TRUE(twin->map.points[1].isInside());
-    EXPECT_TRUE(twin->takeValueQueue().empty());
+    EXPECT_TRUE(twin->valueQueueView().empty());
 }
 
 // An analysis result (or any page data) replacing the triggers while the
@@ -550,25 +550,25 @@ TEST(TriggerPage, TriggersReplacedWhileActiveSendTheirZerosBeforeTheyGo) {
     page->controlInput("control/x", 0.2f);
     page->controlInput("control/y", 0.5f);
     frame(*page);
-    ASSERT_EQ(describe(page->takeValueQueue()), "1/7=0.1 1/8=0.11 1/7=0.2 1/8=0.21 ");
+    ASSERT_EQ(describe(page->valueQueueView()), "1/7=0.1 1/8=0.11 1/7=0.2 1/8=0.21 ");
     page->clearQueues();
 
     // Refused data sends nothing: the triggers stay.
     EXPECT_FALSE(page->loadJson(ofJson::array()));
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 
     // The switch-mode trigger sends nothing on leaving, as ever.
     ASSERT_TRUE(page->loadJson(data));
-    EXPECT_EQ(describe(page->takeValueQueue()), "1/7=0 1/8=0 ");
+    EXPECT_EQ(describe(page->valueQueueView()), "1/7=0 1/8=0 ");
     page->clearQueues();
     frame(*page);
-    EXPECT_EQ(describe(page->takeValueQueue()), "1/7=0.1 1/8=0.11 1/7=0.2 1/8=0.21 ");
+    EXPECT_EQ(describe(page->valueQueueView()), "1/7=0.1 1/8=0.11 1/7=0.2 1/8=0.21 ");
     page->clearQueues();
 
     // Inactive, nothing is sent: the page sends nothing while inactive.
     page->controlInput("active", 0);
     ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 1)));
-    EXPECT_TRUE(page->takeValueQueue().empty());
+    EXPECT_TRUE(page->valueQueueView().empty());
 }
 
 // Triggers made on a page laid out by features have none of their own: the
@@ -971,7 +971,7 @@ TEST(TriggerPage, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesDriftA
             page->setOnScreen(page == whole.get() || step.view != offScreen);
             page->update();
         }
-        EXPECT_EQ(describe(cached->takeValueQueue()), describe(whole->takeValueQueue()));
+        EXPECT_EQ(describe(cached->valueQueueView()), describe(whole->valueQueueView()));
         cached->clearQueues();
         whole->clearQueues();
         if (step.view == offScreen) {
