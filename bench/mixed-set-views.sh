@@ -20,7 +20,7 @@ trap 'kill "$pid" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXI
 port=47700
 python3 "$here/mixed-set.py" "$work" "$port" >/dev/null
 (cd "$(dirname "$program")" &&
-  ORVANE_FRAME_LOG="$work/frames.txt" "$program" --no-intro "$work/mixed.vrk" \
+  ORVANE_FRAME_LOG="$work/frames.txt" exec "$program" --no-intro "$work/mixed.vrk" \
     >"$work/out.txt" 2>&1) &
 pid=$!
 # The window, once the set is in.
