@@ -49,8 +49,8 @@ key Escape
 sleep 0.5
 # The first module's node, double-clicked, opens its page; Tab goes on to
 # the next module, two of each kind in the set's order.
-click $((width / 10)) $((height * 3 / 10))
-xdotool click 1
+xdotool mousemove --window "$window" $((width / 10 + 40)) $((height * 3 / 10 + 15)) \
+  click --repeat 2 --delay 80 1
 for kind in interpolate concatenate trigger draw gesture noise; do
   mark "$kind"
   sleep "$seconds"
