@@ -284,6 +284,13 @@ void CBCS::drawView() {
     viewFbo.begin();
     ofPushStyle();
     ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    drawOverlay(w, h);
+    ofDisableScissor();
+    ofPopStyle();
+    viewFbo.end();
+}
+
+void CBCS::drawOverlay(float w, float h) {
     if (active) {
         ofSetCircleResolution(circleResolution);
         ofSetColor(searchColor);
@@ -291,9 +298,6 @@ void CBCS::drawView() {
     }
     placeDots(selectedDots, dotCentres);
     drawDots(selectedDots, false, selectedColor);
-    ofDisableScissor();
-    ofPopStyle();
-    viewFbo.end();
 }
 
 CBCS::Box CBCS::overlayBox() const {
@@ -332,13 +336,7 @@ void CBCS::drawWholeView() {
     ofSetColor(255);
     ofDrawRectangle(0, 0, w, h);
     unitsFbo.draw(0, 0, w, h);
-    if (active) {
-        ofSetCircleResolution(circleResolution);
-        ofSetColor(searchColor);
-        ofDrawEllipse(cursor.x * w, cursor.y * h, 2 * radius * w, 2 * radius * h);
-    }
-    placeDots(selectedDots, dotCentres);
-    drawDots(selectedDots, false, selectedColor);
+    drawOverlay(w, h);
     ofPopStyle();
     viewFbo.end();
 }

@@ -130,6 +130,9 @@ class CBCS : public BaseMap<Point> {
     void drawUnits();
     void drawView();
     void drawWholeView();
+    // The search circle (when active) and the selected units' dots, into the
+    // view buffer begun, w x h.
+    void drawOverlay(float w, float h);
     // Where the search circle (when active) and the selected dots in
     // dotCentres reach, with a margin; the whole view when it cannot tell.
     Box overlayBox() const;

@@ -10,17 +10,6 @@
 
 namespace {
 
-ofPixels drawnFrame(AppHarness& h) {
-    ofFbo fbo;
-    fbo.allocate(900, 600);
-    fbo.begin();
-    h.app->draw();
-    fbo.end();
-    ofPixels pixels;
-    fbo.readToPixels(pixels);
-    return pixels;
-}
-
 void ctrlKey(AppHarness& h, int key) {
     h.loop().notifyKeyPressed(OF_KEY_CONTROL);
     h.key(key);
@@ -33,17 +22,17 @@ TEST(FrameLog, ControlFTogglesTheReadoutInTheTopRightCornerAndDrawsNothingElse) 
     AppHarness h;
     REQUIRE_APP(h);
     h.frame(2);
-    const ofPixels hidden = drawnFrame(h);
+    const ofPixels hidden = h.drawnFrame();
     h.key('f');
     EXPECT_FALSE(h.app->frameLog.readoutShown()) << "f alone is not the key";
     ctrlKey(h, 'f');
     EXPECT_TRUE(h.app->frameLog.readoutShown());
     h.frame();
-    const ofPixels shown = drawnFrame(h);
+    const ofPixels shown = h.drawnFrame();
     ctrlKey(h, 6);  // Ctrl+F as some keyboards report it
     EXPECT_FALSE(h.app->frameLog.readoutShown());
     h.frame();
-    const ofPixels hiddenAgain = drawnFrame(h);
+    const ofPixels hiddenAgain = h.drawnFrame();
 
     int changedInCorner = 0, changedElsewhere = 0, changedAfter = 0;
     for (int y = 0; y < 600; ++y)

@@ -14,14 +14,7 @@ namespace {
 
 ofPixels drawnGraph(AppHarness& h, ofApp::GraphDrawing drawing) {
     h.app->graphDrawing = drawing;
-    ofFbo fbo;
-    fbo.allocate(900, 600);
-    fbo.begin();
-    h.app->draw();
-    fbo.end();
-    ofPixels pixels;
-    fbo.readToPixels(pixels);
-    return pixels;
+    return h.drawnFrame();
 }
 
 int differingPixels(const ofPixels& a, const ofPixels& b) {

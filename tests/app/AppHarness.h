@@ -11,6 +11,7 @@
 
 #include "ofApp.h"
 #include "ofAppRunner.h"
+#include "ofFbo.h"
 #include "ofFileUtils.h"
 #include "ofSystemUtils.h"
 #include "ofTime.h"
@@ -98,6 +99,19 @@ class AppHarness {
         else
             node.setOutputEndpoint(true);
         return input ? app->graph.addInputNode(node) : app->graph.addOutputNode(node);
+    }
+
+    // What the application's draw gives, drawn into a buffer of the
+    // window's default size (900 x 600).
+    ofPixels drawnFrame() {
+        ofFbo fbo;
+        fbo.allocate(900, 600);
+        fbo.begin();
+        app->draw();
+        fbo.end();
+        ofPixels pixels;
+        fbo.readToPixels(pixels);
+        return pixels;
     }
 
     ofAppGLFWWindow* window = nullptr;
