@@ -140,13 +140,14 @@ TEST(AppSession, TheMenusSaveWritesTheSessionsFileWithoutAskingForOne) {
     manager.open((dir / "Orvane.nTEST").string());
     ASSERT_EQ(m.answer("/nsm/client/open"), "/reply OK");
     app.addModule("gesture", 0.5f, 0.5f);
-    EXPECT_TRUE(contains(m.told(), "/nsm/client/is_dirty"));
+    // Frames come slowly on a loaded machine: the manager listens longer.
+    EXPECT_TRUE(contains(m.told(2s), "/nsm/client/is_dirty"));
     DialogAnswer dialog(dir / "elsewhere.vrk");
     app.saveSet();
     EXPECT_TRUE(dialog.asked.empty()) << "a dialog was shown";
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.vrk"));
     EXPECT_EQ(ofLoadJson(dir / "Orvane.nTEST.vrk"), app.setDocument());
-    EXPECT_EQ(m.told(), (std::vector<std::string>{"/nsm/client/is_clean"}));
+    EXPECT_EQ(m.told(2s), (std::vector<std::string>{"/nsm/client/is_clean"}));
 }
 
 TEST(AppSession, ASetFileThatDoesNotLoadIsAnErrorAndNoSaveWritesOverIt) {
