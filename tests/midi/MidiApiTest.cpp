@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "ThreadLogCapture.h"
 #include "ofxMidi.h"
+#include "ofxMidiBackend.h"
 #include "ofxMidiPortListing.h"
 
 namespace {
@@ -124,6 +127,37 @@ TEST(MidiApi, TheOptionWinsOverTheSettingWhichWinsOverARunningJackServerThenAlsa
 
 // With nothing forced, the machine's own answers: the test run's JACK server
 // (see scripts/test.sh) wins over an ALSA sequencer.
+// A MIDI system whose calls never return (a JACK call stuck inside libjack
+// holds the lock every opening and closing of a client takes) must not hold
+// the program up for good: taking the lists gives up after a while, with no
+// ports and a logged line, and the listing is no longer pending.
+TEST(MidiPortLists, TakingGivesUpOnAMidiSystemThatDoesNotAnswer) {
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+    if (ofxMidiGetApi() == MIDI_API_NONE) GTEST_SKIP() << "this machine has no MIDI system";
+    ThreadLogCapture log;
+    std::promise<void> held, release;
+    std::thread stuck([&] {
+        std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    {
+        ofxMidiPortListing listing;
+        listing.start("orvane stuck listing", "orvane stuck listing");
+        const auto begun = std::chrono::steady_clock::now();
+        ofxMidiPortListing::Lists lists = listing.take();
+        const auto waited = std::chrono::steady_clock::now() - begun;
+        EXPECT_TRUE(lists.in.empty());
+        EXPECT_TRUE(lists.out.empty());
+        EXPECT_GE(waited, ofxMidiPortListing::takeWaitLimit);
+        EXPECT_FALSE(listing.pending());
+        EXPECT_TRUE(log.contains("did not list its ports in time")) << log.text();
+        release.set_value();
+        stuck.join();
+    }
+}
+
 TEST(MidiApi, DefaultChoiceFollowsTheMachine) {
     jack_status_t status{};
     jack_client_t* probe = jack_client_open("orvane api test", JackNoStartServer, &status);

@@ -88,5 +88,13 @@ bool ofxMidiPortListing::ready() const {
 
 ofxMidiPortListing::Lists ofxMidiPortListing::take() {
     if (!lists_.valid()) return {};
+    if (lists_.wait_for(takeWaitLimit) != std::future_status::ready) {
+        // A MIDI system that never answers (a JACK call stuck in libjack)
+        // must not hold the program up for good: no ports, for now.
+        lists_ = {};
+        ofLogWarning("ofxMidiIn") << "the MIDI system did not list its ports in time; "
+                                     "there are no MIDI ports until the next listing";
+        return {};
+    }
     return lists_.get();
 }

@@ -53,8 +53,12 @@ class ofxMidiPortListing {
     bool pending() const { return lists_.valid(); }
     // Whether the lists can be taken without waiting.
     bool ready() const;
-    // The lists, waiting for them if need be; empty lists when nothing was
-    // started or they were taken already.
+    // How long take waits for the lists before it gives up on them.
+    static constexpr std::chrono::milliseconds takeWaitLimit{10000};
+
+    // The lists, waiting for them if need be (up to takeWaitLimit, then
+    // empty, logged); empty lists when nothing was started or they were
+    // taken already.
     Lists take();
 
   private:
