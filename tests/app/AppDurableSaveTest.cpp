@@ -141,8 +141,11 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewSetWholeAndItsBackupsWhole) {
     // The program's next save takes the partial file away; the set loads.
     ASSERT_TRUE(ofApp::writeSetFile(file, ofJson::parse(texts[1])));
     EXPECT_FALSE(fs::exists(dir / "live.vrk.partial"));
-    for (int n = 1; n <= ofApp::setFileBackups; ++n)
-        EXPECT_TRUE(isOneOfThem(ofBackupPath(file, n))) << n;
+    // The file before it is the newest backup; how many older ones there
+    // are depends on how many saves the kills let finish.
+    EXPECT_TRUE(isOneOfThem(ofBackupPath(file, 1)));
+    for (int n = 2; n <= ofApp::setFileBackups; ++n)
+        if (fs::exists(ofBackupPath(file, n))) EXPECT_TRUE(isOneOfThem(ofBackupPath(file, n))) << n;
     ASSERT_TRUE(h.app->openSet(file.string()));
     EXPECT_EQ(ofJsonToPrettyText(h.app->setDocument()), texts[1]);
 }

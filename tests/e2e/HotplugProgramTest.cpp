@@ -291,6 +291,11 @@ TEST(ProgramMidiHotplug,
     REQUIRE_PORTS();
     const Hotplug run = runHotplug();
     ASSERT_TRUE(run.ran);
+#ifdef __SANITIZE_ADDRESS__
+    // Frame times under the address sanitizer, many tests at once, say
+    // nothing of the program's own: the plain build checks them.
+    return;
+#endif
     // Reading the lists again every second, off the frame loop through the
     // one listing client, holds no frame up. A reading that held the frame
     // loop would hold up a frame at each of the stretch's three or more
