@@ -10,6 +10,16 @@
 #include "OscAddress.h"
 #include "ofJson.h"
 
+// An OSC input's OSCQuery server, saved in its entry as "oscquery" (true,
+// written only when on) and "http port" (written only when set). Sets stored
+// before it have neither: off.
+struct OscQuerySetting {
+    bool on = false;
+    // The server's TCP port; 0 for the input's own port number.
+    int httpPort = 0;
+    bool operator==(const OscQuerySetting&) const = default;
+};
+
 struct EndpointEntry {
     std::string port;  // the node name
     // Empty when "x" or "y" does not read: only an endpoint that is added
@@ -18,10 +28,15 @@ struct EndpointEntry {
     // An OSC output's, as "address"; sets stored before it have none, which
     // reads as compatible, and compatible is written as none.
     OscAddressForm addressForm = OscAddressForm::compatible;
+    // An OSC input's.
+    OscQuerySetting oscQuery;
 };
 
-// "port", "x", "y" and "address"; an entry without a position writes none.
+// "port", "x", "y", "address", "oscquery" and "http port"; an entry without
+// a position writes none.
 void to_json(ofJson& json, const EndpointEntry& entry);
 // False, leaving entry as it was, when the element is not an object, its
-// "port" is not a string, or it has an "address" that names no form.
+// "port" is not a string, it has an "address" that names no form, an
+// "oscquery" that is not a boolean or a "http port" that is not an integer
+// from 1 to 65535.
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlState.h"
 #include "VRKNode.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -36,6 +37,9 @@ class ModuleInterface {
     virtual bool sendsStrings() const = 0;
     virtual void midiInput(const std::string& port, int channel, int control, float value) = 0;
     virtual void controlInput(const std::string& address, float value) = 0;
+    // Appends the control addresses the page takes, with their values and
+    // ranges (Page::listControls); none by default.
+    virtual void listControls(std::vector<ControlState>& /*out*/) const {}
     // The page's queues as they stand: reading never empties a queue,
     // clearQueues does, and a queue read changes when the page next queues
     // (a reader that hands values on to pages copies them first).

@@ -50,6 +50,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void controlInput(const std::string& address, float value) override {
         page->controlInput(address, value);
     }
+    void listControls(std::vector<ControlState>& out) const override { page->listControls(out); }
     const std::vector<ValueMessage>& getMultiValueQueue() override {
         return page->multiValueQueueView();
     }

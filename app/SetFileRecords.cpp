@@ -35,6 +35,8 @@ void to_json(ofJson& json, const EndpointEntry& entry) {
     }
     if (entry.addressForm != OscAddressForm::compatible)
         json["address"] = oscAddressFormName(entry.addressForm);
+    if (entry.oscQuery.on) json["oscquery"] = true;
+    if (entry.oscQuery.httpPort != 0) json["http port"] = entry.oscQuery.httpPort;
 }
 
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
@@ -51,6 +53,10 @@ bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
         if (!known) return false;
         e.addressForm = *known;
     }
+    if (json.contains("oscquery") && !readBool(json, "oscquery", e.oscQuery.on)) return false;
+    if (json.contains("http port") && (!readInt(json, "http port", e.oscQuery.httpPort) ||
+                                       e.oscQuery.httpPort < 1 || e.oscQuery.httpPort > 65535))
+        return false;
     entry = std::move(e);
     return true;
 }

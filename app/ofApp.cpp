@@ -120,6 +120,7 @@ void ofApp::update() {
         frameLog.moduleUpdated(module->node().getName(), start);
     }
     routeValues();
+    publishControls();
     if (!menu) return;
     bool graph = viewMode == ViewMode::graph;
     menu->setVisible(graph);

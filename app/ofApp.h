@@ -17,15 +17,20 @@
 
 #include "Connection.h"
 #include "EditMark.h"
+#include "EndpointEntry.h"
 #include "FrameLog.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
 #include "ModuleKind.h"
+#include "OscQueryPublisher.h"
+#include "OscQueryServer.h"
+#include "OscQueryTree.h"
 #include "PortHit.h"
 #include "Router.h"
 #include "SessionClient.h"
 #include "VRKNode.h"
 #include "ViewMode.h"
+#include "ZeroconfService.h"
 #include "ofBaseApp.h"
 #include "ofColor.h"
 #include "ofImage.h"
@@ -143,12 +148,17 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void addConnection(const PortHit& from, const PortHit& to, bool ctrl);
     std::string addMidiIn(const std::string& device, float x, float y);
     std::string addMidiOut(const std::string& device, float x, float y);
-    void addOscIn(const std::string& port, float x, float y);
+    void addOscIn(const std::string& port, float x, float y, OscQuerySetting oscQuery = {});
     void addOscOut(const std::string& host, const std::string& port, float x, float y,
                    OscAddressForm addressForm = OscAddressForm::compatible);
     void removeMidiIn(const std::string& device);
     void removeMidiOut(const std::string& device);
     void removeOscIn(const std::string& port);
+    // The OSCQuery server of the OSC input on that port: started, moved to
+    // another TCP port or stopped as the setting says. Nothing for a port
+    // with no input.
+    void setOscQuery(const std::string& port, OscQuerySetting setting);
+    OscQuerySetting getOscQuery(const std::string& port) const;
     void removeOscOut(const std::string& host, const std::string& port);
     // Empties the graph, the endpoints and the title; the allocator gives
     // its free memory back to the system when clearing freed kTrimFreeBytes
@@ -259,6 +269,21 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::chrono::steady_clock::time_point nextMidiRescan{};
     std::map<std::string, std::unique_ptr<ofxOscReceiver>> oscReceivers;
     std::map<std::string, OscOutput> oscSenders;
+    // The OSCQuery servers of the OSC inputs, by the input's port text, and
+    // the namespace they serve, written once a frame after the routing
+    // (publishControls). Declared after oscReceivers: a server hands what
+    // its clients send to its input's receiver until it is destroyed.
+    struct OscQueryService {
+        OscQuerySetting setting;
+        std::unique_ptr<OscQueryServer> server;
+        std::unique_ptr<ZeroconfService> zeroconf;
+    };
+    std::map<std::string, OscQueryService> oscQueryServices;
+    std::shared_ptr<OscQueryTree> oscQueryTree = std::make_shared<OscQueryTree>();
+    OscQueryPublisher oscQueryPublisher;
+    // Once a frame, last in update: the modules' controls into the tree,
+    // while any server runs.
+    void publishControls();
     // The routing pass and the MIDI messages it is handling; main thread.
     Router router;
     std::vector<ofxMidiMessage> midiBatch;
@@ -324,6 +349,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void markOfflineMidiNodes();
     // The address form the menu's OSC folder gives the outputs it opens.
     OscAddressForm menuAddressForm() const;
+    // The OSCQuery setting the menu's OSC folder gives the inputs it opens.
+    OscQuerySetting menuOscQuery() const;
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);

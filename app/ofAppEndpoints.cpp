@@ -70,7 +70,9 @@ std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
     return name;
 }
 
-void ofApp::addOscIn(const std::string& port, float x, float y) {
+void ofApp::addOscIn(const std::string& port, float x, float y, OscQuerySetting oscQuery) {
+    // The server hands on to the receiver: it goes first.
+    oscQueryServices.erase(port);
     // An input listed twice: the held receiver lets the port go before the
     // new one binds it; bound the other way round, the bind fails and the
     // working receiver is dropped, leaving no one listening.
@@ -79,6 +81,44 @@ void ofApp::addOscIn(const std::string& port, float x, float y) {
     receiver = std::make_unique<ofxOscReceiver>();
     receiver->setup(ofToInt(port));
     graph.addInputNode(makeEndpointNode(formatNodeKey(NodeKey::oscIn(port)), true, x, y));
+    setOscQuery(port, oscQuery);
+}
+
+void ofApp::setOscQuery(const std::string& port, OscQuerySetting setting) {
+    auto receiver = oscReceivers.find(port);
+    if (receiver == oscReceivers.end()) return;
+    auto held = oscQueryServices.find(port);
+    if (held != oscQueryServices.end() && held->second.setting == setting) return;
+    // The old server lets its TCP port go before a new one binds it.
+    oscQueryServices.erase(port);
+    if (!setting.on && setting.httpPort == 0) return;
+    OscQueryService& service = oscQueryServices[port];
+    service.setting = setting;
+    if (!setting.on) return;
+    const int oscPort = ofToInt(port);
+    const int httpPort = setting.httpPort != 0 ? setting.httpPort : oscPort;
+    ofxOscReceiver* input = receiver->second.get();
+    service.server = std::make_unique<OscQueryServer>(
+        oscQueryTree, OscQueryHost{"Orvane", oscPort}, httpPort,
+        [input](const char* data, std::size_t size) { input->post(data, size, "127.0.0.1"); });
+    if (service.server->isListening())
+        service.zeroconf = std::make_unique<ZeroconfService>("Orvane " + port, "_oscjson._tcp",
+                                                             service.server->getPort());
+    // A new server reads the whole namespace from the next frame on.
+    oscQueryPublisher.reset();
+}
+
+OscQuerySetting ofApp::getOscQuery(const std::string& port) const {
+    auto service = oscQueryServices.find(port);
+    return service != oscQueryServices.end() ? service->second.setting : OscQuerySetting{};
+}
+
+void ofApp::publishControls() {
+    for (const auto& [port, service] : oscQueryServices)
+        if (service.server) {
+            oscQueryPublisher.publish(graph, *oscQueryTree);
+            return;
+        }
 }
 
 void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y,
@@ -126,6 +166,7 @@ void ofApp::removeMidiOut(const std::string& device) {
 }
 
 void ofApp::removeOscIn(const std::string& port) {
+    oscQueryServices.erase(port);
     oscReceivers.erase(port);
     graph.removeInputNode(formatNodeKey(NodeKey::oscIn(port)));
 }
@@ -179,6 +220,7 @@ void ofApp::clearSet() {
     graph.clear();
     moduleIdCounters.clear();
     closeMidiPorts();
+    oscQueryServices.clear();
     oscReceivers.clear();
     oscSenders.clear();
     fileName.clear();

@@ -141,6 +141,12 @@ OscAddressForm ofApp::menuAddressForm() const {
     return !full || full->getChecked() ? OscAddressForm::full : OscAddressForm::compatible;
 }
 
+OscQuerySetting ofApp::menuOscQuery() const {
+    const ofxDatGuiFolder* osc = menu ? menu->getFolder("OSC") : nullptr;
+    const ofxDatGuiToggle* on = osc ? osc->getToggle("OSCQuery") : nullptr;
+    return {on && on->getChecked(), 0};
+}
+
 void ofApp::loadPalette() {
     ofJson colours = ofLoadJson("color_pallete.json");
     if (!colours.is_array()) return;
@@ -170,6 +176,9 @@ void ofApp::setupMenu() {
     // Ticked, an output opened here sends single values under "/" and their
     // keys; unticked, in the form of sets stored before (see OscAddress.h).
     oscFolder->addToggle("full addresses", true);
+    // Ticked, an input opened here serves OSCQuery on the TCP port of its
+    // own number (see ofApp::setOscQuery).
+    oscFolder->addToggle("OSCQuery", false);
     menu->addBreak();
     menu->addButton("New");
     menu->addButton("Load");
@@ -245,7 +254,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     if (e.target->getName() == "oscIn") {
         if (isPortText(text) && oscReceivers.count(text) == 0) {
-            addOscIn(text, 0.15f, 0.5f);
+            addOscIn(text, 0.15f, 0.5f, menuOscQuery());
             VRKNode& node = graph.inputNodes().back();
             node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
         }

@@ -58,7 +58,7 @@ ofJson listOrNull(ofJson array) {
 }
 
 ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
-    return EndpointEntry{node.getName(), node.getPosition(), addressForm};
+    return EndpointEntry{node.getName(), node.getPosition(), addressForm, {}};
 }
 
 }  // namespace
@@ -66,8 +66,12 @@ ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
 ofJson ofApp::setDocument() {
     ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
            conns = ofJson::array();
-    for (const VRKNode& node : graph.inputNodes())
-        in.push_back(endpointJson(node, OscAddressForm::compatible));
+    for (const VRKNode& node : graph.inputNodes()) {
+        EndpointEntry entry{node.getName(), node.getPosition(), OscAddressForm::compatible, {}};
+        std::optional<NodeKey> key = parseNodeKey(node.getName());
+        if (key && key->kind == NodeKey::Kind::oscIn) entry.oscQuery = getOscQuery(key->port);
+        in.push_back(entry);
+    }
     for (const VRKNode& node : graph.outputNodes()) {
         std::optional<NodeKey> key = parseNodeKey(node.getName());
         auto osc = key && key->kind == NodeKey::Kind::oscOut ? oscSenders.find(key->hostAndPort())
@@ -146,6 +150,7 @@ struct LoadedSet {
         std::string device;
         glm::vec2 position;
         OscAddressForm addressForm = OscAddressForm::compatible;
+        OscQuerySetting oscQuery;
     };
     std::vector<Endpoint> inputs, outputs;
     // Their pages set up and loaded; counted as if in the cleared graph.
@@ -217,9 +222,14 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
             if (!midi && !(key && key->kind == osc)) continue;
             require(entry.position.has_value(), where + " (" + entry.port + ") has no position");
             if (midi)
-                out.push_back({std::nullopt, std::move(device), *entry.position});
+                out.push_back({std::nullopt,
+                               std::move(device),
+                               *entry.position,
+                               OscAddressForm::compatible,
+                               {}});
             else
-                out.push_back({std::move(*key), {}, *entry.position, entry.addressForm});
+                out.push_back(
+                    {std::move(*key), {}, *entry.position, entry.addressForm, entry.oscQuery});
         }
     };
     readEndpoints("in", true, set.inputs);
@@ -284,7 +294,7 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
 void ofApp::applySet(LoadedSet& set) {
     for (LoadedSet::Endpoint& e : set.inputs) {
         if (e.osc) {
-            addOscIn(e.osc->port, e.position.x, e.position.y);
+            addOscIn(e.osc->port, e.position.x, e.position.y, e.oscQuery);
         } else {
             addMidiIn(e.device, e.position.x, e.position.y);
             setMidiToggle("Midi In", e.device, true);

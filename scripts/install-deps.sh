@@ -11,6 +11,9 @@ packages=(
   librtmidi-dev jackd2 libjack-jackd2-dev
   liboscpack-dev libglfw3-dev libglew-dev libfreetype-dev libfreeimage-dev
   libutfcpp-dev libgtk-3-dev
+  # The OSCQuery server: HTTP and WebSocket, and zeroconf through Avahi
+  # (avahi-daemon and avahi-utils for the test that browses for it).
+  libwebsocketpp-dev libasio-dev libavahi-client-dev avahi-daemon avahi-utils
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   liblo-tools xdotool imagemagick fonts-dejavu-core
   # libxtst-dev: pointer input made by the X server in the window tests.

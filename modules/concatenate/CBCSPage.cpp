@@ -211,6 +211,12 @@ void CBCSPage::setControl(const std::string& address, float value) {
     MapPage<CBCS>::setControl(address, value);
 }
 
+void CBCSPage::listControls(std::vector<ControlState>& out) const {
+    MapPage<CBCS>::listControls(out);
+    // 0 is refused by setControl; the range says where it takes values.
+    out.push_back({ControlAddress::radius(), radius, 0, 1, false, "the search radius, above 0"});
+}
+
 void CBCSPage::applyExport(const ofJson& json) {
     applyExportResult(map, json);
 }

@@ -53,6 +53,8 @@ class CBCSPage : public MapPage<CBCS> {
     // "radius" (0 < value <= 1) sets the radius; then the map page's
     // addresses ("active", "control/x", "point/N/y", ...).
     void setControl(const std::string& address, float value) override;
+    // The map page's addresses, then "radius".
+    void listControls(std::vector<ControlState>& out) const override;
 
     // An analysis result: ignored when it holds "error"; a malformed one
     // (or null, from a result file that could not be read) is refused and

@@ -156,6 +156,9 @@ class MapPage : public Page {
     // cursor or first control), "point/N/x" and "point/N/y" (moves and
     // selects point N); values clamped to 0..1 except for "active".
     void setControl(const std::string& address, float value) override;
+    // "active", "control/x" and "control/y", then "point/N/x" and
+    // "point/N/y" for the first kListedPointLimit points.
+    void listControls(std::vector<ControlState>& out) const override;
 
     // The pointer over the square while the page shows and "Select
     // features" is off: with "Mouse Control" it moves the map's cursor (or
@@ -742,6 +745,21 @@ void MapPage<T>::setControl(const std::string& text, float value) {
         if (address->name == "x") p.x = v;
         if (address->name == "y") p.y = v;
         map.setPosition(n, p);
+    }
+}
+
+template <class T>
+void MapPage<T>::listControls(std::vector<ControlState>& out) const {
+    out.push_back({ControlAddress::active(), map.active ? 1.0f : 0.0f, 0, 1, false,
+                   "on at 1, off at any other value"});
+    const glm::vec2 c = controlPosition();
+    out.push_back({ControlAddress::control("x"), c.x, 0, 1, false, "the cursor's x"});
+    out.push_back({ControlAddress::control("y"), c.y, 0, 1, false, "the cursor's y, 0 at the top"});
+    const int points = std::min(int(map.points.size()), kListedPointLimit);
+    for (int n = 0; n < points; ++n) {
+        const glm::vec2 p = map.points[n].getPosition();
+        out.push_back({ControlAddress::pointAxis(n, "x"), p.x, 0, 1, false, "a point's x"});
+        out.push_back({ControlAddress::pointAxis(n, "y"), p.y, 0, 1, false, "a point's y"});
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ControlAddress.h"
+#include "ControlState.h"
 #include "PagePanel.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -77,6 +78,10 @@ class Page {
 
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
+    // Appends the control addresses the page takes (see setControl), each
+    // with its value now and its range, in the same order every time; a
+    // page that takes none appends nothing.
+    virtual void listControls(std::vector<ControlState>& /*out*/) const {}
 
     // Appends, then drops the oldest while the queue holds more than the bound.
     void pushValue(const ValueMessage& message, std::vector<ValueMessage>& queue) const;

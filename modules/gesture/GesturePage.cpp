@@ -468,6 +468,27 @@ void GesturePage::setControl(const std::string& text, float value) {
     }
 }
 
+void GesturePage::listControls(std::vector<ControlState>& out) const {
+    // -1 before any position came in: the value says so rather than a place.
+    out.push_back({ControlAddress::control("x"), position.x, 0, 1, false, "the position's x"});
+    out.push_back({ControlAddress::control("y"), position.y, 0, 1, false, "the position's y"});
+    struct Action {
+        const char* name;
+        const char* description;
+    };
+    static constexpr Action actions[] = {{"play", "plays the current gesture"},
+                                         {"stop", "stops playing"},
+                                         {"next", "the next gesture"},
+                                         {"previous", "the previous gesture"},
+                                         {"random", "a gesture chosen at random"}};
+    for (const Action& a : actions)
+        out.push_back({ControlAddress::transport(a.name), 0, 0, 1, true, a.description});
+    out.push_back({ControlAddress::transport("record"), recording ? 1.0f : 0.0f, 0, 1, false,
+                   "1 starts recording, 0 finishes it"});
+    out.push_back({ControlAddress::transport("scrub"), 0, 0, 1, true,
+                   "jumps to that fraction of the current gesture"});
+}
+
 void GesturePage::onButtonEvent(ofxDatGuiButtonEvent e) {
     const std::string& name = e.target->getName();
     if (name == "Delete") {

@@ -95,6 +95,10 @@ class GesturePage : public Page {
     ofJson saveJson() override;
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     void setControl(const std::string& address, float value) override;
+    // "control/x" and "control/y", then the transport: "transport/play",
+    // "stop", "next", "previous", "random" (actions), "record" (1 while
+    // recording) and "scrub".
+    void listControls(std::vector<ControlState>& out) const override;
 
     // Page::resize, then the list below the panel again.
     void resize(int w, int h) override;

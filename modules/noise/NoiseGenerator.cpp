@@ -369,6 +369,13 @@ void NoiseGenerator::setControl(const std::string& text, float value) {
     if (address->name == "y") centerY = v;
 }
 
+void NoiseGenerator::listControls(std::vector<ControlState>& out) const {
+    out.push_back({ControlAddress::active(), active ? 1.0f : 0.0f, 0, 1, false,
+                   "on at 1, off at any other value"});
+    out.push_back({ControlAddress::control("x"), centerX, 0, 1, false, "the centre's x"});
+    out.push_back({ControlAddress::control("y"), centerY, 0, 1, false, "the centre's y"});
+}
+
 ofJson NoiseGenerator::saveJson() {
     NoisePageData data;
     data.active = active;

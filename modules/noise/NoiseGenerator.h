@@ -100,6 +100,9 @@ class NoiseGenerator : public Page {
     // "control/y": the box centre, clamped to 0..1 (the sliders keep their
     // values). Other addresses, and a centre that is not a number, are ignored.
     void setControl(const std::string& address, float value) override;
+    // "active", and "control/x" and "control/y": the "center x" and
+    // "center y" sliders.
+    void listControls(std::vector<ControlState>& out) const override;
 
     bool isActive() const { return active; }
     glm::vec2 getCenter() const { return {centerX, centerY}; }

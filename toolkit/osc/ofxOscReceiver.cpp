@@ -120,21 +120,25 @@ class ofxOscReceiver::Impl : public PacketListener {
 
     // On the listening thread, for each datagram.
     void ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint) override {
+        queuePacket(data, std::size_t(size), hostText(remoteEndpoint.address), remoteEndpoint.port);
+    }
+
+    // Any thread: the datagram's messages queued under the queue's bounds.
+    void queuePacket(const char* data, std::size_t size, const std::string& host, int port) {
         try {
             std::vector<ofxOscMessage> messages;
             std::string error;
-            if (!ofxOscDecodePacket(data, std::size_t(size), messages, error)) {
+            if (!ofxOscDecodePacket(data, size, messages, error)) {
                 uint64_t n = ++malformed_;
                 if (n == 1 || n % 1000 == 0)
                     ofLogWarning(module) << "dropped a malformed datagram on UDP port " << port_
                                          << " (" << error << "); " << n << " so far";
                 return;
             }
-            std::string host = hostText(remoteEndpoint.address);
             std::vector<std::size_t> sizes;
             sizes.reserve(messages.size());
             for (auto& m : messages) {
-                m.setRemoteEndpoint(host, remoteEndpoint.port);
+                m.setRemoteEndpoint(host, port);
                 sizes.push_back(footprint(m));
             }
             uint64_t droppedNow = 0;
@@ -228,6 +232,10 @@ bool ofxOscReceiver::isListening() const {
 
 int ofxOscReceiver::getPort() const {
     return impl_ ? impl_->port_.load() : 0;
+}
+
+void ofxOscReceiver::post(const char* data, std::size_t size, const std::string& host, int port) {
+    if (impl_) impl_->queuePacket(data, size, host, port);
 }
 
 bool ofxOscReceiver::hasWaitingMessages() const {

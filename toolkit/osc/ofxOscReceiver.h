@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ofxOscMessage.h"
 
@@ -44,6 +45,12 @@ class ofxOscReceiver {
     bool isListening() const;
     // The port given to the last successful setup(); 0 when there was none.
     int getPort() const;
+
+    // Any thread: queues the messages of one OSC datagram as if it had come
+    // in on the port from host and port, under the same bounds and counts
+    // (for messages that reach the receiver another way than UDP). Also
+    // while not listening.
+    void post(const char* data, std::size_t size, const std::string& host = "", int port = 0);
 
     bool hasWaitingMessages() const;
     // Moves the oldest waiting message into message; false when none waits.
