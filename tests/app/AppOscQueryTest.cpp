@@ -406,7 +406,8 @@ TEST(OscQuery, AnAvahiDaemonFindsTheServiceWhereOneRuns) {
     Served s(3);
     REQUIRE_APP(s.h);
     std::string out;
-    for (int attempt = 0; attempt < 20 && out.find(s.portText) == std::string::npos; ++attempt) {
+    for (int attempt = 0; attempt < 20 && out.find(";" + s.portText + ";") == std::string::npos;
+         ++attempt) {
         std::this_thread::sleep_for(250ms);
         out.clear();
         FILE* pipe = popen("avahi-browse -rtp _oscjson._tcp 2>&1", "r");
@@ -420,7 +421,8 @@ TEST(OscQuery, AnAvahiDaemonFindsTheServiceWhereOneRuns) {
             GTEST_SKIP() << "zeroconf part skipped: no Avahi daemon runs on this machine ("
                          << out.substr(0, out.find('\n')) << ")";
     }
-    // A resolved line: "=;interface;protocol;name;type;domain;host;address;port;txt".
-    EXPECT_NE(out.find("Orvane " + s.portText), std::string::npos) << out;
+    // A resolved line: "=;interface;protocol;name;type;domain;host;address;port;txt",
+    // the name's space written "\032".
+    EXPECT_NE(out.find(";Orvane\\032" + s.portText + ";_oscjson._tcp;"), std::string::npos) << out;
     EXPECT_NE(out.find(";" + s.portText + ";"), std::string::npos) << out;
 }
