@@ -160,10 +160,15 @@ class OscQueryServer::Impl {
             return;
         const std::string path = data->get<std::string>();
         std::set<std::string, std::less<>>& listens = client->second.listens;
-        if (*name == "LISTEN" && listens.size() < maxListens)
-            listens.insert(path);
-        else if (*name == "IGNORE")
+        if (*name == "LISTEN" && listens.size() < maxListens) {
+            // Only a path of the namespace: what a client makes the server
+            // hold stays within the namespace's own size. One that came
+            // since the last look counts too.
+            if (!knownPaths_.count(path)) poll();
+            if (knownPaths_.count(path)) listens.insert(path);
+        } else if (*name == "IGNORE") {
             listens.erase(path);
+        }
     }
 
     void schedulePoll() {

@@ -14,7 +14,8 @@
 //
 // Bounds, so that no client makes the server hold without end: at most
 // maxClients WebSocket clients (more are refused at the handshake), each
-// LISTENing to at most maxListens paths (more are ignored), messages and
+// LISTENing to at most maxListens paths of the namespace (more, and paths
+// the namespace does not hold, are ignored), messages and
 // request bodies of at most maxMessageBytes, and at most maxBacklogBytes
 // waiting to go out to a client (a client that reads too slowly misses
 // updates until it catches up). A connection that does not finish its
