@@ -186,6 +186,46 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
     EXPECT_FALSE(play.contains("VALUE"));
 }
 
+// The listing and the pages' control input agree: every address with a
+// value reads back what a control message to it set (1 for the switches).
+TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
+    Served s(3);
+    REQUIRE_APP(s.h);
+    for (const char* kind : {"interpolate", "concatenate", "trigger", "draw", "gesture", "noise"})
+        s.h.app->addModule(kind, 0.5f, 0.5f);
+    ofJson points = ofJson::array();
+    for (int i = 0; i < 3; ++i)
+        points.push_back(
+            {{"id", i}, {"parameters", {{"1/1", 0.5}}}, {"pos", {{"x", 0.2 * i}, {"y", 0.1}}}});
+    ASSERT_TRUE(s.h.app->graph.modules()[0]->loadJson(
+        {{"active", false}, {"parameters", {"1/1"}}, {"points", points}, {"selected", {"", ""}}}));
+    s.h.frame();
+    std::set<std::string> leaves;
+    checkNode(s.get("/"), "/", leaves);
+    std::set<std::string> checked;
+    for (const std::string& path : leaves) {
+        if (path.rfind("/global/", 0) == 0) continue;
+        const ofJson leaf = s.get(path);
+        if (!leaf.contains("VALUE")) continue;
+        SCOPED_TRACE(path);
+        const std::size_t head = path.find('/', path.find('/', 1) + 1);
+        ModuleInterface* module = s.h.app->graph.moduleNamed(path.substr(1, head - 1));
+        ASSERT_NE(module, nullptr);
+        const std::string address = path.substr(head + 1);
+        const bool onOff = address == "active" || address == "transport/record";
+        const float value = onOff ? 1.0f : 0.375f;
+        module->controlInput(address, value);
+        s.h.frame();
+        EXPECT_EQ(s.get(path + "?VALUE")["VALUE"], ofJson::array({value}));
+        if (onOff) module->controlInput(address, 0);
+        checked.insert(path);
+    }
+    for (const char* path :
+         {"/interpolate/1/point/2/y", "/concatenate/1/radius", "/gesture/1/transport/record",
+          "/gesture/1/control/y", "/noise/1/control/x", "/draw/1/active"})
+        EXPECT_TRUE(checked.count(path)) << path;
+}
+
 TEST(OscQuery, PathsAndAttributesAnswerAsTheProposalSays) {
     Served s(1);
     REQUIRE_APP(s.h);
