@@ -52,3 +52,9 @@ void fuzzTriggerPageData(const std::uint8_t* data, std::size_t size);
 // The bytes as Noise page data, read and checked; taken data is written
 // again and must read back to the same record.
 void fuzzNoisePageData(const std::uint8_t* data, std::size_t size);
+
+// The bytes as an HTTP request's target ("/noise/1/control/x?VALUE")
+// answered by an OSCQuery namespace of a few leaves: the status is one the
+// server gives, a body answered with 200 is a JSON object, and a value set
+// goes to a leaf that takes one.
+void fuzzOscQueryRequest(const std::uint8_t* data, std::size_t size);

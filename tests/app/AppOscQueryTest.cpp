@@ -16,6 +16,8 @@
 
 #include "AppHarness.h"
 #include "EndpointEntry.h"
+#include "FuzzEntries.h"
+#include "FuzzInputs.h"
 #include "ModuleNode.h"
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
@@ -465,4 +467,14 @@ TEST(OscQuery, AnAvahiDaemonFindsTheServiceWhereOneRuns) {
     // the name's space written "\032".
     EXPECT_NE(out.find(";Orvane\\032" + s.portText + ";_oscjson._tcp;"), std::string::npos) << out;
     EXPECT_NE(out.find(";" + s.portText + ";"), std::string::npos) << out;
+}
+
+// The request fuzz target's kept inputs, through its entry.
+TEST(OscQueryFuzzInputs, EachRequestIsAnsweredInOrder) {
+    auto inputs = fuzzInputs("oscquery_request");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        fuzzOscQueryRequest(bytes.data(), bytes.size());
+    }
 }
