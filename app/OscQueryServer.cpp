@@ -60,6 +60,11 @@ class OscQueryServer::Impl {
         server_.set_message_handler(
             [this](Handle h, WsServer::message_ptr message) { onMessage(h, message); });
 
+        if (httpPort <= 0 || httpPort > 65535) {
+            ofLogError(module) << "cannot serve OSCQuery on TCP port " << httpPort
+                               << ": no such port";
+            return;
+        }
         websocketpp::lib::error_code error;
         // Both IPv6 and IPv4 where the machine has IPv6, else IPv4 alone.
         server_.listen(asio::ip::tcp::v6(), uint16_t(httpPort), error);
@@ -67,9 +72,9 @@ class OscQueryServer::Impl {
             error.clear();
             server_.listen(asio::ip::tcp::v4(), uint16_t(httpPort), error);
         }
-        if (error || httpPort <= 0 || httpPort > 65535) {
+        if (error) {
             ofLogError(module) << "cannot serve OSCQuery on TCP port " << httpPort << ": "
-                               << (error ? error.message() : std::string("no such port"));
+                               << error.message();
             return;
         }
         server_.start_accept(error);
