@@ -117,6 +117,8 @@ fi
 # built).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 tsan_targets=(toolkit_midi_tests toolkit_osc_tests app_routing_tests)
+# The OSCQuery server's thread against the namespace written beside it.
+tsan_targets+=(app_oscquery_server_tests)
 if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" >/dev/null &&
   cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"; then
@@ -124,6 +126,8 @@ if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON -
     fail "MIDI and OSC tests under ThreadSanitizer"
   (cd build-tsan && ctest -R '^Routing[.]' --output-on-failure -j "$jobs" --timeout 900) ||
     fail "routing tests under ThreadSanitizer"
+  (cd build-tsan && ctest -R '^OscQueryServer[.]' --output-on-failure -j "$jobs" --timeout 900) ||
+    fail "OSCQuery server tests under ThreadSanitizer"
 else
   fail "ThreadSanitizer build"
 fi
