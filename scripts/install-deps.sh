@@ -12,8 +12,9 @@ packages=(
   liboscpack-dev libglfw3-dev libglew-dev libfreetype-dev libfreeimage-dev
   libutfcpp-dev libgtk-3-dev
   # The OSCQuery server: HTTP and WebSocket, and zeroconf through Avahi
-  # (avahi-daemon and avahi-utils for the test that browses for it).
-  libwebsocketpp-dev libasio-dev libavahi-client-dev avahi-daemon avahi-utils
+  # (avahi-daemon and avahi-utils for the test that browses for it; curl, the
+  # program test's peer).
+  libwebsocketpp-dev libasio-dev libavahi-client-dev avahi-daemon avahi-utils curl
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   liblo-tools xdotool imagemagick fonts-dejavu-core
   # libxtst-dev: pointer input made by the X server in the window tests.
