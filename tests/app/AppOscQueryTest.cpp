@@ -420,6 +420,24 @@ TEST(OscQuery, TheSettingTravelsInTheInputsSetFileEntryAndAbsentMeansOff) {
     EXPECT_FALSE(s.h.app->setDocument()["in"][0].contains("oscquery"));
 }
 
+TEST(OscQuery, TheMenusToggleGivesTheInputsItOpensAServerAndUntickedNone) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    ofxDatGuiFolder* osc = h.app->menu->getFolder("OSC");
+    ofxDatGuiToggle* toggle = osc->getToggle("OSCQuery");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->getChecked()) << "off as the program starts";
+    ofxDatGuiTextInput* in = h.app->menu->getTextInput("oscIn");
+    const int off = testPort(0), on = testPort(1);
+    h.app->onOscTextInput({in, std::to_string(off)});
+    toggle->setChecked(true, false);
+    h.app->onOscTextInput({in, std::to_string(on)});
+    h.frame();
+    EXPECT_EQ(httpRequest(off, "GET", "/").status, 0);
+    EXPECT_EQ(httpRequest(on, "GET", "/?HOST_INFO").status, 200);
+    EXPECT_EQ(h.app->getOscQuery(std::to_string(on)), (OscQuerySetting{true, 0}));
+}
+
 TEST(OscQuery, ClientsBeyondTheBoundAreRefusedAtTheHandshake) {
     Served s(2);
     REQUIRE_APP(s.h);
