@@ -301,7 +301,9 @@ void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
 
 void Router::sendToMidi(const Route& route, const RoutingPorts& ports) {
     auto output = ports.midiOuts.find(route.targetKey);
-    if (output == ports.midiOuts.end() || !output->second->isOpen()) return;
+    // An output opening holds what it is sent until it is open.
+    if (output == ports.midiOuts.end() || output->second->getState() == ofxMidiPortState::closed)
+        return;
     std::array<std::string_view, 4> k;
     for (uint32_t index : singleOrder_) {
         std::size_t n = keyParts(singles_[index], k);

@@ -66,11 +66,17 @@ ofRectangle VRKNode::getInputArea() const {
     return r;
 }
 
+ofColor VRKNode::fillColor() const {
+    if (!offline) return color;
+    if (opening) return ofColor(color, 160);
+    return ofColor(128, 128, 128, 120);
+}
+
 void VRKNode::draw() {
     ofRectangle r = pixelBox();
     ofPushStyle();
     ofFill();
-    ofSetColor(offline ? ofColor(128, 128, 128, 120) : color);
+    ofSetColor(fillColor());
     ofDrawRectangle(r);
     std::string label = (isInputEndpoint || isOutputEndpoint) ? name : "/" + name;
     ofSetColor(offline ? 215 : 255);
@@ -94,7 +100,7 @@ void VRKNode::draw(ofShapeBatch& batch) {
     ofRectangle r = pixelBox();
     ofPushStyle();
     ofFill();
-    ofSetColor(offline ? ofColor(128, 128, 128, 120) : color);
+    ofSetColor(fillColor());
     batch.addRectangle(r);
     std::string label = (isInputEndpoint || isOutputEndpoint) ? name : "/" + name;
     ofSetColor(offline ? 215 : 255);

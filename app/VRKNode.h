@@ -29,6 +29,9 @@ class VRKNode {
     // An endpoint whose device is not there: drawn greyed.
     void setOffline(bool flag) { offline = flag; }
     bool isOffline() const { return offline; }
+    // An offline endpoint whose port is opening: drawn half greyed.
+    void setOpening(bool flag) { opening = flag; }
+    bool isOpening() const { return opening; }
 
     ofRectangle getBox() const { return box; }
     glm::vec2 getPosition() const { return {box.x, box.y}; }
@@ -57,9 +60,12 @@ class VRKNode {
     int hitTest(int x, int y, bool select);
 
   private:
+    // The box's colour: greyed offline, half greyed while opening.
+    ofColor fillColor() const;
     bool isInputEndpoint = false;
     bool isOutputEndpoint = false;
     bool offline = false;
+    bool opening = false;
     int nInputs = 0;
     int nOutputs = 0;
     int selectedOutput = -1;

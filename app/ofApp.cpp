@@ -18,6 +18,10 @@ ofApp::ofApp() = default;
 ofApp::~ofApp() {
     // The MIDI thread must not call into a half-destroyed application.
     closeMidiPorts();
+    // The ports close off the frame loop; none is left open, or half open,
+    // past the application, unless the MIDI system stops answering.
+    if (!ofxMidiWaitForPorts(midiCloseWaitLimit))
+        ofLogWarning("ofApp") << "the MIDI ports did not close in time; leaving them";
 }
 
 void ofApp::setTitle(const std::string& name) {
@@ -107,6 +111,8 @@ void ofApp::update() {
         // Without a MIDI system none can come.
         listMidiPorts();
     }
+    // The ports opened and closed in the background.
+    markOfflineMidiNodes();
     if (!startSet.empty() && menu) {
         // Once, with the menu and its port lists there to load into.
         const std::string path = std::exchange(startSet, {});

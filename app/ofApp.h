@@ -347,6 +347,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The endpoint nodes of MIDI devices greyed where their port is not
     // open.
     void markOfflineMidiNodes();
+    // Greys an endpoint node whose port is not open, opening or not.
+    static void markMidiNode(VRKNode& node, ofxMidiPortState state);
+    // How long the application's end waits for the ports to close.
+    static constexpr std::chrono::milliseconds midiCloseWaitLimit{5000};
     // The address form the menu's OSC folder gives the outputs it opens.
     OscAddressForm menuAddressForm() const;
     // The OSCQuery setting the menu's OSC folder gives the inputs it opens.

@@ -41,15 +41,16 @@ std::string ofApp::addMidiIn(const std::string& device, float x, float y) {
     }
     input = std::make_unique<ofxMidiIn>(midiClient);
     // A device missing from the port lists keeps its node, greyed, and is
-    // opened when it appears (see followMidiDevices).
+    // opened when it appears (see followMidiDevices). Opening takes JACK a
+    // while: it is done off the frame loop, the node greyed until it is.
     auto port = midiInPorts.find(device);
     if (port != midiInPorts.end())
-        input->openPort(port->second, midiOwnPortName("in-", device));
+        input->openPortInBackground(port->second, midiOwnPortName("in-", device));
     else
         ofLogNotice("ofApp") << "MIDI input \"" << device << "\" is not there; waiting for it";
     input->addListener(this);
     VRKNode node = makeEndpointNode(name, true, x, y);
-    node.setOffline(!input->isOpen());
+    markMidiNode(node, input->getState());
     graph.addInputNode(std::move(node));
     return name;
 }
@@ -61,11 +62,11 @@ std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
     output = std::make_unique<ofxMidiOut>(midiClient);
     auto port = midiOutPorts.find(device);
     if (port != midiOutPorts.end())
-        output->openPort(port->second, midiOwnPortName("out-", device));
+        output->openPortInBackground(port->second, midiOwnPortName("out-", device));
     else
         ofLogNotice("ofApp") << "MIDI output \"" << device << "\" is not there; waiting for it";
     VRKNode node = makeEndpointNode(name, false, x, y);
-    node.setOffline(!output->isOpen());
+    markMidiNode(node, output->getState());
     graph.addOutputNode(std::move(node));
     return name;
 }
@@ -147,7 +148,7 @@ void ofApp::removeMidiIn(const std::string& device) {
     if (input != midiIns.end()) {
         // The listener goes first, so no callback runs into a closing port.
         input->second->removeListener(this);
-        input->second->closePort();
+        input->second->closePortInBackground();
         midiIns.erase(input);
     }
     graph.removeInputNode(name);
@@ -158,7 +159,7 @@ void ofApp::removeMidiOut(const std::string& device) {
     std::string name = formatNodeKey(NodeKey::midiOut(device));
     auto output = midiOuts.find(name);
     if (output != midiOuts.end()) {
-        output->second->closePort();
+        output->second->closePortInBackground();
         midiOuts.erase(output);
     }
     graph.removeOutputNode(name);
@@ -196,14 +197,15 @@ void ofApp::removeEndpoint(const std::string& name, bool input, bool output) {
 }
 
 void ofApp::closeMidiPorts() {
+    // Closed off the frame loop, in turn after any opening still going.
     for (auto& [name, input] : midiIns) {
         input->removeListener(this);
-        if (input->isOpen()) input->closePort();
+        input->closePortInBackground();
         if (std::optional<NodeKey> key = parseNodeKey(name))
             setMidiToggle("Midi In", key->device, false);
     }
     for (auto& [name, output] : midiOuts) {
-        if (output->isOpen()) output->closePort();
+        output->closePortInBackground();
         if (std::optional<NodeKey> key = parseNodeKey(name))
             setMidiToggle("Midi Out", key->device, false);
     }

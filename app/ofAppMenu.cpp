@@ -74,45 +74,50 @@ void ofApp::applyMidiPorts(const ofxMidiPortListing::Lists& lists) {
 void ofApp::followMidiDevices() {
     // A port whose device went stays open on our side, but JACK and ALSA
     // drop its connection; closed now, it opens again, connected, when the
-    // device is back.
-    for (auto& [name, input] : midiIns) {
-        std::optional<NodeKey> key = parseNodeKey(name);
-        if (!key) continue;
-        auto port = midiInPorts.find(key->device);
-        const bool listed = port != midiInPorts.end();
-        if (input->isOpen() && (!listed || input->getName() != port->second)) {
-            ofLogNotice("ofApp") << "MIDI input \"" << key->device << "\" is gone";
-            input->closePort();
+    // device is back. Both off the frame loop, in the order asked for; a
+    // port still opening counts as open. A failed opening is tried again at
+    // the next reading of the lists.
+    auto follow = [this](auto& endpoints, const std::map<std::string, std::string>& ports,
+                         const char* kind, const char* direction) {
+        for (auto& [name, endpoint] : endpoints) {
+            std::optional<NodeKey> key = parseNodeKey(name);
+            if (!key) continue;
+            auto port = ports.find(key->device);
+            const bool listed = port != ports.end();
+            if (endpoint->getState() != ofxMidiPortState::closed &&
+                (!listed || endpoint->getName() != port->second)) {
+                ofLogNotice("ofApp") << "MIDI " << kind << " \"" << key->device << "\" is gone";
+                endpoint->closePortInBackground();
+            }
+            if (endpoint->getState() == ofxMidiPortState::closed && listed)
+                endpoint->openPortInBackground(port->second,
+                                               midiOwnPortName(direction, key->device));
         }
-        if (!input->isOpen() && listed &&
-            input->openPort(port->second, midiOwnPortName("in-", key->device)))
-            ofLogNotice("ofApp") << "MIDI input \"" << key->device << "\" is open";
-    }
-    for (auto& [name, output] : midiOuts) {
-        std::optional<NodeKey> key = parseNodeKey(name);
-        if (!key) continue;
-        auto port = midiOutPorts.find(key->device);
-        const bool listed = port != midiOutPorts.end();
-        if (output->isOpen() && (!listed || output->getName() != port->second)) {
-            ofLogNotice("ofApp") << "MIDI output \"" << key->device << "\" is gone";
-            output->closePort();
-        }
-        if (!output->isOpen() && listed &&
-            output->openPort(port->second, midiOwnPortName("out-", key->device)))
-            ofLogNotice("ofApp") << "MIDI output \"" << key->device << "\" is open";
-    }
+    };
+    follow(midiIns, midiInPorts, "input", "in-");
+    follow(midiOuts, midiOutPorts, "output", "out-");
     markOfflineMidiNodes();
 }
 
+void ofApp::markMidiNode(VRKNode& node, ofxMidiPortState state) {
+    node.setOffline(state != ofxMidiPortState::open);
+    node.setOpening(state == ofxMidiPortState::opening);
+}
+
 void ofApp::markOfflineMidiNodes() {
-    auto mark = [](VRKNode& node, const auto& endpoints) {
+    auto mark = [](VRKNode& node, const auto& endpoints, const char* kind) {
         auto endpoint = endpoints.find(node.getName());
-        node.setOffline(endpoint != endpoints.end() && !endpoint->second->isOpen());
+        if (endpoint == endpoints.end()) return;
+        const bool wasOffline = node.isOffline();
+        markMidiNode(node, endpoint->second->getState());
+        if (wasOffline && !node.isOffline())
+            if (std::optional<NodeKey> key = parseNodeKey(node.getName()))
+                ofLogNotice("ofApp") << "MIDI " << kind << " \"" << key->device << "\" is open";
     };
     for (VRKNode& node : graph.inputNodes())
-        mark(node, midiIns);
+        mark(node, midiIns, "input");
     for (VRKNode& node : graph.outputNodes())
-        mark(node, midiOuts);
+        mark(node, midiOuts, "output");
 }
 
 void ofApp::fillMidiFolders() {

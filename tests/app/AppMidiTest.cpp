@@ -220,8 +220,13 @@ TEST(MidiPortNames, EndpointsPortsAreTheProgramsAndNameTheirDevice) {
     REQUIRE_APP(h);
     click(openFolder(h, "Midi In")->getToggle(peer.source));
     click(openFolder(h, "Midi Out")->getToggle(peer.target));
-    ASSERT_TRUE(h.app->midiIns.at("in:" + peer.source)->isOpen());
-    ASSERT_TRUE(h.app->midiOuts.at("out:" + peer.target)->isOpen());
+    // Opened off the frame loop.
+    ASSERT_TRUE(framesUntil(
+        h, [] {},
+        [&] {
+            return h.app->midiIns.at("in:" + peer.source)->isOpen() &&
+                   h.app->midiOuts.at("out:" + peer.target)->isOpen();
+        }));
     // The input's own port takes messages in, so it is listed among the
     // outputs, and the other way round.
     auto ours = [](const std::vector<std::string>& ports, const std::string& wanted) {
@@ -305,7 +310,8 @@ TEST(MidiHotplug, ADevicePluggedInWhileRunningGetsAToggle) {
         h, [] {}, [&] { return h.app->menu->getFolder("Midi In")->getToggle(device.in); }));
     click(h.app->menu->getFolder("Midi In")->getToggle(device.in));
     ASSERT_EQ(h.app->midiIns.count("in:" + device.in), 1u);
-    EXPECT_TRUE(h.app->midiIns.at("in:" + device.in)->isOpen());
+    EXPECT_TRUE(framesUntil(
+        h, [] {}, [&] { return h.app->midiIns.at("in:" + device.in)->isOpen(); }));
     ASSERT_TRUE(device.unplug());
     EXPECT_TRUE(framesUntil(
         h, [] {}, [&] { return !h.app->midiIns.at("in:" + device.in)->isOpen(); }));

@@ -307,16 +307,27 @@ TEST(ProgramMidiHotplug,
 }
 
 // Opening and closing an endpoint's port as its device comes and goes
-// opens and closes the endpoint's JACK client on the frame loop (and first
-// a client asking whether the server runs): on this loaded machine each
-// takes from a few hundred milliseconds to over a second. Enabled once the
-// endpoints open and close off the frame loop.
-TEST(ProgramMidiHotplug, DISABLED_ADeviceComingAndGoingHoldsNoFrameOver50Ms) {
+// opens and closes the endpoint's JACK client (and first a client asking
+// whether the server runs): on a loaded machine each takes from a few
+// hundred milliseconds to over a second, so a frame loop that waited on
+// them would hold up a frame at each.
+TEST(ProgramMidiHotplug, ADeviceComingAndGoingHoldsNoFrameOver50Ms) {
     REQUIRE_PORTS();
     const Hotplug run = runHotplug();
     ASSERT_TRUE(run.ran);
-    // Three readings of the lists open or close the ports: fewer frames over
-    // 50 ms than those, as above.
+#ifdef __SANITIZE_ADDRESS__
+    return;  // frame times under the address sanitizer: see above
+#endif
+    // The ports are opened twice and closed once, input and output: six
+    // openings and closings, each holding up at least one frame by a few
+    // hundred milliseconds had the frame loop waited on it. A loaded machine
+    // holds up frames now and then whatever the program does, at the rate
+    // the stretch with the device away shows: beyond what that rate gives
+    // for a stretch of this length, fewer slow frames than half of those.
     ASSERT_GE(run.changes.lengths.size(), 20u);
-    EXPECT_LT(run.changes.over(50), 3u) << "slowest " << run.changes.slowest() << " ms";
+    const double machine = double(run.away.over(50)) * double(run.changes.lengths.size()) /
+                           double(run.away.lengths.size());
+    EXPECT_LT(double(run.changes.over(50)), machine + 3)
+        << "slowest " << run.changes.slowest() << " ms; " << run.away.over(50)
+        << " slow frames with the device away";
 }

@@ -10,11 +10,14 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "MidiTestSupport.h"
 #include "ThreadLogCapture.h"
 #include "ofxMidi.h"
+#include "ofxMidiBackend.h"
 
 using namespace std::chrono_literals;
 using miditest::findListed;
@@ -404,4 +407,114 @@ TEST(MidiPortLists, ATakenListingIsEmptyWithoutAMidiSystem) {
     EXPECT_TRUE(lists.in.empty());
     EXPECT_TRUE(lists.out.empty());
     ofxMidiSetApi(MIDI_API_DEFAULT);
+}
+
+namespace {
+
+// The ports a client of ours holds, as the MIDI system lists them: an
+// output's own port is a source, listed among the inputs.
+std::size_t portsOf(const std::string& client) {
+    std::size_t n = 0;
+    for (const std::string& port : ofxMidiIn::getInPortList())
+        if (port.rfind(client + ":", 0) == 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Requests made one after the other, faster than the MIDI system opens a
+// port: each is done in turn, and what is left open once they are done is
+// what the last asked for, no port more. A control change sent at once after
+// an opening is held for the port (whether it arrives depends on how soon
+// the MIDI system makes the connection); one sent to a port closed, or never
+// opened, goes nowhere.
+TEST(MidiPortsInBackground, QuickRequestsLeaveOpenWhatTheLastAskedFor) {
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+    if (ofxMidiGetApi() != MIDI_API_JACK) GTEST_SKIP() << "the MIDI system is not JACK";
+    miditest::Device device(uniqueName("keys"), uniqueName("synth"));
+    ASSERT_TRUE(device.plugIn());
+    enum Step { open, close, destroy };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool leftOpen;
+    };
+    const Case cases[] = {
+        {"opened", {open}, true},
+        {"opened then closed", {open, close}, false},
+        {"opened, closed, opened", {open, close, open}, true},
+        {"opened twice", {open, open}, true},
+        {"opened then destroyed", {open, destroy}, false},
+        {"closed only", {close}, false},
+    };
+    int value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string client = uniqueName("background");
+        auto output = std::make_unique<ofxMidiOut>(client);
+        for (Step step : c.steps) {
+            if (step == open) {
+                output->openPortInBackground(device.out);
+                EXPECT_EQ(output->getState(), ofxMidiPortState::opening);
+                EXPECT_EQ(output->getName(), device.out);
+            } else if (step == close) {
+                output->closePortInBackground();
+                EXPECT_EQ(output->getState(), ofxMidiPortState::closed);
+            } else {
+                output.reset();
+            }
+        }
+        ++value;
+        if (output) EXPECT_EQ(output->sendControlChange(1, 9, value), c.leftOpen);
+        ASSERT_TRUE(ofxMidiWaitForPorts(10s));
+        if (output) EXPECT_EQ(output->isOpen(), c.leftOpen);
+        EXPECT_EQ(portsOf(client), c.leftOpen ? 1u : 0u);
+        if (!c.leftOpen) {
+            std::this_thread::sleep_for(100ms);
+            EXPECT_FALSE(device.received({1, 9, value})) << "sent to no port";
+        }
+        output.reset();
+        ASSERT_TRUE(ofxMidiWaitForPorts(10s));
+        EXPECT_EQ(portsOf(client), 0u) << "closed with the output";
+    }
+}
+
+// A JACK call stuck in libjack holds the lock every opening and closing
+// takes: asking for openings and closings, sending, and dropping an input
+// all return while it is held, and what was asked is done once it is let
+// go.
+TEST(MidiPortsInBackground, RequestsReturnWhileTheMidiSystemIsHeldUp) {
+    ofxMidiSetApi(MIDI_API_DEFAULT);
+    if (ofxMidiGetApi() != MIDI_API_JACK) GTEST_SKIP() << "the MIDI system is not JACK";
+    miditest::Device device(uniqueName("keys"), uniqueName("synth"));
+    ASSERT_TRUE(device.plugIn());
+    const std::string client = uniqueName("held up");
+    auto output = std::make_unique<ofxMidiOut>(client);
+    auto input = std::make_unique<ofxMidiIn>(client + " in");
+    std::atomic<bool> locked{false}, returned{false}, returnedWhileLocked{false};
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
+        locked = true;
+        for (int i = 0; i < 1000 && !returned; ++i)
+            std::this_thread::sleep_for(10ms);
+        returnedWhileLocked = returned.load();
+    });
+    while (!locked)
+        std::this_thread::sleep_for(1ms);
+    output->openPortInBackground(device.out);
+    input->openPortInBackground(device.in);
+    output->sendControlChange(1, 10, 5);
+    input->closePortInBackground();
+    input->openPortInBackground(device.in);
+    EXPECT_EQ(output->getState(), ofxMidiPortState::opening);
+    EXPECT_EQ(input->getState(), ofxMidiPortState::opening);
+    input.reset();
+    returned = true;
+    holder.join();
+    EXPECT_TRUE(returnedWhileLocked);
+    ASSERT_TRUE(ofxMidiWaitForPorts(10s));
+    EXPECT_TRUE(output->isOpen());
+    EXPECT_EQ(portsOf(client + " in"), 0u) << "the dropped input holds no port";
+    output.reset();
+    ASSERT_TRUE(ofxMidiWaitForPorts(10s));
 }

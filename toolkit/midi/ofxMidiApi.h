@@ -5,6 +5,8 @@
 // ALSA sequencer where the machine has one (/dev/snd/seq), else none. With
 // JACK forced, no server running means no ports (logged), as with none.
 
+#include <chrono>
+
 enum ofxMidiApi {
     MIDI_API_DEFAULT,  // the choice above
     MIDI_API_NONE,
@@ -25,3 +27,16 @@ const char* ofxMidiGetApiName(ofxMidiApi api);
 // none.
 ofxMidiApi ofxMidiChooseApi(ofxMidiApi option, ofxMidiApi setting, bool jackRunning,
                             bool alsaPresent);
+
+// Where a port opened or closed in the background stands (see
+// ofxMidiIn::openPortInBackground).
+enum class ofxMidiPortState {
+    closed,   // no port: never opened, closed, or its opening failed
+    opening,  // an opening asked for has not finished yet
+    open,
+};
+
+// Waits until every opening and closing asked for in the background so far
+// has finished, up to limit (a program's end: no port left half open);
+// whether they have.
+bool ofxMidiWaitForPorts(std::chrono::milliseconds limit);

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +120,45 @@ ofxMidiBackend::ClientPtr<Client> make(const std::string& clientName,
     return nullptr;
 }
 
+// The background thread's queue. Made once and never destroyed: a job stuck
+// in the MIDI system at the program's end still has it.
+struct Background {
+    std::mutex mutex;
+    std::condition_variable wake;  // a job came
+    std::condition_variable idle;  // the queue ran dry
+    std::deque<std::function<void()>> jobs;
+    bool running = false;  // a job is out of the queue and running
+    bool started = false;
+
+    static Background& get() {
+        static Background* background = new Background;
+        return *background;
+    }
+
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !jobs.empty(); });
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            running = true;
+            lock.unlock();
+            try {
+                job();
+            } catch (const std::exception& e) {
+                ofLogError("ofxMidi") << "a MIDI port job failed: " << e.what();
+            } catch (...) {
+                ofLogError("ofxMidi") << "a MIDI port job failed";
+            }
+            // What the job held (a client, its port) goes here, off the lock.
+            job = nullptr;
+            lock.lock();
+            running = false;
+            if (jobs.empty()) idle.notify_all();
+        }
+    }
+};
+
 }  // namespace
 
 void ofxMidiSetApi(ofxMidiApi api) {
@@ -167,6 +209,25 @@ namespace ofxMidiBackend {
 std::recursive_mutex& jackLock() {
     static std::recursive_mutex lock;
     return lock;
+}
+
+void runInBackground(std::function<void()> job) {
+    if (!job) return;
+    Background& background = Background::get();
+    std::lock_guard<std::mutex> lock(background.mutex);
+    background.jobs.push_back(std::move(job));
+    if (!background.started) {
+        std::thread([&background] { background.serve(); }).detach();
+        background.started = true;
+    }
+    background.wake.notify_one();
+}
+
+bool waitForBackground(std::chrono::milliseconds limit) {
+    Background& background = Background::get();
+    std::unique_lock<std::mutex> lock(background.mutex);
+    return background.idle.wait_for(lock, limit,
+                                    [&] { return background.jobs.empty() && !background.running; });
 }
 
 ClientPtr<RtMidiIn> makeIn(const std::string& clientName, ErrorSink& sink,
@@ -257,3 +318,7 @@ int findPort(RtMidi& client, ErrorSink& sink, const std::string& name) {
 }
 
 }  // namespace ofxMidiBackend
+
+bool ofxMidiWaitForPorts(std::chrono::milliseconds limit) {
+    return ofxMidiBackend::waitForBackground(limit);
+}

@@ -5,6 +5,7 @@
 #include <RtMidi.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -31,6 +32,17 @@ struct ErrorSink {
 // port, holds this lock; the port listing's thread and the main thread then
 // take turns.
 std::recursive_mutex& jackLock();
+
+// The thread that opens and closes ports in the background (see
+// ofxMidiIn::openPortInBackground): one for the process, started by the
+// first job, running the jobs one after the other in the order they were
+// handed over, so that a close asked for before an open is done before it.
+// A job must not throw (one that does is logged and dropped). The caller
+// never waits on the MIDI system.
+void runInBackground(std::function<void()> job);
+// Waits until every job handed over so far has run, up to limit; whether
+// they have.
+bool waitForBackground(std::chrono::milliseconds limit);
 
 // Destroys a client under jackLock: destroying an RtMidi client closes its
 // JACK client.

@@ -1,6 +1,9 @@
 #include "ofxMidiIn.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "ofLog.h"
 #include "ofxMidiBackend.h"
@@ -29,18 +32,9 @@ class ofxMidiIn::Impl {
 
     bool open(const std::string& portName, const std::string& ownPortName) {
         close();
-        const std::string what = "cannot open MIDI input \"" + portName + "\"";
-        ofxMidiBackend::ClientPtr<RtMidiIn> rt = ofxMidiBackend::openNamedPort<RtMidiIn>(
-            portName, sink_, what, "input",
-            [&] { return ofxMidiBackend::makeIn(clientName_, sink_, what); },
-            [&](RtMidiIn& client, unsigned index) {
-                return start(client, portName, [&] { client.openPort(index, ownPortName); });
-            },
-            [&] { dispatcher_.close(); });
+        ofxMidiBackend::ClientPtr<RtMidiIn> rt = connect(portName, ownPortName);
         if (!rt) return false;
-        rt_ = std::move(rt);
-        name_ = portName;
-        virtual_ = false;
+        install(std::move(rt), portName, false, generation());
         return true;
     }
 
@@ -49,25 +43,51 @@ class ofxMidiIn::Impl {
         const std::string what = "cannot make MIDI input \"" + portName + "\"";
         ofxMidiBackend::ClientPtr<RtMidiIn> rt = ofxMidiBackend::makeIn(clientName_, sink_, what);
         if (!rt) return false;
-        if (!start(*rt, portName, [&] { rt->openVirtualPort(portName); })) {
+        if (!start(*rt, [&] { rt->openVirtualPort(portName); })) {
             ofLogError(module) << what;
             return false;
         }
-        rt_ = std::move(rt);
-        name_ = portName;
-        virtual_ = true;
+        install(std::move(rt), portName, true, generation());
         return true;
     }
 
-    void close() {
+    void close() { take().reset(); }
+
+    // The port closed on the background thread, the input (its dispatcher,
+    // which the port calls) kept until it is.
+    static void closeInBackground(std::shared_ptr<Impl> impl) {
+        std::shared_ptr<RtMidiIn> rt = impl->take();
+        if (!rt) return;
+        ofxMidiBackend::runInBackground([impl, rt]() mutable {
+            rt.reset();
+            impl.reset();
+        });
+    }
+
+    // The open port taken away, for the caller to destroy; messages stop
+    // reaching the listeners at once, and an opening in the background not
+    // finished yet will not open.
+    ofxMidiBackend::ClientPtr<RtMidiIn> take() {
         dispatcher_.close();
-        // Destroying the client closes its port and ends its input thread.
-        rt_.reset();
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
         name_.clear();
         virtual_ = false;
+        return std::move(rt_);
+    }
+
+    // The background thread: opens the port unless another request came
+    // since that of generation, and keeps it if none came meanwhile.
+    void openAsAsked(const std::string& portName, const std::string& ownPortName,
+                     unsigned generation) {
+        if (!current(generation)) return;
+        ofxMidiBackend::ClientPtr<RtMidiIn> rt = connect(portName, ownPortName);
+        if (rt) rt = install(std::move(rt), portName, false, generation);
+        // A port no longer wanted closes here, on this thread.
     }
 
     void ignore(bool sysex, bool timing, bool sensing) {
+        std::lock_guard<std::mutex> lock(mutex_);
         sysex_ = sysex;
         timing_ = timing;
         sensing_ = sensing;
@@ -79,43 +99,123 @@ class ofxMidiIn::Impl {
         }
     }
 
-    std::string clientName_;
+    bool isOpen() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return rt_ != nullptr;
+    }
+    bool isVirtual() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return virtual_;
+    }
+    std::string name() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return name_;
+    }
+    unsigned generation() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return generation_;
+    }
+
+    const std::string clientName_;
     ofxMidiBackend::ErrorSink sink_{module};
     ofxMidiDispatcher dispatcher_;
-    bool sysex_ = true, timing_ = true, sensing_ = true;
-    std::string name_;
-    bool virtual_ = false;
-    ofxMidiBackend::ClientPtr<RtMidiIn> rt_;  // last, so destroyed first
+    // Main thread only: the port last asked for in the background, and
+    // whether any was (the input then closes in the background too).
+    std::string wanted_;
+    bool background_ = false;
+    // Openings handed to the background thread and not finished.
+    std::atomic<int> opening_{0};
 
   private:
-    // Sets the client up to deliver as portName and runs the opening call;
-    // false when it threw or reported an error.
+    bool current(unsigned generation) const { return this->generation() == generation; }
+
+    ofxMidiBackend::ClientPtr<RtMidiIn> connect(const std::string& portName,
+                                                const std::string& ownPortName) {
+        const std::string what = "cannot open MIDI input \"" + portName + "\"";
+        return ofxMidiBackend::openNamedPort<RtMidiIn>(
+            portName, sink_, what, "input",
+            [&] { return ofxMidiBackend::makeIn(clientName_, sink_, what); },
+            [&](RtMidiIn& client, unsigned index) {
+                return start(client, [&] { client.openPort(index, ownPortName); });
+            },
+            [] {});
+    }
+
+    // Keeps rt as the open port when no request came since that of
+    // generation; else hands it back.
+    ofxMidiBackend::ClientPtr<RtMidiIn> install(ofxMidiBackend::ClientPtr<RtMidiIn> rt,
+                                                const std::string& portName, bool isVirtual,
+                                                unsigned generation) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation != generation_ || rt_) return rt;
+        rt_ = std::move(rt);
+        name_ = portName;
+        virtual_ = isVirtual;
+        dispatcher_.open(portName);
+        return nullptr;
+    }
+
+    // Sets the client up to deliver through the dispatcher and runs the
+    // opening call; false when it threw or reported an error. Messages reach
+    // the listeners once the port is installed.
     template <class Open>
-    bool start(RtMidiIn& rt, const std::string& portName, Open openCall) {
+    bool start(RtMidiIn& rt, Open openCall) {
+        bool sysex, timing, sensing;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sysex = sysex_;
+            timing = timing_;
+            sensing = sensing_;
+        }
         std::lock_guard<std::recursive_mutex> lock(ofxMidiBackend::jackLock());
         unsigned errorsBefore = sink_.errors;
         try {
-            rt.ignoreTypes(sysex_, timing_, sensing_);
-            dispatcher_.open(portName);
+            rt.ignoreTypes(sysex, timing, sensing);
             rt.setCallback(onRtMidiMessage, &dispatcher_);
             openCall();
         } catch (const std::exception& e) {
             ofLogError(module) << e.what();
-            dispatcher_.close();
             return false;
         }
-        if (sink_.errors != errorsBefore) {
-            dispatcher_.close();
-            return false;
-        }
-        return true;
+        return sink_.errors == errorsBefore;
     }
+
+    // Guards what follows; held only for moments, never over a call into
+    // the MIDI system but ignoreTypes.
+    mutable std::mutex mutex_;
+    bool sysex_ = true, timing_ = true, sensing_ = true;
+    std::string name_;
+    bool virtual_ = false;
+    unsigned generation_ = 0;                 // counts the requests
+    ofxMidiBackend::ClientPtr<RtMidiIn> rt_;  // last, so destroyed first
 };
 
-ofxMidiIn::ofxMidiIn(const std::string& clientName) : impl_(std::make_unique<Impl>(clientName)) {}
-ofxMidiIn::~ofxMidiIn() = default;
+ofxMidiIn::ofxMidiIn(const std::string& clientName) : impl_(std::make_shared<Impl>(clientName)) {}
+
+ofxMidiIn::~ofxMidiIn() {
+    release();
+}
+
 ofxMidiIn::ofxMidiIn(ofxMidiIn&&) noexcept = default;
-ofxMidiIn& ofxMidiIn::operator=(ofxMidiIn&&) noexcept = default;
+
+ofxMidiIn& ofxMidiIn::operator=(ofxMidiIn&& other) noexcept {
+    if (this != &other) {
+        release();
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+
+void ofxMidiIn::release() noexcept {
+    if (!impl_) return;
+    try {
+        if (impl_->background_) {
+            Impl::closeInBackground(impl_);
+        }
+    } catch (...) {
+    }
+    impl_.reset();
+}
 
 std::vector<std::string> ofxMidiIn::getInPortList(const std::string& clientName) {
     ofxMidiBackend::ErrorSink sink(module);
@@ -127,7 +227,7 @@ std::vector<std::string> ofxMidiIn::getInPortList(const std::string& clientName)
 
 ofxMidiIn::Impl& ofxMidiIn::impl() {
     // A moved-from input starts again with the default client name.
-    if (!impl_) impl_ = std::make_unique<Impl>("ofxMidiIn Client");
+    if (!impl_) impl_ = std::make_shared<Impl>("ofxMidiIn Client");
     return *impl_;
 }
 
@@ -143,16 +243,46 @@ void ofxMidiIn::closePort() {
     if (impl_) impl_->close();
 }
 
+void ofxMidiIn::openPortInBackground(const std::string& portName, const std::string& ownPortName) {
+    Impl& in = impl();
+    in.background_ = true;
+    std::shared_ptr<RtMidiIn> old = in.take();
+    const unsigned generation = in.generation();
+    in.wanted_ = portName;
+    ++in.opening_;
+    std::shared_ptr<Impl> self = impl_;
+    ofxMidiBackend::runInBackground([self, old, portName, ownPortName, generation]() mutable {
+        old.reset();
+        self->openAsAsked(portName, ownPortName, generation);
+        --self->opening_;
+    });
+}
+
+void ofxMidiIn::closePortInBackground() {
+    if (!impl_) return;
+    impl_->background_ = true;
+    impl_->wanted_.clear();
+    Impl::closeInBackground(impl_);
+}
+
+ofxMidiPortState ofxMidiIn::getState() const {
+    if (isOpen()) return ofxMidiPortState::open;
+    if (impl_ && impl_->opening_ > 0 && !impl_->wanted_.empty()) return ofxMidiPortState::opening;
+    return ofxMidiPortState::closed;
+}
+
 bool ofxMidiIn::isOpen() const {
-    return impl_ && impl_->rt_ != nullptr;
+    return impl_ && impl_->isOpen();
 }
 
 bool ofxMidiIn::isVirtual() const {
-    return impl_ && impl_->virtual_;
+    return impl_ && impl_->isVirtual();
 }
 
 std::string ofxMidiIn::getName() const {
-    return impl_ ? impl_->name_ : std::string();
+    if (!impl_) return {};
+    if (getState() == ofxMidiPortState::opening) return impl_->wanted_;
+    return impl_->name();
 }
 
 void ofxMidiIn::ignoreTypes(bool sysex, bool timing, bool sensing) {

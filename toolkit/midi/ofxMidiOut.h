@@ -4,6 +4,11 @@
 // port, the library's errors) are logged; nothing throws. Sending on a closed
 // output does nothing. Use from one thread (the main thread).
 //
+// The port can also be opened and closed in the background, as an
+// ofxMidiIn's (see there). What is sent while it opens is held, the last
+// heldLimit messages, and sent as it opens; dropped if it does not, or when
+// it is closed first. What is sent while it is closed is dropped.
+//
 // Sends check their numbers: a channel outside 1 to 16, or a controller,
 // pitch or program outside 0 to 127, sends nothing (logged once per output);
 // data values are clamped to 0 to 127 (pitch bend to 0 to 16383).
@@ -17,6 +22,7 @@
 class ofxMidiOut {
   public:
     explicit ofxMidiOut(const std::string& clientName = "ofxMidiOut Client");
+    // Closes the port held; in the background if it opened there.
     ~ofxMidiOut();
     ofxMidiOut(ofxMidiOut&&) noexcept;
     ofxMidiOut& operator=(ofxMidiOut&&) noexcept;
@@ -35,11 +41,21 @@ class ofxMidiOut {
     // that other programs can connect to (ALSA and JACK).
     bool openVirtualPort(const std::string& portName);
     void closePort();
+    // As openPort, in the background (see ofxMidiIn::openPortInBackground).
+    void openPortInBackground(const std::string& portName,
+                              const std::string& ownPortName = "ofxMidi Output");
+    void closePortInBackground();
+    ofxMidiPortState getState() const;
     bool isOpen() const;
     bool isVirtual() const;
+    // The name given to the open call (while opening in the background too);
+    // "" when closed.
     std::string getName() const;
 
-    // Each returns whether the message was handed to the MIDI system.
+    static constexpr std::size_t heldLimit = 20;
+
+    // Each returns whether the message was handed to the MIDI system (or
+    // held for a port opening in the background).
     bool sendControlChange(int channel, int control, int value);
     bool sendNoteOn(int channel, int pitch, int velocity);
     bool sendNoteOff(int channel, int pitch, int velocity = 0);
@@ -52,5 +68,7 @@ class ofxMidiOut {
   private:
     class Impl;
     Impl& impl();
-    std::unique_ptr<Impl> impl_;
+    void release() noexcept;
+    // Shared with the background thread's jobs, which may outlive the output.
+    std::shared_ptr<Impl> impl_;
 };
