@@ -170,7 +170,21 @@ bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
         return ox * ox + oy * oy <= lineReach * lineReach;
     };
     // A layer of few gaps, as a dense corpus leaves: each measured, no walk.
-    if (gapCount_ <= fewGaps) return std::any_of(gaps_.begin(), gaps_.end(), reaches);
+    if (gapCount_ <= fewGaps) {
+        // In single precision and without an early way out, which the
+        // compiler turns into vector arithmetic; lineReach is twice what a
+        // line reaches, far beyond single precision's error on the layer.
+        const float fx = float(sx), fy = float(sy), flx = float(lx), fly = float(ly);
+        const float inverse = length2 > 0 ? float(1 / length2) : 0.0f;
+        const float reach2 = float(lineReach * lineReach);
+        bool near = false;
+        for (const glm::vec2& g : gaps_) {
+            const float t = std::clamp(((g.x - fx) * flx + (g.y - fy) * fly) * inverse, 0.0f, 1.0f);
+            const float ox = fx + t * flx - g.x, oy = fy + t * fly - g.y;
+            near |= ox * ox + oy * oy <= reach2;
+        }
+        return near;
+    }
     std::size_t lastCell = std::size_t(-1);
     for (int i = 0; i <= steps; ++i) {
         const double t = double(i) / steps;
