@@ -3,7 +3,7 @@
 // (with a radius that holds about 15 units, and with the page's default
 // 0.05); a rebuild at 100,000 units, the index alone and with the units
 // layer (1024 x 1024, as module creation gives) on the software renderer,
-// and the layer drawn without blending beside with it;
+// and the layer leaving out what is hidden beside drawing everything;
 // the search for the nearest "max units" within the radius against the whole
 // circle sorted (at 100,000 units, radius 0.05 and 0.5);
 // and a whole page update with the cursor moving, at 1,000 and 100,000 units,
@@ -148,14 +148,16 @@ BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->It
 
 // The same rebuild on two maps side by side, each waited for until every
 // buffer's drawing completed: the units layer cleared to white in one pass
-// and drawn without blending (the time reported, as "new_ms"), and cleared,
-// painted white and drawn with blending as before (old_ms); ratio is old over
-// new.
-void BM_RebuildBesideBlended(benchmark::State& state) {
+// and drawn without blending, leaving out the dots that later dots cover and
+// the outlines that only cross dots (the time reported, as "new_ms"), and
+// cleared, painted white and every outline and dot drawn with blending as
+// before (old_ms); ratio is old over new. dots and lines: what the new
+// layer drew.
+void BM_RebuildBesideDrawingAll(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no display");
-    CBCS unblended, blended;
-    blended.fullRedraw = true;
-    for (CBCS* map : {&unblended, &blended}) {
+    CBCS culled, whole;
+    whole.fullRedraw = true;
+    for (CBCS* map : {&culled, &whole}) {
         map->setup(1024, 1024);
         for (const glm::vec2& p : randomPositions(int(state.range(0))))
             map->addUnit(Point(p));
@@ -168,9 +170,11 @@ void BM_RebuildBesideBlended(benchmark::State& state) {
         finish();
     };
     timeOldBesideNew(
-        state, [&](int) { rebuild(blended); }, [&](int) { rebuild(unblended); });
+        state, [&](int) { rebuild(whole); }, [&](int) { rebuild(culled); });
+    state.counters["dots"] = double(culled.getLayerDotsDrawn());
+    state.counters["lines"] = double(culled.getLayerLinesDrawn());
 }
-BENCHMARK(BM_RebuildBesideBlended)
+BENCHMARK(BM_RebuildBesideDrawingAll)
     ->Arg(1000)
     ->Arg(100000)
     ->UseManualTime()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "ofGraphics.h"
 
@@ -234,13 +235,52 @@ void CBCS::drawUnits() {
     // it; without it the rasterizer reads no pixel it writes, about a
     // quarter of the layer's cost at 100,000 units.
     const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
-    if (!fullRedraw) ofDisableAlphaBlending();
-    unitMesh.drawWireframe();
-    placeDots(unitDots, positions);
-    drawDots(unitDots, true, unitColor);
+    if (fullRedraw || !dotShader.isLoaded()) {
+        // Everything, one outline and one dot after the other.
+        unitMesh.drawWireframe();
+        placeDots(unitDots, positions);
+        drawDots(unitDots, true, unitColor);
+        layerDotsDrawn = positions.size();
+        layerLinesDrawn = unitMesh.getNumVertices() / 3 * 3;
+    } else {
+        ofDisableAlphaBlending();
+        drawShownUnits();
+    }
     if (blending) ofEnableAlphaBlending();
     ofPopStyle();
     unitsFbo.end();
+}
+
+void CBCS::drawShownUnits() {
+    // The outlines of units 1-2-3, 4-5-6 and so on, each triangle's lines
+    // from the same ends as the whole mesh's wireframe draws them.
+    const std::vector<glm::vec3>& corners = std::as_const(unitMesh).getVertices();
+    lineEnds.clear();
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3)
+        for (std::size_t k : {i, i + 1, i + 1, i + 2, i + 2, i})
+            lineEnds.push_back(glm::vec2(corners[k]));
+    unitCentres.clear();
+    for (const glm::vec2& p : positions)
+        unitCentres.push_back({p.x * float(width), p.y * float(height)});
+    hidden.find(int(unitsFbo.getWidth()), int(unitsFbo.getHeight()), unitOuter, unitCentres,
+                lineEnds);
+
+    shownLineMesh.clear();
+    shownLineMesh.setMode(OF_PRIMITIVE_LINES);
+    std::vector<glm::vec3>& ends = shownLineMesh.getVertices();
+    for (std::size_t k : hidden.shownLines())
+        ends.insert(ends.end(), {glm::vec3(lineEnds[2 * k], 0), glm::vec3(lineEnds[2 * k + 1], 0)});
+    shownLineMesh.draw();
+
+    // The shown dots in their order; a dot's centre goes out as it is
+    // placed for every dot.
+    std::vector<ofFloatColor>& attributes = unitDots.getColors();
+    attributes.clear();
+    for (std::size_t i : hidden.shownDots())
+        attributes.push_back({unitCentres[i].x, unitCentres[i].y, 0, 0});
+    drawDots(unitDots, true, unitColor);
+    layerDotsDrawn = hidden.shownDots().size();
+    layerLinesDrawn = hidden.shownLines().size();
 }
 
 void CBCS::drawView() {

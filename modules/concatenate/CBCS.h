@@ -18,7 +18,8 @@
 // setAxes or rebuild; a search never runs on a tree older than the units.
 //
 // The units layer (every unit, drawn only by rebuild) is one instanced draw
-// of all dots over the triangle outlines; the view (the layer, the search
+// of the dots over one draw of the triangle outlines, leaving out the dots
+// and outlines that later dots hide wholly; the view (the layer, the search
 // circle and the selected units) is drawn again only when something it shows
 // changed, and then, when only the circle or the selection changed, only
 // within the box of what it showed and shows: that box copied from the units
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "BaseMap.h"
+#include "HiddenShapes.h"
 #include "UnitIndex.h"
 #include "ofFbo.h"
 #include "ofMesh.h"
@@ -99,13 +101,17 @@ class CBCS : public BaseMap<Point> {
     const ofFbo& getView() const { return viewFbo; }
     // How often the view was drawn (it is drawn only when it changes).
     int getViewDraws() const { return viewDraws; }
+    // The dots and outlines the last drawing of the layer drew (the others
+    // are hidden under later dots).
+    std::size_t getLayerDotsDrawn() const { return layerDotsDrawn; }
+    std::size_t getLayerLinesDrawn() const { return layerLinesDrawn; }
 
     // Off while neither the page nor its tile is shown: the search and the
     // output go on, the buffers keep what they last showed.
     bool drawing = true;
     // The view cleared and drawn whole at every update, drawing on or off,
-    // and the layer at every rebuild: the reference the boxed drawing must
-    // match pixel for pixel.
+    // and the layer at every rebuild with every outline and dot: the
+    // reference the boxed and culled drawing must match pixel for pixel.
     bool fullRedraw = false;
 
   private:
@@ -128,6 +134,9 @@ class CBCS : public BaseMap<Point> {
     void fillOutput();
     void buildIndex();
     void drawUnits();
+    // The outlines and dots that can show in the layer, the rest left out
+    // (HiddenShapes): the pixels of drawing them all.
+    void drawShownUnits();
     void drawView();
     void drawWholeView();
     // The search circle (when active) and the selected units' dots, into the
@@ -159,6 +168,13 @@ class CBCS : public BaseMap<Point> {
     ofVboMesh unitDots;
     ofVboMesh selectedDots;
     std::vector<glm::vec2> dotCentres;  // reused for the selected dots
+    // Reused by the layer: every unit's centre and outline ends in pixels,
+    // and the outlines that can show.
+    std::vector<glm::vec2> unitCentres;
+    std::vector<glm::vec2> lineEnds;
+    HiddenShapes hidden;
+    ofVboMesh shownLineMesh;
+    std::size_t layerDotsDrawn = 0, layerLinesDrawn = 0;
     unsigned layerVersion = 0;
     unsigned selectionVersion = 0;
     ViewState drawnView;

@@ -10,8 +10,11 @@
 #include <random>
 #include <set>
 
+#include <glm/geometric.hpp>
+
 #include "CBCS.h"
 #include "GlTestWindow.h"
+#include "PageTestHelpers.h"
 
 namespace {
 
@@ -295,6 +298,96 @@ TEST(CBCS, ALaterUnitsDotCoversAnEarlierOnesWhereTheyOverlap) {
     EXPECT_TRUE(colorNear(layer.getColor(42, 50), white));
     // 5.25 out of the second alone: its black ring.
     EXPECT_TRUE(colorNear(layer.getColor(53, 50), ofColor(0, 0, 0, 255), 3));
+}
+
+// The layer leaves out the dots that later dots cover and the outlines that
+// only cross dots; over corpora dense and sparse, clustered, stacked on one
+// another, with dot edges on pixel centres and units beyond the square, what
+// it draws is what drawing every outline and dot draws, to the byte, on the
+// 1024-pixel layer that module creation gives.
+TEST(CBCS, TheLayerLeavingOutHiddenDotsAndOutlinesMatchesDrawingThemAll) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> anywhere(0, 1), cluster(0.45f, 0.55f);
+    auto spread = [&](int n) {
+        std::vector<glm::vec2> places(std::size_t(n), glm::vec2(0));
+        for (glm::vec2& p : places)
+            p = {anywhere(random), anywhere(random)};
+        return places;
+    };
+    struct Corpus {
+        const char* what;
+        std::vector<glm::vec2> places;
+        bool leavesOut;  // whether some dot or outline is hidden there
+    };
+    std::vector<Corpus> corpora;
+    corpora.push_back({"100,000 units over the square", spread(100000), true});
+    {
+        // Outlines from the cluster out over white, where they show.
+        std::vector<glm::vec2> places;
+        for (int i = 0; i < 30000; ++i)
+            places.push_back(i % 500 == 0 ? glm::vec2(anywhere(random), anywhere(random))
+                                          : glm::vec2(cluster(random), cluster(random)));
+        corpora.push_back({"a dense cluster and a few units far from it", places, true});
+    }
+    {
+        // Centres on pixel centres six pixels apart: dot edges fall on pixel
+        // centres; each unit twice, the second covering the first exactly.
+        std::vector<glm::vec2> places;
+        for (int y = 0; y < 170; ++y)
+            for (int x = 0; x < 170; ++x) {
+                const glm::vec2 p((6.0f * float(x) + 3.5f) / 1024, (6.0f * float(y) + 3.5f) / 1024);
+                places.insert(places.end(), {p, p});
+            }
+        corpora.push_back({"units stacked on a grid of pixel centres", places, true});
+    }
+    {
+        // A hole in a grid of dots, and outlines passing it a 64th of a
+        // pixel apart: those that graze its edge show there, the others not.
+        // A unit twice closes each triangle on a line out and back.
+        std::vector<glm::vec2> places;
+        const glm::vec2 hole(512.3f, 512.7f);
+        for (int i = 0; i < 64 * 16; ++i) {
+            const float y = hole.y - 8 + float(i) / 64;
+            places.insert(places.end(),
+                          {glm::vec2(100, y) / 1024.0f, glm::vec2(900, y + 3) / 1024.0f,
+                           glm::vec2(900, y + 3) / 1024.0f});
+        }
+        for (int y = 0; y < 171; ++y)
+            for (int x = 0; x < 171; ++x) {
+                const glm::vec2 c(6.0f * float(x) + 1.2f, 6.0f * float(y) + 2.7f);
+                if (glm::length(c - hole) > 7) places.push_back(c / 1024.0f);
+            }
+        corpora.push_back({"outlines grazing a hole in the dots", places, true});
+    }
+    {
+        std::vector<glm::vec2> places = spread(60000);
+        const std::vector<glm::vec2> odd = {{-1, -1},     {1.003f, 0.5f},  {0.5f, 0},
+                                            {0, 1},       {2.5f, -3},      {-40, 0.5f},
+                                            {1e6f, 1e6f}, {0.999f, 0.999f}};
+        for (std::size_t i = 0; i < places.size(); i += 7)
+            places[i] = odd[(i / 7) % odd.size()];
+        corpora.push_back({"units on the edges, beyond them and lacking features", places, true});
+    }
+    corpora.push_back({"3,000 units", spread(3000), false});
+
+    for (const Corpus& corpus : corpora) {
+        SCOPED_TRACE(corpus.what);
+        CBCS culled, whole;
+        whole.fullRedraw = true;
+        for (CBCS* map : {&culled, &whole}) {
+            map->setup(1024, 1024);
+            for (const glm::vec2& p : corpus.places)
+                map->addUnit(Point(p));
+            map->rebuild();
+        }
+        EXPECT_EQ(
+            firstDifference(pixelsOf(culled.getUnitsLayer()), pixelsOf(whole.getUnitsLayer())), "");
+        EXPECT_EQ(whole.getLayerDotsDrawn(), corpus.places.size());
+        if (corpus.leavesOut) {
+            EXPECT_LT(culled.getLayerDotsDrawn() + culled.getLayerLinesDrawn(),
+                      whole.getLayerDotsDrawn() + whole.getLayerLinesDrawn());
+        }
+    }
 }
 
 TEST(CBCS, TheViewShowsTheSearchCircleAndTheSelectedUnitsAndIsDrawnOnlyWhenItChanges) {

@@ -1,0 +1,69 @@
+#pragma once
+// Which of the units layer's dots and triangle outlines can show, worked out
+// on the processor so that the rasterizer is spared the rest. The layer is
+// every outline in one opaque grey, then every dot in order, each a disc of
+// outerRadius (its rings opaque too), without blending: a pixel shows the
+// last dot that covers it, else grey where an outline crosses it, else
+// white. So a dot that later dots cover wholly never shows, and an outline
+// shows only where no dot covers it; at 100,000 units in the square the dots
+// cover nearly every pixel, and the outlines, some fifty million pixels of
+// lines, nearly never show.
+//
+// Both decisions keep a margin over the rasterizer's rounding: a pixel counts
+// as covered only when its centre lies well within a later dot, and a dot or
+// an outline is left out only when nothing it could touch is uncovered. What
+// is kept is drawn as before (the same dots in their order, the same lines
+// from the same end), so the layer's pixels are those of drawing everything.
+//
+// Coordinates are the layer's pixels, (0, 0) at a corner, pixel (x, y) centred
+// at (x + 0.5, y + 0.5).
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <vector>
+
+class HiddenShapes {
+  public:
+    // Works out what shows on a width x height layer of the dots at centres
+    // (in drawing order) and the outlines between corners (a line from
+    // corners[2k] to corners[2k + 1]). Storage is kept for the next call.
+    void find(int width, int height, float outerRadius, const std::vector<glm::vec2>& centres,
+              const std::vector<glm::vec2>& corners);
+
+    // Indices into centres of the dots that can show, in drawing order.
+    const std::vector<std::size_t>& shownDots() const { return dots_; }
+    // Indices k of the lines corners[2k] -> corners[2k + 1] that can show, in order.
+    const std::vector<std::size_t>& shownLines() const { return lines_; }
+
+    // Whether pixel (x, y) lies surely within some dot (after find).
+    bool covered(int x, int y) const;
+
+  private:
+    // Marks the pixels surely within the dot; returns whether some pixel it
+    // could touch was not yet marked.
+    bool addDot(glm::vec2 centre, float radius);
+    bool lineMayShow(glm::vec2 a, glm::vec2 b) const;
+    void makeStamps(float radius);
+
+    // What a dot possibly and surely covers, a row of bits a pixel row.
+    struct Stamp {
+        std::uint16_t reach[15] = {};
+        std::uint16_t sure[15] = {};
+    };
+    std::vector<Stamp> stamps_;
+    float stampRadius_ = 0;
+
+    int width_ = 0, height_ = 0, wordsPerRow_ = 0;
+    std::vector<std::uint64_t> covered_;  // one bit a pixel, rows of wordsPerRow_
+    int cellsX_ = 0, cellsY_ = 0;
+    // Cells of the layer: the uncovered pixels in a cell and its eight
+    // neighbours, and the centres of those in each cell that has few
+    // (cell c's from cellStart_[c] to cellStart_[c + 1]; none for a cell of many).
+    std::vector<std::size_t> nearGaps_;
+    std::vector<std::size_t> cellStart_;
+    std::vector<glm::vec2> gaps_;
+    std::size_t gapCount_ = 0;  // uncovered pixels in the layer
+    std::vector<std::size_t> dots_;
+    std::vector<std::size_t> lines_;
+};
