@@ -2,6 +2,7 @@
 // lists.
 
 #include "NodeKey.h"
+#include "NodePlacement.h"
 #include "PageTheme.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -197,8 +198,35 @@ void ofApp::setupMenu() {
 }
 
 void ofApp::onModuleButton(ofxDatGuiButtonEvent e) {
-    for (const ModuleKind& kind : moduleKinds)
-        if (kind.menuLabel == e.target->getLabel()) addModule(kind.typeKey, 0.5f, 0.5f);
+    for (const ModuleKind& kind : moduleKinds) {
+        if (kind.menuLabel != e.target->getLabel()) continue;
+        int index = addModule(kind.typeKey, 0.5f, 0.5f);
+        if (index < 0) continue;
+        VRKNode& node = graph.modules()[std::size_t(index)]->node();
+        float w = float(ofGetWidth()), h = float(ofGetHeight());
+        placeFromMenu(node,
+                      {(w - float(node.getWidth())) * 0.5f, (h - float(node.getHeight())) * 0.5f});
+    }
+}
+
+void ofApp::placeFromMenu(VRKNode& node, glm::vec2 preferred) {
+    float w = float(ofGetWidth()), h = float(ofGetHeight());
+    if (w <= 0 || h <= 0) return;
+    std::vector<ofRectangle> taken;
+    graph.forEachNode([&](VRKNode& other) {
+        if (&other != &node) taken.push_back(other.pixelBox());
+    });
+    std::vector<ofRectangle> covered;
+    if (menu && menu->getVisible())
+        covered.emplace_back(float(menu->getX()), float(menu->getY()), float(menu->getWidth()),
+                             float(menu->getHeight()));
+    NodePlacement where;
+    where.windowWidth = w;
+    where.windowHeight = h;
+    where.taken = taken;
+    where.covered = covered;
+    glm::vec2 at = placeNode(where, {float(node.getWidth()), float(node.getHeight())}, preferred);
+    node.setPosition(at.x / w, at.y / h);
 }
 
 void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
@@ -218,8 +246,8 @@ void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
     if (e.checked && !open) {
         addMidiIn(label, 0.15f, 0.5f);
         VRKNode& node = graph.inputNodes().back();
-        float h = float(ofGetHeight());
-        node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
+        float w = float(ofGetWidth()), h = float(ofGetHeight());
+        placeFromMenu(node, {0.15f * w, (h - float(node.getHeight())) * 0.5f});
     } else if (!e.checked && open) {
         removeMidiIn(label);
     }
@@ -233,8 +261,8 @@ void ofApp::onMidiOutToggle(ofxDatGuiToggleEvent e) {
         addMidiOut(label, 0.85f, 0.5f);
         VRKNode& node = graph.outputNodes().back();
         float w = float(ofGetWidth()), h = float(ofGetHeight());
-        node.setPosition(0.85f - float(node.getWidth()) / w,
-                         (h - float(node.getHeight())) * 0.5f / h);
+        placeFromMenu(node,
+                      {0.85f * w - float(node.getWidth()), (h - float(node.getHeight())) * 0.5f});
     } else if (!e.checked && open) {
         removeMidiOut(label);
     }
@@ -247,7 +275,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
         if (isPortText(text) && oscReceivers.count(text) == 0) {
             addOscIn(text, 0.15f, 0.5f);
             VRKNode& node = graph.inputNodes().back();
-            node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
+            placeFromMenu(node, {0.15f * w, (h - float(node.getHeight())) * 0.5f});
         }
     } else if (e.target->getName() == "oscOut") {
         std::vector<std::string> parts = ofSplitString(text, ":");
@@ -262,8 +290,8 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
         if (!port.empty()) {
             addOscOut(host, port, 0.85f, 0.5f, menuAddressForm());
             VRKNode& node = graph.outputNodes().back();
-            node.setPosition(0.85f - float(node.getWidth()) / w,
-                             (h - float(node.getHeight())) * 0.5f / h);
+            placeFromMenu(
+                node, {0.85f * w - float(node.getWidth()), (h - float(node.getHeight())) * 0.5f});
         }
     }
     e.target->setText("");
