@@ -194,6 +194,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     GraphDrawing graphDrawing = GraphDrawing::batched;
     void drawPageView();
     void drawGrid();
+    // The module's name and its tile's caption on the band above its tile
+    // in the grid view, and that band's height.
+    void drawTileName(const std::string& name, const std::string& caption, int x, int y, int width,
+                      int height);
+    int tileNameHeight() const;
 
     // The modules, endpoint nodes and connections.
     Graph graph;

@@ -37,6 +37,9 @@ class Page {
     virtual void draw() = 0;
     virtual void drawThumbnail(int x, int y, int w, int h, int margin) = 0;
     virtual void setPalette(std::vector<ofColor> palette) = 0;
+    // A short text that the grid shows beside the module's name, off the
+    // tile; none by default.
+    virtual std::string getTileCaption() const { return {}; }
     virtual void mouseMoved(int /*x*/, int /*y*/) {}
     virtual void mouseDragged(int /*x*/, int /*y*/, int /*button*/) {}
     virtual void mousePressed(int /*x*/, int /*y*/, int /*button*/, bool /*doubleClick*/) {}
