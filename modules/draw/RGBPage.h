@@ -110,6 +110,7 @@ class RGBPage : public MapPage<RGBMap> {
     // A double click's image (addImageFromDialog); a pick or a middle
     // release shows the image on the panel.
     void addAt(glm::vec2 p) override;
+    std::string emptyHint() const override { return "Load an image with a double-click"; }
     void showPicked(int index) override;
     void middleReleased() override;
     void onToggleEvent(ofxDatGuiToggleEvent e) override;
