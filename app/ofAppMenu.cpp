@@ -1,6 +1,8 @@
 // The menu panel of the graph view, the colour palette and the MIDI port
 // lists.
 
+#include <algorithm>
+
 #include "NodeKey.h"
 #include "NodePlacement.h"
 #include "PageTheme.h"
@@ -216,10 +218,12 @@ void ofApp::placeFromMenu(VRKNode& node, glm::vec2 preferred) {
     graph.forEachNode([&](VRKNode& other) {
         if (&other != &node) taken.push_back(other.pixelBox());
     });
+    // The menu's whole column down to the window's bottom: a folder opened
+    // later lengthens the menu over whatever lies below it now.
     std::vector<ofRectangle> covered;
     if (menu && menu->getVisible())
         covered.emplace_back(float(menu->getX()), float(menu->getY()), float(menu->getWidth()),
-                             float(menu->getHeight()));
+                             std::max(float(menu->getHeight()), h - float(menu->getY())));
     NodePlacement where;
     where.windowWidth = w;
     where.windowHeight = h;

@@ -33,10 +33,11 @@ void submit(AppHarness& h, ofxDatGuiTextInput* field, const std::string& text) {
     h.frame();
 }
 
-ofRectangle menuBox(AppHarness& h) {
+// The menu with every folder open: its column down to the window's bottom.
+ofRectangle menuColumn(AppHarness& h) {
     const ofxDatGui& menu = *h.app->menu;
     return {float(menu.getX()), float(menu.getY()), float(menu.getWidth()),
-            float(menu.getHeight())};
+            float(ofGetHeight() - menu.getY())};
 }
 
 bool overlaps(const ofRectangle& a, const ofRectangle& b) {
@@ -68,22 +69,25 @@ TEST(Placement, NodesMadeFromTheMenuNeitherOverlapNorHideUnderTheMenuNorLeaveThe
         h.loop().notifyWindowResized(c.w, c.h);
         ASSERT_EQ(ofGetWidth(), c.w);
         ASSERT_EQ(ofGetHeight(), c.h);
-        expandMenuWith(h, {"Modules", "OSC"});
+        // The OSC folder opened first, Modules only later: the menu
+        // lengthens over what was made below it before.
+        expandMenuWith(h, {"OSC"});
         ofxDatGuiFolder* modules = h.app->menu->getFolder("Modules");
         const std::vector<ofxDatGuiComponent*> buttons = modules->getItems();
-        // Modules of every kind, OSC inputs and OSC outputs, taken in turn.
+        // OSC outputs, modules of every kind and OSC inputs, taken in turn;
+        // an output comes first, before "Modules" opens.
         for (int i = 0; i < c.count; ++i) {
             switch (i % 4) {
                 case 0:
-                case 2:
-                    click(buttons.at(std::size_t(i / 2) % buttons.size()));
-                    h.frame();
+                    submit(h, h.app->menu->getTextInput("oscOut"), std::to_string(nextPort++));
                     break;
-                case 1:
+                case 2:
                     submit(h, h.app->menu->getTextInput("oscIn"), std::to_string(nextPort++));
                     break;
-                case 3:
-                    submit(h, h.app->menu->getTextInput("oscOut"), std::to_string(nextPort++));
+                default:
+                    expandMenuWith(h, {"Modules"});
+                    click(buttons.at(std::size_t(i / 2) % buttons.size()));
+                    h.frame();
                     break;
             }
         }
@@ -91,7 +95,7 @@ TEST(Placement, NodesMadeFromTheMenuNeitherOverlapNorHideUnderTheMenuNorLeaveThe
         h.app->graph.forEachNode([&](VRKNode& n) { nodes.push_back(&n); });
         ASSERT_EQ(int(nodes.size()), c.count);
         const ofRectangle window{0, 0, float(c.w), float(c.h)};
-        const ofRectangle menu = menuBox(h);
+        const ofRectangle menu = menuColumn(h);
         ASSERT_TRUE(h.app->menu->getIsExpanded());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const ofRectangle box = withPort(*nodes[i]);
