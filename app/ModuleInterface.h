@@ -22,6 +22,8 @@ class ModuleInterface {
     virtual void update() = 0;
     virtual void draw() = 0;
     virtual void drawThumbnail(int x, int y, int w, int h, int margin) = 0;
+    // Shown beside the module's name above its tile; may be empty.
+    virtual std::string getTileCaption() const { return {}; }
     virtual void windowResized(int w, int h) = 0;
     virtual glm::vec2 getPagePosition() const = 0;
     virtual int getPageHeight() const = 0;

@@ -27,6 +27,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void drawThumbnail(int x, int y, int w, int h, int margin) override {
         page->drawThumbnail(x, y, w, h, margin);
     }
+    std::string getTileCaption() const override { return page->getTileCaption(); }
     void windowResized(int w, int h) override { page->resize(w, h); }
     glm::vec2 getPagePosition() const override {
         return {page->getSquare().x, page->getSquare().y};

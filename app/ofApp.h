@@ -78,6 +78,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void onMidiInToggle(ofxDatGuiToggleEvent e);
     void onMidiOutToggle(ofxDatGuiToggleEvent e);
     void onOscTextInput(ofxDatGuiTextInputEvent e);
+    // Moves a node just made from the menu to the free spot nearest to
+    // preferred (window pixels, the box's top-left corner): clear of the
+    // other nodes and of the menu while it shows, inside the window (see
+    // NodePlacement.h).
+    void placeFromMenu(VRKNode& node, glm::vec2 preferred);
     void loadPalette();
     // Starts reading the port lists (see midiListing). takeMidiPorts takes
     // the first lists, waiting for them if need be (and starting them if
@@ -199,6 +204,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     GraphDrawing graphDrawing = GraphDrawing::batched;
     void drawPageView();
     void drawGrid();
+    // The module's name and its tile's caption on the band above its tile
+    // in the grid view, and that band's height.
+    void drawTileName(const std::string& name, const std::string& caption, int x, int y, int width,
+                      int height);
+    int tileNameHeight() const;
 
     // The modules, endpoint nodes and connections.
     Graph graph;

@@ -1,7 +1,10 @@
 // The menu panel of the graph view, the colour palette and the MIDI port
 // lists.
 
+#include <algorithm>
+
 #include "NodeKey.h"
+#include "NodePlacement.h"
 #include "PageTheme.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -211,8 +214,37 @@ void ofApp::setupMenu() {
 }
 
 void ofApp::onModuleButton(ofxDatGuiButtonEvent e) {
-    for (const ModuleKind& kind : moduleKinds)
-        if (kind.menuLabel == e.target->getLabel()) addModule(kind.typeKey, 0.5f, 0.5f);
+    for (const ModuleKind& kind : moduleKinds) {
+        if (kind.menuLabel != e.target->getLabel()) continue;
+        int index = addModule(kind.typeKey, 0.5f, 0.5f);
+        if (index < 0) continue;
+        VRKNode& node = graph.modules()[std::size_t(index)]->node();
+        float w = float(ofGetWidth()), h = float(ofGetHeight());
+        placeFromMenu(node,
+                      {(w - float(node.getWidth())) * 0.5f, (h - float(node.getHeight())) * 0.5f});
+    }
+}
+
+void ofApp::placeFromMenu(VRKNode& node, glm::vec2 preferred) {
+    float w = float(ofGetWidth()), h = float(ofGetHeight());
+    if (w <= 0 || h <= 0) return;
+    std::vector<ofRectangle> taken;
+    graph.forEachNode([&](VRKNode& other) {
+        if (&other != &node) taken.push_back(other.pixelBox());
+    });
+    // The menu's whole column down to the window's bottom: a folder opened
+    // later lengthens the menu over whatever lies below it now.
+    std::vector<ofRectangle> covered;
+    if (menu && menu->getVisible())
+        covered.emplace_back(float(menu->getX()), float(menu->getY()), float(menu->getWidth()),
+                             std::max(float(menu->getHeight()), h - float(menu->getY())));
+    NodePlacement where;
+    where.windowWidth = w;
+    where.windowHeight = h;
+    where.taken = taken;
+    where.covered = covered;
+    glm::vec2 at = placeNode(where, {float(node.getWidth()), float(node.getHeight())}, preferred);
+    node.setPosition(at.x / w, at.y / h);
 }
 
 void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
@@ -232,8 +264,8 @@ void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
     if (e.checked && !open) {
         addMidiIn(label, 0.15f, 0.5f);
         VRKNode& node = graph.inputNodes().back();
-        float h = float(ofGetHeight());
-        node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
+        float w = float(ofGetWidth()), h = float(ofGetHeight());
+        placeFromMenu(node, {0.15f * w, (h - float(node.getHeight())) * 0.5f});
     } else if (!e.checked && open) {
         removeMidiIn(label);
     }
@@ -247,8 +279,8 @@ void ofApp::onMidiOutToggle(ofxDatGuiToggleEvent e) {
         addMidiOut(label, 0.85f, 0.5f);
         VRKNode& node = graph.outputNodes().back();
         float w = float(ofGetWidth()), h = float(ofGetHeight());
-        node.setPosition(0.85f - float(node.getWidth()) / w,
-                         (h - float(node.getHeight())) * 0.5f / h);
+        placeFromMenu(node,
+                      {0.85f * w - float(node.getWidth()), (h - float(node.getHeight())) * 0.5f});
     } else if (!e.checked && open) {
         removeMidiOut(label);
     }
@@ -261,7 +293,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
         if (isPortText(text) && oscReceivers.count(text) == 0) {
             addOscIn(text, 0.15f, 0.5f, menuOscQuery());
             VRKNode& node = graph.inputNodes().back();
-            node.setPosition(0.15f, (h - float(node.getHeight())) * 0.5f / h);
+            placeFromMenu(node, {0.15f * w, (h - float(node.getHeight())) * 0.5f});
         }
     } else if (e.target->getName() == "oscOut") {
         std::vector<std::string> parts = ofSplitString(text, ":");
@@ -276,8 +308,8 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
         if (!port.empty()) {
             addOscOut(host, port, 0.85f, 0.5f, menuAddressForm());
             VRKNode& node = graph.outputNodes().back();
-            node.setPosition(0.85f - float(node.getWidth()) / w,
-                             (h - float(node.getHeight())) * 0.5f / h);
+            placeFromMenu(
+                node, {0.85f * w - float(node.getWidth()), (h - float(node.getHeight())) * 0.5f});
         }
     }
     e.target->setText("");

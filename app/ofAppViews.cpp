@@ -130,13 +130,48 @@ void ofApp::drawGrid() {
     ofSetColor(0);
     gridColumns = std::min(gridMaxColumns, n);
     gridRows = int(std::ceil(double(n) / double(gridColumns)));
-    int tile = std::min(w / gridColumns, h / gridRows) - 10;
+    // Every row keeps room above its tiles for the modules' names.
+    const int nameRow = tileNameHeight();
+    int tile = std::max(1, std::min(w / gridColumns, h / gridRows - nameRow) - 10);
     int gapX = int(std::floor(double(w - gridColumns * tile) / double(gridColumns + 1)));
-    int gapY = int(std::floor(double(h - gridRows * tile) / double(gridRows + 1)));
+    int gapY = int(std::floor(double(h - gridRows * (tile + nameRow)) / double(gridRows + 1)));
     for (int k = 0; k < n; ++k) {
         int r = k / gridColumns, c = k % gridColumns;
-        graph.modules()[std::size_t(k)]->drawThumbnail(gapX * (c + 1) + c * tile,
-                                                       gapY * (r + 1) + r * tile, tile, tile, 4);
+        const int x = gapX * (c + 1) + c * tile;
+        const int y = gapY * (r + 1) + r * (tile + nameRow) + nameRow;
+        ModuleInterface& module = *graph.modules()[std::size_t(k)];
+        module.drawThumbnail(x, y, tile, tile, 4);
+        drawTileName(module.node().getName(), module.getTileCaption(), x, y - nameRow, tile,
+                     nameRow);
+    }
+    ofPopStyle();
+}
+
+int ofApp::tileNameHeight() const {
+    return int(std::ceil(font.getLineHeight() + 8 * uiScale));
+}
+
+void ofApp::drawTileName(const std::string& name, const std::string& caption, int x, int y,
+                         int width, int height) {
+    // As the graph view labels the module, on a band over the tile's width;
+    // the caption to the right, where the band has room for it.
+    const float pad = 4 * uiScale;
+    const float baseline = float(y) + (float(height) + 0.75f * font.getLineHeight()) * 0.5f;
+    ofPushStyle();
+    ofFill();
+    ofSetColor(20, 20, 20, 220);
+    ofDrawRectangle(float(x), float(y), float(width), float(height));
+    ofSetColor(255);
+    const std::string label = "/" + name;
+    font.drawString(label, float(x) + pad, baseline);
+    if (!caption.empty()) {
+        const float nameRight = float(x) + pad + font.getStringBoundingBox(label, 0, 0).width;
+        const float captionWidth = font.getStringBoundingBox(caption, 0, 0).width;
+        const float captionX = float(x + width) - pad - captionWidth;
+        if (captionX > nameRight + 2 * pad) {
+            ofSetColor(170);
+            font.drawString(caption, captionX, baseline);
+        }
     }
     ofPopStyle();
 }

@@ -76,6 +76,7 @@ class CBCSPage : public MapPage<CBCS> {
     float getRadius() const { return radius; }
 
   protected:
+    std::string emptyHint() const override { return "Analyze to lay out the corpus"; }
     void setupAnalysis();
     void addGui();
     void rebuildSortPanel();

@@ -298,11 +298,17 @@ void RGBMap::redraw() {
     composedControls = controls;
 }
 
-void RGBMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
+void RGBMap::drawCanvas(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofPushStyle();
     ofSetColor(255);
     fbo.draw(float(x), float(y), float(w), float(h));
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 200);
+    ofPopStyle();
+}
+
+void RGBMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
+    drawCanvas(x, y, w, h, font);
+    ofPushStyle();
     ofSetColor(150);
     ofDrawBitmapString(sizeLabel, float(x + w - 90), float(y + h - 10));
     ofPopStyle();

@@ -102,6 +102,8 @@ class RGBMap : public BaseMap<RGBPoint> {
     // active or not.
     void update() override;
     void draw(int x, int y, int w, int h, ofTrueTypeFont& font) override;
+    // As draw, without the size label.
+    void drawCanvas(int x, int y, int w, int h, ofTrueTypeFont& font);
 
     // A new point holding the image, its corner at position; its index.
     int addImagePoint(glm::vec2 position, ofImage image, std::string path);

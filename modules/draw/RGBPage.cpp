@@ -180,6 +180,15 @@ void RGBPage::setupModuleGui() {
     finishParameterPanel({settingsFolder, label}, "Learn parameters");
 }
 
+void RGBPage::drawThumbnail(int x, int y, int w, int h, int margin) {
+    ofPushStyle();
+    ofFill();
+    ofSetColor(0);
+    ofDrawRectangle(float(x), float(y), float(w), float(h));
+    map.drawCanvas(x + margin / 2, y + margin / 2, w - margin, h - margin, font);
+    ofPopStyle();
+}
+
 void RGBPage::update() {
     loadFinishedAnalysis();
     // The map's buffers are drawn only for a frame that shows them.

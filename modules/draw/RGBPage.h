@@ -82,6 +82,10 @@ class RGBPage : public MapPage<RGBMap> {
                ofTrueTypeFont font, int queueBound) override;
     // A finished analysis is loaded as page data, then the template's update.
     void update() override;
+    // The map without its size label, which the tile's caption carries
+    // instead: on a tile the label would cover the images beneath it.
+    void drawThumbnail(int x, int y, int w, int h, int margin) override;
+    std::string getTileCaption() const override { return map.sizeLabel; }
 
     // Replaces images, features and MIDI mappings with the data. Data
     // holding "error" is ignored (true, nothing changes). Malformed data is
@@ -106,6 +110,7 @@ class RGBPage : public MapPage<RGBMap> {
     // A double click's image (addImageFromDialog); a pick or a middle
     // release shows the image on the panel.
     void addAt(glm::vec2 p) override;
+    std::string emptyHint() const override { return "Load an image with a double-click"; }
     void showPicked(int index) override;
     void middleReleased() override;
     void onToggleEvent(ofxDatGuiToggleEvent e) override;

@@ -115,6 +115,10 @@ class MapPage : public Page {
     void draw() override {
         ofPushStyle();
         map.draw(int(square.x), int(square.y), int(square.width), int(square.height), font);
+        if (map.active)
+            drawActiveNote();
+        else if (map.points.empty())
+            drawSquareNote(emptyHint(), square.y + square.height * 0.5f);
         ofFill();
         ofSetColor(50);
         ofDrawRectangle(square.x + square.width, 0, float(panelWidth), square.height);
@@ -244,6 +248,9 @@ class MapPage : public Page {
     glm::vec2 unitPosition(int x, int y) const {
         return normalizeInRect({float(x), float(y)}, square);
     }
+
+    // What the square says while the map holds no points: how to begin.
+    virtual std::string emptyHint() const { return {}; }
 
     // The hooks of the mouse handlers above. A double click at p.
     virtual void addAt(glm::vec2 /*p*/) {}

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+
 namespace {
 
 void enforceBound(std::vector<ValueMessage>& queue, int bound) {
@@ -209,4 +212,35 @@ bool Page::loadMidi(const ofJson& data) {
             mapped->setLabel(control->name + "(" + sourceLabel(source) + ")");
     }
     return true;
+}
+
+void Page::drawSquareNote(const std::string& text, float y) {
+    if (text.empty() || square.width <= 0) return;
+    const float scale = std::max(1.0f, ofGetWindowContentScale());
+    const float pad = 8 * scale;
+    const ofRectangle bounds = font.getStringBoundingBox(text, 0, 0);
+    const float w = std::min(bounds.width + 2 * pad, square.width);
+    const float h = font.getLineHeight() + 2 * pad;
+    const float x = square.x + (square.width - w) * 0.5f;
+    const float top = y - h * 0.5f;
+    ofPushStyle();
+    ofFill();
+    ofSetColor(0x6E, 0x6E, 0x6E);
+    ofDrawRectangle(x - 1, top - 1, w + 2, h + 2);
+    ofSetColor(0xD8, 0xD8, 0xDB);
+    ofDrawRectangle(x, top, w, h);
+    ofSetColor(0x3C, 0x3C, 0x3C);
+    font.drawString(text, x + pad, top + (h + 0.75f * font.getLineHeight()) * 0.5f);
+    ofPopStyle();
+}
+
+void Page::drawActiveNote() {
+    const float scale = std::max(1.0f, ofGetWindowContentScale());
+    ofPushStyle();
+    ofFill();
+    ofSetColor(0x6E, 0x6E, 0x6E);
+    ofDrawRectangle(square.x, square.y, square.width, 3 * scale);
+    ofPopStyle();
+    drawSquareNote("Active: untick \"active\" to edit the map",
+                   square.y + 3 * scale + font.getLineHeight() * 0.5f + 12 * scale);
 }

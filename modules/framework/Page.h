@@ -38,6 +38,9 @@ class Page {
     virtual void draw() = 0;
     virtual void drawThumbnail(int x, int y, int w, int h, int margin) = 0;
     virtual void setPalette(std::vector<ofColor> palette) = 0;
+    // A short text that the grid shows beside the module's name, off the
+    // tile; none by default.
+    virtual std::string getTileCaption() const { return {}; }
     virtual void mouseMoved(int /*x*/, int /*y*/) {}
     virtual void mouseDragged(int /*x*/, int /*y*/, int /*button*/) {}
     virtual void mousePressed(int /*x*/, int /*y*/, int /*button*/, bool /*doubleClick*/) {}
@@ -158,6 +161,15 @@ class Page {
 
     // The main panel's item a control key names; null when there is none.
     ofxDatGuiComponent* findControl(const ControlKey& control) const;
+
+    // A note to the user on the square, in the panels' light theme: dark
+    // grey text on a light grey box with a darker edge, centred across the
+    // square with its middle at y (window pixels). Drawn over the map at
+    // every draw, never into a map's buffers.
+    void drawSquareNote(const std::string& text, float y);
+    // The square's top edge marked while "active" holds the map still: the
+    // mouse edits nothing until it is unticked.
+    void drawActiveNote();
 
     // The main panel right of the square and the sort panel ("Select
     // features") at its left edge, made by setupGui.

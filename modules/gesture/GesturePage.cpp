@@ -676,6 +676,9 @@ void GesturePage::draw() {
     ofPushStyle();
     drawGesture(float(int(square.x)), float(int(square.y)), float(int(square.width)),
                 float(int(square.height)), pageLines);
+    if (gestures.empty() && !recording)
+        drawSquareNote("Record with the Record toggle, then drag across the square",
+                       square.y + square.height * 0.5f);
     ofSetColor(50);
     ofDrawRectangle(square.x + square.width, 0, float(panelWidth), square.height);
     panel->draw();

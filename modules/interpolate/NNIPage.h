@@ -72,6 +72,7 @@ class NNIPage : public MapPage<NNI> {
     // Tops the points up to what the layout needs, then runs the analysis.
     void startAnalysis() override;
     void addAt(glm::vec2 p) override;
+    std::string emptyHint() const override { return "Double-click to add a point"; }
     void showPicked(int index) override;
     // Parameters are the map's: a removed slider takes its parameter out of
     // every point, and only the map's parameters arrange an axis.

@@ -335,6 +335,9 @@ void TriggerMap::drawZones(ofVboMesh& mesh) {
 }
 
 void TriggerMap::drawCrossHair() const {
+    // With no zone the control stands at its start, the square's corner,
+    // where its lines read as a fault of the drawing rather than a cursor.
+    if (points.empty()) return;
     const float w = float(width), h = float(height);
     ofSetRectMode(OF_RECTMODE_CENTER);
     ofSetColor(80, 80, 80, 50);

@@ -90,6 +90,7 @@ class TriggerPage : public MapPage<TriggerMap> {
     void startAnalysis() override;
     // A double click makes a trigger of the page's radius and threshold.
     void addAt(glm::vec2 p) override;
+    std::string emptyHint() const override { return "Double-click to add a trigger"; }
     void showPicked(int index) override;
     void onToggleEvent(ofxDatGuiToggleEvent e) override;
     void onSliderEvent(ofxDatGuiSliderEvent e) override;

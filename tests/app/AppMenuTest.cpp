@@ -189,7 +189,10 @@ TEST(Menu, TheOscOutFieldTakesHostAndPortOrAPortAlone) {
     EXPECT_EQ(h.app->oscSenders.size(), 3u)
         << "the second 127.0.0.1:57120 replaces the first sender";
     const VRKNode& node = h.app->graph.outputNodes()[0];
-    EXPECT_NEAR(node.getPosition().x + float(node.getWidth()) / 900, 0.85f, 1e-5);
+    // Towards the right, as near as the menu's column leaves room.
+    const ofRectangle box = node.pixelBox();
+    EXPECT_LE(box.getRight(), float(h.app->menu->getX()));
+    EXPECT_GT(box.getRight(), float(h.app->menu->getX()) - 30);
     EXPECT_TRUE(node.isOutput());
 }
 
