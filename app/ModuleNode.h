@@ -2,6 +2,7 @@
 // A module of the graph: its box and the page of kind T that it owns.
 
 #include <memory>
+#include <utility>
 
 #include "ModuleInterface.h"
 
@@ -45,9 +46,11 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     bool sendsMultiValues() const override { return page->getSendsMultiValues(); }
     bool sendsStrings() const override { return page->getSendsStrings(); }
     void midiInput(const std::string& port, int channel, int control, float value) override {
+        valuesArrived = true;
         page->midiInput(port, channel, control, value);
     }
     void controlInput(const std::string& address, float value) override {
+        valuesArrived = true;
         page->controlInput(address, value);
     }
     const std::vector<ValueMessage>& getMultiValueQueue() override {
@@ -65,6 +68,13 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void setOnScreen(bool on) override { page->setOnScreen(on); }
     bool loadJson(const ofJson& json) override { return page->loadJson(json); }
     ofJson saveJson() override { return page->saveJson(); }
+    bool restoreJson(const ofJson& json) override {
+        if (!T::midiLoadable(json)) return false;
+        page->clearMidiMappings();
+        return page->loadJson(json);
+    }
+    uint64_t editCount() const override { return page->editCount(); }
+    bool takeValuesArrived() override { return std::exchange(valuesArrived, false); }
     VRKNode& node() override { return *this; }
 
     T& getPage() { return *page; }
@@ -73,4 +83,5 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     std::unique_ptr<T> page;
     int queueBound;
     bool selected = false;
+    bool valuesArrived = false;
 };

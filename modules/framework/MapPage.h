@@ -460,7 +460,10 @@ class MapPage : public Page {
     // A finished layout analysis, loaded as page data; for update, before
     // the template's.
     void loadFinishedAnalysis() {
-        if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+        if (std::optional<ofJson> result = analysis.takeFinishedResult()) {
+            loadJson(*result);
+            noteEdited();
+        }
     }
 
     // Takes every axis dropdown ("sort-x", "sort-y") and close button out of

@@ -138,6 +138,7 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
                             [&](const auto& mapping) { return mapping.second == key; });
     if (!used && !selectedControl.empty()) {
         midiMappings[selectedControl] = key;
+        noteEdited();
         if (std::optional<ControlKey> control = parseControlKey(selectedControl))
             if (ofxDatGuiComponent* learned = findControl(*control))
                 learned->setLabel(control->name + " (" + key + ")");

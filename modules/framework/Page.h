@@ -5,6 +5,7 @@
 // empties afterwards; values enter through midiInput and controlInput. The
 // graph reaches a page only through these operations. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +76,11 @@ class Page {
     static bool midiLoadable(const ofJson& data);
     const std::map<std::string, std::string>& getMidiMappings() const { return midiMappings; }
 
+    // Counts the edits of the page's data that come without a mouse or key
+    // gesture of the user's ending them: a MIDI mapping learned, an analysis
+    // result taken. The undo history looks at the page again when it moves.
+    uint64_t editCount() const { return editCount_; }
+
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
 
@@ -140,6 +146,9 @@ class Page {
   protected:
     Page() = default;
 
+    // An edit editCount counts.
+    void noteEdited() { ++editCount_; }
+
     // Finishes the main panel once its items are in: drawn by the page, half
     // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
     // the square, hidden and disabled until update shows it.
@@ -180,4 +189,7 @@ class Page {
     std::vector<ValueMessage> valueQueue;
     std::vector<std::string> stringOutputs;
     ofColor borderColor{240, 255};
+
+  private:
+    uint64_t editCount_ = 0;
 };
