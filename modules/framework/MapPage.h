@@ -717,6 +717,7 @@ void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int co
         map.setPointParameterIfAbsent(point, key, value);
     addParameterSlider(*panel, key, sourceLabel(SourceKey::of(channel, control)), value, theme,
                        panelWidth);
+    noteEdited();
 }
 
 template <class T>
