@@ -68,11 +68,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void setOnScreen(bool on) override { page->setOnScreen(on); }
     bool loadJson(const ofJson& json) override { return page->loadJson(json); }
     ofJson saveJson() override { return page->saveJson(); }
-    bool restoreJson(const ofJson& json) override {
-        if (!T::midiLoadable(json)) return false;
-        page->clearMidiMappings();
-        return page->loadJson(json);
-    }
+    bool restoreJson(const ofJson& json) override { return page->restoreJson(json); }
     uint64_t editCount() const override { return page->editCount(); }
     bool takeValuesArrived() override { return std::exchange(valuesArrived, false); }
     VRKNode& node() override { return *this; }

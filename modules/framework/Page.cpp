@@ -159,6 +159,12 @@ ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
     return nullptr;
 }
 
+bool Page::restoreJson(const ofJson& json) {
+    if (!midiLoadable(json)) return false;
+    clearMidiMappings();
+    return loadJson(json);
+}
+
 void Page::clearMidiMappings() {
     for (const auto& mapping : midiMappings) {
         std::optional<ControlKey> key = parseControlKey(mapping.first);

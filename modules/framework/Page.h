@@ -47,6 +47,11 @@ class Page {
     // "error"); false when the data was refused as malformed.
     virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
+    // Puts data that saveJson gave back in place of what the page holds, as
+    // an undo does: what the data leaves out goes (a mapping; on a page
+    // whose loadJson adds to what it has, that too), rather than staying as
+    // after loadJson. False when the data does not read.
+    virtual bool restoreJson(const ofJson& json);
     virtual void learnParameter(const std::string& /*port*/, int /*channel*/, int /*control*/,
                                 float /*value*/) {}
     virtual void applyMidiMapping(const std::string& port, int channel, int control,

@@ -8,6 +8,7 @@
 
 #include "AppHarness.h"
 #include "CBCSPage.h"
+#include "GesturePage.h"
 #include "GuiInput.h"
 #include "ModuleNode.h"
 #include "NNIPage.h"
@@ -65,6 +66,7 @@ Page& pageOf(AppHarness& h) {
     if (auto* n = dynamic_cast<ModuleNode<NNIPage>*>(&m)) return n->getPage();
     if (auto* c = dynamic_cast<ModuleNode<CBCSPage>*>(&m)) return c->getPage();
     if (auto* g = dynamic_cast<ModuleNode<NoiseGenerator>*>(&m)) return g->getPage();
+    if (auto* g = dynamic_cast<ModuleNode<GesturePage>*>(&m)) return g->getPage();
     throw std::runtime_error("no page of a kind this test knows");
 }
 
@@ -108,6 +110,21 @@ void pick(AppHarness& h, glm::vec2 p) {
     h.click(int(w.x), int(w.y));
     h.advance(1000);
     h.frame();
+}
+
+// Two recorded gestures.
+ofJson gestureData() {
+    ofJson gestures = ofJson::array();
+    for (int g = 0; g < 2; ++g) {
+        ofJson samples = ofJson::array();
+        for (int i = 0; i < 3 + g; ++i)
+            samples.push_back({{"time", 20.0 * i},
+                               {"dtime", i == 0 ? 0.0 : 20.0},
+                               {"x", 0.125 + 0.25 * i},
+                               {"y", 0.25 + 0.5 * g}});
+        gestures.push_back({{"name", "0" + std::to_string(g)}, {"data", samples}});
+    }
+    return {{"gestures", gestures}};
 }
 
 struct PageEdit {
@@ -215,6 +232,40 @@ const std::vector<PageEdit>& pageEdits() {
         {"a noise slider dragged", "noise", nullptr,
          [](AppHarness& h) {
              dragSlider(h, pageOf(h).getPanel()->getSlider("radius x"), 0.1f, 0.9f);
+         }},
+        {"a gesture recorded and stored", "gesture", nullptr,
+         [](AppHarness& h) {
+             openFolder(h, "Transport");
+             ofxDatGuiToggle* record = pageOf(h).getPanel()->getToggle("Record");
+             clickItem(h, record);
+             const glm::vec2 from = at(h, {0.2f, 0.2f});
+             h.press(int(from.x), int(from.y));
+             for (int i = 1; i <= 10; ++i) {
+                 const glm::vec2 p = at(h, {0.2f + 0.05f * float(i), 0.2f + 0.04f * float(i)});
+                 h.loop().notifyMouseDragged(int(p.x), int(p.y), 0);
+                 h.advance(20);
+                 h.frame();
+             }
+             const glm::vec2 to = at(h, {0.7f, 0.6f});
+             h.release(int(to.x), int(to.y));
+             h.frame();
+             clickItem(h, record);
+         }},
+        {"a gesture deleted", "gesture", gestureData,
+         [](AppHarness& h) { clickItem(h, pageOf(h).getPanel()->getButton("Delete")); }},
+        {"a value typed", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "settings");
+             click(pageOf(h).getPanel()->getTextInput("address"));
+             h.frame();
+             for (int i = 0; i < 8; ++i) {
+                 h.loop().notifyKeyPressed(OF_KEY_BACKSPACE);
+                 h.loop().notifyKeyReleased(OF_KEY_BACKSPACE);
+             }
+             typeText("/other");
+             h.loop().notifyKeyPressed(OF_KEY_RETURN);
+             h.loop().notifyKeyReleased(OF_KEY_RETURN);
+             h.frame();
          }},
         {"\"Normalize\"", "concatenate", corpusData,
          [](AppHarness& h) {
