@@ -142,6 +142,18 @@ class MapPage : public Page {
     // Every page kind writes its own data; this is the part they share.
     ofJson saveJson() override { return ofJson{{"active", map.active}}; }
 
+    // The features and axes go first, with their sort items: a page's
+    // loadJson keeps those it has when the data names none (as a result
+    // without features leaves them), which undoing an analysis must not.
+    bool restoreJson(const ofJson& json) override {
+        if (!midiLoadable(json)) return false;
+        if (!map.featureNames.empty()) removeSortItems();
+        map.featureNames.clear();
+        map.xFeature.clear();
+        map.yFeature.clear();
+        return Page::restoreJson(json);
+    }
+
     // Drives the controls mapped to the source: a toggle is ticked at 0.75
     // and above (no event; "active" switches the map too), a slider takes
     // the value as it is, with its event; buttons do nothing here.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "AppHarness.h"
 #include "CBCSPage.h"
@@ -40,6 +42,18 @@ ofJson analysedData() {
     data["selected"] = {"f", "g"};
     for (int i = 0; i < 3; ++i)
         data["points"][std::size_t(i)]["features"] = {{"f", i}, {"g", 2 - i}};
+    return data;
+}
+
+// Nine points, as many as the layout analysis needs at its perplexity: it
+// adds none before it runs.
+ofJson ninePointData() {
+    ofJson data = interpolateData();
+    data["points"] = ofJson::array();
+    for (int i = 0; i < 9; ++i)
+        data["points"].push_back({{"id", i},
+                                  {"pos", {{"x", 0.1 * (i + 0.5)}, {"y", 0.05 + 0.1 * (i % 3)}}},
+                                  {"parameters", {{"1/7", 0.1 * i}, {"1/8", 0.9 - 0.1 * i}}}});
     return data;
 }
 
@@ -207,6 +221,17 @@ const std::vector<PageEdit>& pageEdits() {
              ofxDatGuiDropdown* d = pageOf(h).getSortPanel()->getDropdown("sort-x");
              clickItem(h, d);
              clickItem(h, d->getChildAt(1));
+         }},
+        {"an analysis result taken", "interpolate", ninePointData,
+         [](AppHarness& h) {
+             openFolder(h, "Arrange");
+             const std::string before = h.app->setDocument().dump();
+             clickItem(h, pageOf(h).getPanel()->getButton("analyze"));
+             // The program's result comes a few seconds later, in a frame.
+             for (int i = 0; i < 600 && h.app->setDocument().dump() == before; ++i) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                 h.frame();
+             }
          }},
         {"a MIDI mapping learned", "interpolate", interpolateData,
          [](AppHarness& h) {
