@@ -10,13 +10,17 @@
 
 #include "AppHarness.h"
 #include "CBCSPage.h"
+#include "DialogAnswer.h"
 #include "GesturePage.h"
 #include "GuiInput.h"
 #include "ModuleNode.h"
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
+#include "RGBPage.h"
 #include "TempFolder.h"
+#include "TriggerPage.h"
 #include "UndoKeys.h"
+#include "ofUtils.h"
 #include "ofxDatGuiFolder.h"
 
 namespace {
@@ -81,6 +85,8 @@ Page& pageOf(AppHarness& h) {
     if (auto* c = dynamic_cast<ModuleNode<CBCSPage>*>(&m)) return c->getPage();
     if (auto* g = dynamic_cast<ModuleNode<NoiseGenerator>*>(&m)) return g->getPage();
     if (auto* g = dynamic_cast<ModuleNode<GesturePage>*>(&m)) return g->getPage();
+    if (auto* t = dynamic_cast<ModuleNode<TriggerPage>*>(&m)) return t->getPage();
+    if (auto* d = dynamic_cast<ModuleNode<RGBPage>*>(&m)) return d->getPage();
     throw std::runtime_error("no page of a kind this test knows");
 }
 
@@ -141,11 +147,41 @@ ofJson gestureData() {
     return {{"gestures", gestures}};
 }
 
+// Two presses at p, close enough in time to be a double click.
+void doubleClick(AppHarness& h, glm::vec2 p) {
+    const glm::vec2 w = at(h, p);
+    h.click(int(w.x), int(w.y));
+    h.advance(100);
+    h.click(int(w.x), int(w.y));
+    h.frame();
+    h.advance(1000);
+    h.frame();
+}
+
+void dragFromTo(AppHarness& h, glm::vec2 p, glm::vec2 q) {
+    const glm::vec2 from = at(h, p), to = at(h, q);
+    h.press(int(from.x), int(from.y));
+    h.loop().notifyMouseDragged(int((from.x + to.x) / 2), int((from.y + to.y) / 2), 0);
+    h.frame();
+    h.loop().notifyMouseDragged(int(to.x), int(to.y), 0);
+    h.frame();
+    h.release(int(to.x), int(to.y));
+    h.frame();
+}
+
+// An image of the data folder dropped on the Draw page at p.
+void dropImage(AppHarness& h, glm::vec2 p) {
+    DialogAnswer answer(ofToDataPath("tile_icon.png", true));
+    doubleClick(h, p);
+}
+
 struct PageEdit {
     const char* what;
     const char* kind;
     std::function<ofJson()> data;
     std::function<void(AppHarness&)> edit;
+    // Before the document is taken (a zone or an image to work on).
+    std::function<void(AppHarness&)> prepare = nullptr;
 };
 
 const std::vector<PageEdit>& pageEdits() {
@@ -160,14 +196,38 @@ const std::vector<PageEdit>& pageEdits() {
          }},
         {"a point dragged", "interpolate", interpolateData,
          [](AppHarness& h) {
-             const glm::vec2 from = at(h, {0.5f, 0.5f}), to = at(h, {0.6f, 0.8f});
-             h.press(int(from.x), int(from.y));
-             h.loop().notifyMouseDragged(int((from.x + to.x) / 2), int((from.y + to.y) / 2), 0);
+             dragFromTo(h, {0.5f, 0.5f}, {0.6f, 0.8f});
+         }},
+        {"a zone added by a double click", "trigger", nullptr,
+         [](AppHarness& h) {
+             doubleClick(h, {0.3f, 0.3f});
+         }},
+        {"a zone dragged", "trigger", nullptr,
+         [](AppHarness& h) {
+             dragFromTo(h, {0.3f, 0.3f}, {0.7f, 0.6f});
+         },
+         [](AppHarness& h) {
+             doubleClick(h, {0.3f, 0.3f});
+         }},
+        {"a zone removed by the right button", "trigger", nullptr,
+         [](AppHarness& h) {
+             const glm::vec2 w = at(h, {0.3f, 0.3f});
+             h.click(int(w.x), int(w.y), 2);
              h.frame();
-             h.loop().notifyMouseDragged(int(to.x), int(to.y), 0);
-             h.frame();
-             h.release(int(to.x), int(to.y));
-             h.frame();
+         },
+         [](AppHarness& h) {
+             doubleClick(h, {0.3f, 0.3f});
+         }},
+        {"an image dropped", "draw", nullptr,
+         [](AppHarness& h) {
+             dropImage(h, {0.4f, 0.4f});
+         }},
+        {"an image dragged", "draw", nullptr,
+         [](AppHarness& h) {
+             dragFromTo(h, {0.4f, 0.4f}, {0.6f, 0.7f});
+         },
+         [](AppHarness& h) {
+             dropImage(h, {0.4f, 0.4f});
          }},
         {"a point removed by the right button", "interpolate", interpolateData,
          [](AppHarness& h) {
@@ -326,6 +386,7 @@ TEST(PageUndo, EachPageEditIsOneStepUndoneAndRedoneWhole) {
         ASSERT_EQ(h.app->viewMode, ViewMode::page);
         h.advance(1000);
         h.frame();
+        if (e.prepare) e.prepare(h);
 
         const std::string before = h.app->setDocument().dump();
         const std::size_t steps = h.app->undoHistory().undoCount();
