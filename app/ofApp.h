@@ -345,7 +345,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The undo history and what it compares against (ofAppUndo.cpp): the
     // graph's structure and each page's data as of the last step (a page's
     // taken when a gesture on it starts, if not yet there or if values came
-    // in since), and what ended gestures may have changed.
+    // in since), and what ended gestures may have changed. The page states
+    // are one text per page a gesture reached, beside the history's bound.
     UndoHistory history;
     std::unique_ptr<GestureStart> gestureStart;
     std::string graphState;
