@@ -84,3 +84,38 @@ void Graph::clear() {
     outputNodes_.clear();
     inputNodes_.clear();
 }
+
+namespace {
+
+// Stable: the named elements first in the given order, then the rest.
+template <class T, class Name>
+void putFirst(std::vector<T>& list, std::span<const std::string> names, Name name) {
+    std::vector<T> ordered;
+    ordered.reserve(list.size());
+    std::vector<bool> taken(list.size(), false);
+    for (const std::string& wanted : names)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!taken[i] && name(list[i]) == wanted) {
+                taken[i] = true;
+                ordered.push_back(std::move(list[i]));
+                break;
+            }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!taken[i]) ordered.push_back(std::move(list[i]));
+    list = std::move(ordered);
+}
+
+}  // namespace
+
+void Graph::reorder(std::span<const std::string> modules, std::span<const std::string> inputs,
+                    std::span<const std::string> outputs) {
+    ++revision_;
+    putFirst(modules_, modules,
+             [](const std::unique_ptr<ModuleInterface>& m) -> const std::string& {
+                 return m->node().getName();
+             });
+    putFirst(inputNodes_, inputs,
+             [](const VRKNode& n) -> const std::string& { return n.getName(); });
+    putFirst(outputNodes_, outputs,
+             [](const VRKNode& n) -> const std::string& { return n.getName(); });
+}

@@ -82,6 +82,12 @@ class Graph {
     void clearConnections();
     const std::vector<Connection>& connections() const { return connections_; }
 
+    // Puts the modules, input nodes and output nodes of those names first,
+    // in the order given; the others follow in their own order. An undo
+    // uses it to bring a node back where it was, not at the end.
+    void reorder(std::span<const std::string> modules, std::span<const std::string> inputs,
+                 std::span<const std::string> outputs);
+
     // Empties the graph: connections, modules (destroyed, pages and all),
     // output nodes, input nodes, in that order.
     void clear();

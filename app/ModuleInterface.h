@@ -2,6 +2,7 @@
 // The graph's view of a module: everything the application does with a page
 // goes through these operations. Main thread only.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ class ModuleInterface {
     // False when the page refused the data (it is then as it was).
     virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
+    // Puts page data saved by saveJson back, as an undo does: what the data
+    // leaves out (a mapping it does not hold) goes, rather than staying as a
+    // load from a set file would leave it.
+    virtual bool restoreJson(const ofJson& json) { return loadJson(json); }
+    // Counts the page's own edits that no mouse or key gesture ends (a MIDI
+    // mapping learned, an analysis result taken); 0 for a module without.
+    virtual uint64_t editCount() const { return 0; }
+    // Whether values came in through midiInput or controlInput since the
+    // last call, which then forgets them.
+    virtual bool takeValuesArrived() { return false; }
 
     // The module's box in the graph.
     virtual VRKNode& node() = 0;

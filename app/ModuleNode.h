@@ -2,6 +2,7 @@
 // A module of the graph: its box and the page of kind T that it owns.
 
 #include <memory>
+#include <utility>
 
 #include "ModuleInterface.h"
 
@@ -46,9 +47,11 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     bool sendsMultiValues() const override { return page->getSendsMultiValues(); }
     bool sendsStrings() const override { return page->getSendsStrings(); }
     void midiInput(const std::string& port, int channel, int control, float value) override {
+        valuesArrived = true;
         page->midiInput(port, channel, control, value);
     }
     void controlInput(const std::string& address, float value) override {
+        valuesArrived = true;
         page->controlInput(address, value);
     }
     void listControls(std::vector<ControlState>& out) const override { page->listControls(out); }
@@ -67,6 +70,9 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void setOnScreen(bool on) override { page->setOnScreen(on); }
     bool loadJson(const ofJson& json) override { return page->loadJson(json); }
     ofJson saveJson() override { return page->saveJson(); }
+    bool restoreJson(const ofJson& json) override { return page->restoreJson(json); }
+    uint64_t editCount() const override { return page->editCount(); }
+    bool takeValuesArrived() override { return std::exchange(valuesArrived, false); }
     VRKNode& node() override { return *this; }
 
     T& getPage() { return *page; }
@@ -75,4 +81,5 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     std::unique_ptr<T> page;
     int queueBound;
     bool selected = false;
+    bool valuesArrived = false;
 };

@@ -35,6 +35,7 @@ bool ofApp::isModified() const {
 }
 
 void ofApp::markSaved() {
+    history.markSaved();
     if (editMark) editMark->clear(graph.revision());
 }
 
@@ -46,6 +47,11 @@ void ofApp::setup() {
     // First of all listeners, so that it sees every edit before a panel
     // handles it (and a handler that saves clears it after).
     editMark = std::make_unique<EditMark>();
+    // Before the pages' panels too: a slider pressed has moved by the time
+    // the application hears of the press.
+    gestureStart = std::make_unique<GestureStart>([this] { takePageStates(); });
+    graphState = graphStructure().dump();
+    graphStateRevision = graph.revision();
     setTitle("untitled");
     ofSetEscapeQuitsApp(false);
     ofSetFrameRate(60);
@@ -93,6 +99,9 @@ void ofApp::setup() {
 void ofApp::update() {
     frameLog.beginFrame();
     pollSession();
+    // After the key released that undid: the mark it set goes again when
+    // the history stands where the set was saved.
+    if (std::exchange(undoLanded, false) && history.atSaved()) markSaved();
     showModifiedMark();
     if (introPlaying) {
         if (ofGetFrameNum() > 0 && !midiPortsTaken && !midiListing.pending()) listMidiPorts();
@@ -127,6 +136,7 @@ void ofApp::update() {
     }
     routeValues();
     publishControls();
+    recordUndoSteps();
     if (!menu) return;
     bool graph = viewMode == ViewMode::graph;
     menu->setVisible(graph);

@@ -19,6 +19,7 @@
 #include "EditMark.h"
 #include "EndpointEntry.h"
 #include "FrameLog.h"
+#include "GestureStart.h"
 #include "Graph.h"
 #include "ModuleInterface.h"
 #include "ModuleKind.h"
@@ -28,6 +29,7 @@
 #include "PortHit.h"
 #include "Router.h"
 #include "SessionClient.h"
+#include "UndoHistory.h"
 #include "VRKNode.h"
 #include "ViewMode.h"
 #include "ZeroconfService.h"
@@ -188,6 +190,18 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // through it.
     static constexpr int setFileBackups = 5;
     static bool writeSetFile(const std::filesystem::path& path, const ofJson& document);
+
+    // Undo and redo (ofAppUndo.cpp): Control+Z undoes the user's last edit,
+    // Control+Shift+Z and Control+Y redo it, in the graph view and on the
+    // pages. An edit is a gesture that ended (a mouse button released, the
+    // wheel turned, a key released), a menu action or a page's own edit
+    // (Page::editCount) that changed the graph's structure or one page's
+    // data; each is one step of undoHistory. Values that arrive by MIDI or
+    // OSC or along connections, and a page's motion, are never steps. False
+    // when there was nothing to undo or redo.
+    bool undo();
+    bool redo();
+    const UndoHistory& undoHistory() const { return history; }
 
     // Views.
     void drawGraph();
@@ -368,6 +382,44 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);
+
+    // The undo history and what it compares against (ofAppUndo.cpp): the
+    // graph's structure and each page's data as of the last step (a page's
+    // taken when a gesture on it starts, if not yet there or if values came
+    // in since), and what ended gestures may have changed. The page states
+    // are one text per page a gesture reached, beside the history's bound.
+    UndoHistory history;
+    std::unique_ptr<GestureStart> gestureStart;
+    std::string graphState;
+    uint64_t graphStateRevision = 0;
+    bool graphTouched = false;
+    std::map<std::string, std::string> pageStates;
+    std::map<std::string, uint64_t> pageEditCounts;
+    std::vector<std::string> pagesTouched;
+    bool shiftHeld = false;
+    bool undoLanded = false;
+    // The graph as a set document without page data: endpoints, modules'
+    // types, ids and places, connections.
+    ofJson graphStructure();
+    // The whole set as a step's state: the structure with every page's data.
+    std::string wholeSetState();
+    // Once per frame after routing: a step for each unit an ended gesture or
+    // a page's own edit changed.
+    void recordUndoSteps();
+    void recordGraphStep();
+    void recordPageStep(ModuleInterface& module);
+    // A step that replaced the whole set ("New", "Load"): before was taken by
+    // wholeSetState before it.
+    void recordWholeSetStep(std::string before);
+    // The page data of the modules under the pointer on a page view, taken
+    // as a gesture starts there when it is missing or stale.
+    void takePageStates();
+    void takePageState(ModuleInterface& module);
+    // The modules a page gesture reaches, marked for recordUndoSteps.
+    void touchPages();
+    void restoreGraph(const std::string& state);
+    void restorePage(const std::string& unit, const std::string& state);
+    void afterUndo();
     // The endpoint of that node name, in the list it lives in.
     void removeEndpoint(const std::string& nodeName, bool input, bool output);
     void duplicateModule(int x, int y);

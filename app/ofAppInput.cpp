@@ -29,6 +29,9 @@ constexpr int kEdgeZone = 40;
 // of the letter (Ctrl held with 'L' is 12, with 'S' is 19).
 constexpr int kKeyCtrlL = 12;
 constexpr int kKeyCtrlS = 19;
+// And for Ctrl+Y and Ctrl+Z.
+constexpr int kKeyCtrlY = 25;
+constexpr int kKeyCtrlZ = 26;
 
 }  // namespace
 
@@ -48,13 +51,33 @@ void ofApp::openPage(int index) {
 
 void ofApp::keyPressed(int key) {
     if (key == OF_KEY_CONTROL) ctrlHeld = true;
+    if (key == OF_KEY_SHIFT) shiftHeld = true;
 }
 
 void ofApp::keyReleased(int key) {
     if (introPlaying) endIntro();
+    const bool undoKey = ctrlHeld && (key == kKeyCtrlZ || key == 'Z' || key == 'z' ||
+                                      key == kKeyCtrlY || key == 'Y' || key == 'y');
+    // A key on a page may have typed or committed a value there.
+    if (viewMode == ViewMode::page && !undoKey && key != OF_KEY_CONTROL && key != OF_KEY_SHIFT &&
+        key != OF_KEY_ALT)
+        touchPages();
     switch (key) {
         case OF_KEY_CONTROL:
             ctrlHeld = false;
+            break;
+        case OF_KEY_SHIFT:
+            shiftHeld = false;
+            break;
+        case kKeyCtrlZ:
+        case 'Z':
+        case 'z':
+            if (ctrlHeld) shiftHeld ? redo() : undo();
+            break;
+        case kKeyCtrlY:
+        case 'Y':
+        case 'y':
+            if (ctrlHeld) redo();
             break;
         case OF_KEY_TAB:
             if (viewMode == ViewMode::page && !graph.modules().empty()) {
@@ -172,10 +195,12 @@ void ofApp::mouseMoved(int x, int y) {
 void ofApp::mouseReleased(int x, int y, int button) {
     if (introPlaying) endIntro();
     int w = ofGetWidth(), h = ofGetHeight();
+    if (viewMode == ViewMode::graph) graphTouched = true;
     if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse())
                 module->mouseReleased(x, y, button);
+        touchPages();
         if (!edgeArrowsActive || graph.modules().empty()) return;
         bool switched = false;
         int count = int(graph.modules().size());
@@ -223,6 +248,10 @@ void ofApp::removeNodeOrConnections(int x, int y) {
         if (graph.disconnect(name, hit.part == 0) == 0) {
             int module = graph.findModule(name);
             if (module >= 0) {
+                // The page as it goes, for an undo to make it again.
+                ModuleInterface& removed = graph.module(std::size_t(module));
+                removed.takeValuesArrived();
+                pageStates[name] = removed.saveJson().dump();
                 graph.removeModule(std::size_t(module));
             } else {
                 bool input = std::any_of(graph.inputNodes().begin(), graph.inputNodes().end(),
@@ -258,4 +287,5 @@ void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
     int amount = int(std::trunc(mouse.scrollY * 5.0f));
     for (auto& module : graph.modules())
         if (module->isSelected() || module->receivesMouse()) module->mouseScrolled(amount);
+    touchPages();
 }

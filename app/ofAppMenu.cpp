@@ -249,9 +249,12 @@ void ofApp::placeFromMenu(VRKNode& node, glm::vec2 preferred) {
 
 void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
     const std::string& label = e.target->getLabel();
-    if (label == "New")
+    if (label == "New") {
+        std::string before = wholeSetState();
         clearSet();
-    else if (label == "Load")
+        recordWholeSetStep(std::move(before));
+        markSaved();
+    } else if (label == "Load")
         loadSet();
     else if (label == "Save")
         saveSet();

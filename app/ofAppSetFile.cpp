@@ -63,7 +63,7 @@ ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
 
 }  // namespace
 
-ofJson ofApp::setDocument() {
+ofJson ofApp::graphStructure() {
     ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
            conns = ofJson::array();
     for (const VRKNode& node : graph.inputNodes()) {
@@ -87,8 +87,7 @@ ofJson ofApp::setDocument() {
                         {"x", node.getPosition().x},
                         {"y", node.getPosition().y},
                         {"inputs", node.getNumInputs()},
-                        {"outputs", node.getNumOutputs()},
-                        {"data", module->saveJson()}});
+                        {"outputs", node.getNumOutputs()}});
     }
     for (const Connection& c : graph.connections())
         conns.push_back(c);
@@ -97,6 +96,14 @@ ofJson ofApp::setDocument() {
             {"out", listOrNull(out)},
             {"Modules", listOrNull(mods)},
             {"Connections", listOrNull(conns)}};
+}
+
+ofJson ofApp::setDocument() {
+    ofJson document = graphStructure();
+    ofJson& mods = document["Modules"];
+    for (std::size_t i = 0; i < graph.modules().size(); ++i)
+        mods[i]["data"] = graph.modules()[i]->saveJson();
+    return document;
 }
 
 void ofApp::saveSet() {
@@ -192,8 +199,11 @@ bool ofApp::openSet(const std::string& path) {
         return false;
     }
     viewMode = ViewMode::graph;
+    // Undoable back to the set before, which the step holds whole.
+    std::string before = wholeSetState();
     clearSet();
     applySet(set);
+    recordWholeSetStep(std::move(before));
     fileName = std::filesystem::path(path).filename().string();
     lastFolder = path.substr(0, path.find(fileName));
     followSetFolder();

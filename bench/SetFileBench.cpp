@@ -1,6 +1,8 @@
 // Loading and saving a set of 30 Interpolate modules with 100 points each,
 // and loading a set of one Concatenate module with 100,000 units, through
-// the load and save commands with their dialogs answered.
+// the load and save commands with their dialogs answered; the undo
+// history's snapshot of one page of each, and undoing and redoing the load
+// of the large one.
 
 #include <benchmark/benchmark.h>
 
@@ -166,6 +168,58 @@ void BM_LoadSetOfConcatenateModuleWithHundredThousandUnits(benchmark::State& sta
 BENCHMARK(BM_LoadSetOfConcatenateModuleWithHundredThousandUnits)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// An undo step's snapshot of one page: its data saved and written as text,
+// which the history takes once as a gesture on the page ends (and once as
+// one starts when values came in since).
+void pageSnapshot(benchmark::State& state, const std::filesystem::path& set) {
+    SetFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    f->answer(set);
+    f->app->loadSet();
+    if (f->app->graph.modules().empty()) return state.SkipWithError("the set did not load");
+    ModuleInterface& module = *f->app->graph.modules().front();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = module.saveJson().dump();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_PageSnapshotOfInterpolateModuleWithHundredPoints(benchmark::State& state) {
+    pageSnapshot(state, fixtureOrNull() ? fixtureOrNull()->setFile : std::filesystem::path());
+}
+BENCHMARK(BM_PageSnapshotOfInterpolateModuleWithHundredPoints)->Unit(benchmark::kMillisecond);
+
+void BM_PageSnapshotOfConcatenateModuleWithHundredThousandUnits(benchmark::State& state) {
+    pageSnapshot(state, fixtureOrNull() ? fixtureOrNull()->corpusFile : std::filesystem::path());
+}
+BENCHMARK(BM_PageSnapshotOfConcatenateModuleWithHundredThousandUnits)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Undoing the load of the corpus (back to the 30-module set, made again from
+// its step) and redoing it (the corpus made again from its step).
+void BM_UndoAndRedoLoadingTheHundredThousandUnitSet(benchmark::State& state) {
+    SetFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    f->answer(f->setFile);
+    f->app->loadSet();
+    f->answer(f->corpusFile);
+    f->app->loadSet();
+    for (auto _ : state) {
+        if (!f->app->undo() || f->app->graph.modules().size() != std::size_t(kModules))
+            return state.SkipWithError("the undo did not bring the set back");
+        if (!f->app->redo() || f->app->graph.modules().size() != 1)
+            return state.SkipWithError("the redo did not bring the corpus back");
+    }
+    state.counters["history bytes"] = double(f->app->undoHistory().bytes());
+}
+BENCHMARK(BM_UndoAndRedoLoadingTheHundredThousandUnitSet)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

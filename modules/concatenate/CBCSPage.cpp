@@ -77,6 +77,7 @@ void CBCSPage::update() {
     // Nobody sees the page or its tile: the map searches but does not draw.
     map.drawing = isOnScreen();
     if (std::optional<ofJson> result = analysis.takeFinishedResult()) {
+        noteEdited();
         // Checked whole before the corpus goes: a failed run empties it, a
         // result that cannot be read leaves it as it was.
         switch (takeAnalysisResult(map, *result)) {
@@ -93,7 +94,10 @@ void CBCSPage::update() {
         }
         exporter.setArg("--unit_length", analysis.getArg("--unit_length"));
     }
-    if (std::optional<ofJson> result = exporter.takeFinishedResult()) applyExport(*result);
+    if (std::optional<ofJson> result = exporter.takeFinishedResult()) {
+        applyExport(*result);
+        noteEdited();
+    }
     sendOutputs();
 }
 

@@ -146,6 +146,18 @@ class MapPage : public Page {
     // Every page kind writes its own data; this is the part they share.
     ofJson saveJson() override { return ofJson{{"active", map.active}}; }
 
+    // The features and axes go first, with their sort items: a page's
+    // loadJson keeps those it has when the data names none (as a result
+    // without features leaves them), which undoing an analysis must not.
+    bool restoreJson(const ofJson& json) override {
+        if (!midiLoadable(json)) return false;
+        if (!map.featureNames.empty()) removeSortItems();
+        map.featureNames.clear();
+        map.xFeature.clear();
+        map.yFeature.clear();
+        return Page::restoreJson(json);
+    }
+
     // Drives the controls mapped to the source: a toggle is ticked at 0.75
     // and above (no event; "active" switches the map too), a slider takes
     // the value as it is, with its event; buttons do nothing here.
@@ -470,7 +482,10 @@ class MapPage : public Page {
     // A finished layout analysis, loaded as page data; for update, before
     // the template's.
     void loadFinishedAnalysis() {
-        if (std::optional<ofJson> result = analysis.takeFinishedResult()) loadJson(*result);
+        if (std::optional<ofJson> result = analysis.takeFinishedResult()) {
+            loadJson(*result);
+            noteEdited();
+        }
     }
 
     // Takes every axis dropdown ("sort-x", "sort-y") and close button out of
@@ -724,6 +739,7 @@ void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int co
         map.setPointParameterIfAbsent(point, key, value);
     addParameterSlider(*panel, key, sourceLabel(SourceKey::of(channel, control)), value, theme,
                        panelWidth);
+    noteEdited();
 }
 
 template <class T>

@@ -141,6 +141,7 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
                             [&](const auto& mapping) { return mapping.second == key; });
     if (!used && !selectedControl.empty()) {
         midiMappings[selectedControl] = key;
+        noteEdited();
         if (std::optional<ControlKey> control = parseControlKey(selectedControl))
             if (ofxDatGuiComponent* learned = findControl(*control))
                 learned->setLabel(control->name + " (" + key + ")");
@@ -159,6 +160,12 @@ ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
             return panel->getButton(control.name);
     }
     return nullptr;
+}
+
+bool Page::restoreJson(const ofJson& json) {
+    if (!midiLoadable(json)) return false;
+    clearMidiMappings();
+    return loadJson(json);
 }
 
 void Page::clearMidiMappings() {

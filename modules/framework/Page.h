@@ -5,6 +5,7 @@
 // empties afterwards; values enter through midiInput and controlInput. The
 // graph reaches a page only through these operations. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,11 @@ class Page {
     // "error"); false when the data was refused as malformed.
     virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
+    // Puts data that saveJson gave back in place of what the page holds, as
+    // an undo does: what the data leaves out goes (a mapping; on a page
+    // whose loadJson adds to what it has, that too), rather than staying as
+    // after loadJson. False when the data does not read.
+    virtual bool restoreJson(const ofJson& json);
     virtual void learnParameter(const std::string& /*port*/, int /*channel*/, int /*control*/,
                                 float /*value*/) {}
     virtual void applyMidiMapping(const std::string& port, int channel, int control,
@@ -78,6 +84,11 @@ class Page {
     // Whether loadMidi would take data's "midi" (true without one).
     static bool midiLoadable(const ofJson& data);
     const std::map<std::string, std::string>& getMidiMappings() const { return midiMappings; }
+
+    // Counts the edits of the page's data that come without a mouse or key
+    // gesture of the user's ending them: a MIDI mapping learned, an analysis
+    // result taken. The undo history looks at the page again when it moves.
+    uint64_t editCount() const { return editCount_; }
 
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
@@ -148,6 +159,9 @@ class Page {
   protected:
     Page() = default;
 
+    // An edit editCount counts.
+    void noteEdited() { ++editCount_; }
+
     // Finishes the main panel once its items are in: drawn by the page, half
     // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
     // the square, hidden and disabled until update shows it.
@@ -197,4 +211,7 @@ class Page {
     std::vector<ValueMessage> valueQueue;
     std::vector<std::string> stringOutputs;
     ofColor borderColor{240, 255};
+
+  private:
+    uint64_t editCount_ = 0;
 };

@@ -596,6 +596,22 @@ bool GesturePage::loadJson(const ofJson& json) {
     return true;
 }
 
+bool GesturePage::restoreJson(const ofJson& json) {
+    GesturePageData data;
+    if (!readGesturePageData(json, data)) return false;
+    for (const std::string& name : gestureNames)
+        if (ofxDatGuiButton* item = gestureList->getItemByName("gesture " + name))
+            gestureList->remove(item);
+    gestures.clear();
+    gestureNames.clear();
+    currentGesture.clear();
+    previewLine.clear();
+    currentName.clear();
+    currentIndex = -1;
+    clearMidiMappings();
+    return loadJson(json);
+}
+
 // --- Drawing ------------------------------------------------------------
 
 bool GesturePage::drawLayered(float x, float y, float w, float h, const ofColor& lineColor,

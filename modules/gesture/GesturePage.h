@@ -92,6 +92,8 @@ class GesturePage : public Page {
     // its MIDI mappings in place of the page's. Malformed data is refused
     // whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
+    // The stored gestures give way to the data's.
+    bool restoreJson(const ofJson& json) override;
     ofJson saveJson() override;
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     void setControl(const std::string& address, float value) override;
