@@ -3,10 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "UserSettings.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
+#include "ofSystemUtils.h"
 #include "ofTime.h"
 
 float ofApp::introFrameIndex = 0;
@@ -18,6 +20,7 @@ ofApp::ofApp() = default;
 ofApp::~ofApp() {
     // The MIDI thread must not call into a half-destroyed application.
     closeMidiPorts();
+    if (logListener != 0) ofRemoveLogListener(logListener);
 }
 
 void ofApp::setTitle(const std::string& name) {
@@ -42,7 +45,16 @@ void ofApp::setup() {
     // First of all listeners, so that it sees every edit before a panel
     // handles it (and a handler that saves clears it after).
     editMark = std::make_unique<EditMark>();
+    if (logListener == 0)
+        logListener = ofAddLogListener(
+            [this](ofLogLevel level, const std::string& module, const std::string& text) {
+                messages.post(level, module, text);
+            });
     setTitle("untitled");
+    if (!settingsPath.empty()) {
+        storedChooserFolders = readUserSettings(settingsPath).folders;
+        ofSetFileDialogFolders(storedChooserFolders);
+    }
     ofSetEscapeQuitsApp(false);
     ofSetFrameRate(60);
     uiScale = ofGetWindowContentScale();
@@ -88,6 +100,7 @@ void ofApp::setup() {
 
 void ofApp::update() {
     frameLog.beginFrame();
+    messages.collect(ofGetElapsedTimeMillis());
     pollSession();
     showModifiedMark();
     if (introPlaying) {
@@ -168,10 +181,19 @@ void ofApp::draw() {
         default:
             break;
     }
+    drawLogPanel();
+    drawMessageLine();
     frameLog.drawReadout(float(ofGetWidth()));
 }
 
+void ofApp::storeChooserFolders() {
+    std::map<std::string, std::string> folders = ofGetFileDialogFolders();
+    if (settingsPath.empty() || folders == storedChooserFolders) return;
+    if (writeUserSettingsFolders(settingsPath, folders)) storedChooserFolders = std::move(folders);
+}
+
 void ofApp::exit() {
+    storeChooserFolders();
     frameLog.close();
     clearSet();
 }

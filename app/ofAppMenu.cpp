@@ -174,6 +174,7 @@ void ofApp::setupMenu() {
     menu->addButton("New");
     menu->addButton("Load");
     menu->addButton("Save");
+    menu->addButton("Log");
     menu->addFooter();
 
     menu->setAutoDraw(false);
@@ -209,6 +210,8 @@ void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
         loadSet();
     else if (label == "Save")
         saveSet();
+    else if (label == "Log")
+        toggleLogPanel();
 }
 
 void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {
