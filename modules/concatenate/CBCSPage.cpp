@@ -212,7 +212,14 @@ void CBCSPage::setControl(const std::string& address, float value) {
 }
 
 void CBCSPage::applyExport(const ofJson& json) {
-    applyExportResult(map, json);
+    const int placed = applyExportResult(map, json);
+    // A failed run's "error" was logged by the runner.
+    if (!json.is_object() || json.contains("error")) return;
+    const std::string folder = exportTarget();
+    ofLogNotice("CBCSPage") << "exported " << placed << (placed == 1 ? " file" : " files")
+                            << " into one sound file, orvane_single_file.wav, in "
+                            << (folder.empty() ? std::string("the analysis program's export folder")
+                                               : folder);
 }
 
 ofJson CBCSPage::fileListJson() const {
@@ -222,7 +229,10 @@ ofJson CBCSPage::fileListJson() const {
 void CBCSPage::exportFileList() {
     ofFileDialogResult chosen = ofSystemSaveDialog("untitled.cbcs", "Export list of files");
     if (!chosen.bSuccess || chosen.filePath.empty()) return;
-    ofSavePrettyJson(fileListPath(chosen.filePath), fileListJson());
+    // A failed write is logged by the writer.
+    const std::string path = fileListPath(chosen.filePath);
+    if (ofSavePrettyJson(path, fileListJson()))
+        ofLogNotice("CBCSPage") << "exported the list of files to " << path;
 }
 
 std::string CBCSPage::exportTarget() const {
