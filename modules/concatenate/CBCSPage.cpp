@@ -227,7 +227,13 @@ ofJson CBCSPage::fileListJson() const {
 }
 
 void CBCSPage::exportFileList() {
-    ofFileDialogResult chosen = ofSystemSaveDialog("untitled.cbcs", "Export list of files");
+    ofFileDialogRequest request;
+    request.kind = ofFileDialogRequest::Save;
+    request.title = "Export list of files";
+    request.defaultName = "untitled.cbcs";
+    request.filters = {{"File lists (*.cbcs)", {"*.cbcs"}}, {"All files", {"*"}}};
+    request.purpose = "file lists";
+    ofFileDialogResult chosen = ofSystemFileDialog(request);
     if (!chosen.bSuccess || chosen.filePath.empty()) return;
     // A failed write is logged by the writer.
     const std::string path = fileListPath(chosen.filePath);
@@ -248,7 +254,14 @@ void CBCSPage::exportSingleFile() {
 }
 
 void CBCSPage::chooseExportFolder() {
-    const ofFileDialogResult chosen = ofSystemLoadDialog("Export folder", true, exportTarget());
+    // A folder chooser: the page's export folder, else where one was last
+    // chosen.
+    ofFileDialogRequest request;
+    request.title = "Export folder";
+    request.folderSelection = true;
+    request.startFolder = exportTarget();
+    request.purpose = "export folders";
+    const ofFileDialogResult chosen = ofSystemFileDialog(request);
     if (chosen.bSuccess && !chosen.filePath.empty()) exportFolder = chosen.filePath;
 }
 

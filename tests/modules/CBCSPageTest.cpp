@@ -18,9 +18,9 @@
 #include "GlTestWindow.h"
 #include "GuiInput.h"
 #include "LogCapture.h"
-#include "ofLog.h"
 #include "PageTestHelpers.h"
 #include "TempFolder.h"
+#include "ofLog.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
 
@@ -743,6 +743,7 @@ TEST(CBCSPage, ExportFileListWritesADotCbcsFileWhereTheDialogSays) {
         EXPECT_EQ(answer.asked[0].kind, ofFileDialogRequest::Save);
         EXPECT_EQ(answer.asked[0].defaultName, "untitled.cbcs");
         EXPECT_EQ(answer.asked[0].title, "Export list of files");
+        EXPECT_EQ(answer.asked[0].filters.at(0).name, "File lists (*.cbcs)");
         EXPECT_EQ(readFile(c.written),
                   "{\n    \"files\": [\n        \"a.wav\",\n        \"b.wav\"\n    ]\n}");
         std::filesystem::remove(c.written);
