@@ -442,3 +442,24 @@ TEST(FileChooser, OffersSetFilesOrPngImagesAndOpensWhereTheUserLastChoseAlsoInTh
     ASSERT_EQ(cancel.asked.size(), 1u);
     EXPECT_EQ(cancel.asked[0].startFolder, (dir / "mine").string()) << "the next run opens there";
 }
+
+TEST(MessageLine, ShowsAtTheBottomOfEveryView) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    h.app->addModule("interpolate", 0.3f, 0.3f);
+    h.app->addModule("noise", 0.6f, 0.6f);
+    ofLogError("test") << "shown over every view";
+    h.frame();
+    struct Case {
+        const char* name;
+        ViewMode mode;
+    };
+    for (const Case& c : {Case{"graph", ViewMode::graph}, Case{"single page", ViewMode::page},
+                          Case{"grid", ViewMode::grid}}) {
+        SCOPED_TRACE(c.name);
+        h.app->viewMode = c.mode;
+        if (c.mode == ViewMode::page) h.app->selectModule(0);
+        h.frame();
+        expectLineShows(h, h.drawnFrame(), "shown over every view");
+    }
+}
