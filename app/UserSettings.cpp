@@ -27,5 +27,36 @@ UserSettings readUserSettings(const fs::path& file) {
             ofLogError("orvane") << "the settings file " << file
                                  << ": \"midi\" is not \"jack\", \"alsa\" or \"none\"; ignored";
     }
+    if (auto folders = json.find("folders"); folders != json.end()) {
+        if (!folders->is_object()) {
+            ofLogError("orvane") << "the settings file " << file
+                                 << ": \"folders\" is not an object; ignored";
+        } else {
+            for (const auto& [purpose, folder] : folders->items())
+                if (folder.is_string()) settings.folders[purpose] = folder.get<std::string>();
+        }
+    }
     return settings;
+}
+
+bool writeUserSettingsFolders(const fs::path& file,
+                              const std::map<std::string, std::string>& folders) {
+    if (file.empty()) return false;
+    std::error_code ec;
+    ofJson json = ofJson::object();
+    if (fs::exists(file, ec)) {
+        std::ifstream in(file);
+        json = ofJson::parse(in, nullptr, false);
+        if (!json.is_object()) {
+            ofLogError("orvane") << "the settings file " << file
+                                 << " is not a JSON object; the folders are not stored";
+            return false;
+        }
+    }
+    ofJson stored = ofJson::object();
+    for (const auto& [purpose, folder] : folders)
+        stored[purpose] = folder;
+    json["folders"] = stored;
+    fs::create_directories(file.parent_path(), ec);
+    return ofSavePrettyJson(file, json);
 }

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     app->playIntro = line.intro;
     app->installed = installed;
     if (const char* log = processEnvironment("ORVANE_FRAME_LOG")) app->frameLogPath = log;
+    app->settingsPath = userSettingsFile(processEnvironment).string();
     if (session && !line.setPath.empty()) {
         // The session names the set.
         std::fprintf(stderr, "orvane: under a session manager the set \"%s\" is not opened\n",

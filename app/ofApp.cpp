@@ -3,10 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "UserSettings.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
+#include "ofSystemUtils.h"
 #include "ofTime.h"
 
 float ofApp::introFrameIndex = 0;
@@ -22,6 +24,7 @@ ofApp::~ofApp() {
     // past the application, unless the MIDI system stops answering.
     if (!ofxMidiWaitForPorts(midiCloseWaitLimit))
         ofLogWarning("ofApp") << "the MIDI ports did not close in time; leaving them";
+    if (logListener != 0) ofRemoveLogListener(logListener);
 }
 
 void ofApp::setTitle(const std::string& name) {
@@ -52,7 +55,16 @@ void ofApp::setup() {
     gestureStart = std::make_unique<GestureStart>([this] { takePageStates(); });
     graphState = graphStructure().dump();
     graphStateRevision = graph.revision();
+    if (logListener == 0)
+        logListener = ofAddLogListener(
+            [this](ofLogLevel level, const std::string& module, const std::string& text) {
+                messages.post(level, module, text);
+            });
     setTitle("untitled");
+    if (!settingsPath.empty()) {
+        storedChooserFolders = readUserSettings(settingsPath).folders;
+        ofSetFileDialogFolders(storedChooserFolders);
+    }
     ofSetEscapeQuitsApp(false);
     ofSetFrameRate(60);
     uiScale = ofGetWindowContentScale();
@@ -98,6 +110,7 @@ void ofApp::setup() {
 
 void ofApp::update() {
     frameLog.beginFrame();
+    messages.collect(ofGetElapsedTimeMillis());
     pollSession();
     // After the key released that undid: the mark it set goes again when
     // the history stands where the set was saved.
@@ -185,10 +198,19 @@ void ofApp::draw() {
         default:
             break;
     }
+    drawLogPanel();
+    drawMessageLine();
     frameLog.drawReadout(float(ofGetWidth()));
 }
 
+void ofApp::storeChooserFolders() {
+    std::map<std::string, std::string> folders = ofGetFileDialogFolders();
+    if (settingsPath.empty() || folders == storedChooserFolders) return;
+    if (writeUserSettingsFolders(settingsPath, folders)) storedChooserFolders = std::move(folders);
+}
+
 void ofApp::exit() {
+    storeChooserFolders();
     frameLog.close();
     clearSet();
 }

@@ -21,6 +21,7 @@
 #include "FrameLog.h"
 #include "GestureStart.h"
 #include "Graph.h"
+#include "MessageLog.h"
 #include "ModuleInterface.h"
 #include "ModuleKind.h"
 #include "OscQueryPublisher.h"
@@ -137,6 +138,13 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Once per frame, first in update (ofAppSession.cpp): the session
     // manager's messages, answered once the port lists are read.
     void pollSession();
+    // The user's settings file (UserSettings.h), set by the program entry:
+    // the file choosers' last folders are read from it at set-up and stored
+    // in it when a chooser of the program's chose in another folder and at
+    // the end. None when empty.
+    std::string settingsPath;
+    // Stores the choosers' folders when they changed since last stored.
+    void storeChooserFolders();
     // The frame log's file (ORVANE_FRAME_LOG), none when empty.
     std::string frameLogPath;
     FrameLog frameLog;
@@ -202,6 +210,21 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     bool undo();
     bool redo();
     const UndoHistory& undoHistory() const { return history; }
+    // What the program tells its user (MessageLog.h): the toolkit's log goes
+    // there as well as to its sink from set-up on. Drawn over every view:
+    // the message line at the window's bottom, and the log panel while
+    // logPanelOpen (F2 and the menu's "Log" open and close it).
+    MessageLog messages;
+    bool logPanelOpen = false;
+    // Entries the panel is scrolled back by from the newest.
+    int logPanelScroll = 0;
+    // The message line's height, and the panel's box (empty while closed),
+    // in window pixels.
+    float messageLineHeight() const;
+    ofRectangle logPanelBox() const;
+    void toggleLogPanel();
+    void drawMessageLine();
+    void drawLogPanel();
 
     // Views.
     void drawGraph();
@@ -321,6 +344,15 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     static std::vector<ModuleKind> moduleKinds;
 
   private:
+    // The choosers' folders as last read from or stored in settingsPath.
+    std::map<std::string, std::string> storedChooserFolders;
+    // The listener that feeds the toolkit's log into messages; 0 before
+    // set-up.
+    int logListener = 0;
+    // The text drawn on the message line, cut to the window's width: kept
+    // until the line or the width changes.
+    std::string fittedLineText, fittedLineSource;
+    float fittedLineWidth = -1;
     // The program's side of a session, over this application
     // (ofAppSession.cpp).
     class SessionSide;

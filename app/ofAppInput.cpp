@@ -7,6 +7,7 @@
 //                                 press in the graph view makes the
 //                                 connection or cancels it, and ends the state
 
+#include <algorithm>
 #include <cmath>
 
 #include "ofApp.h"
@@ -62,7 +63,14 @@ void ofApp::keyReleased(int key) {
     if (viewMode == ViewMode::page && !undoKey && key != OF_KEY_CONTROL && key != OF_KEY_SHIFT &&
         key != OF_KEY_ALT)
         touchPages();
+    // A modifier let go is no answer to an error: Control comes up after
+    // the Control+L whose load failed.
+    if (key != OF_KEY_CONTROL && key != OF_KEY_SHIFT && key != OF_KEY_ALT)
+        messages.userActed(ofGetElapsedTimeMillis());
     switch (key) {
+        case OF_KEY_F2:
+            toggleLogPanel();
+            break;
         case OF_KEY_CONTROL:
             ctrlHeld = false;
             break;
@@ -113,6 +121,9 @@ void ofApp::keyReleased(int key) {
 }
 
 void ofApp::mousePressed(int x, int y, int button) {
+    messages.userActed(ofGetElapsedTimeMillis());
+    // The open log panel covers what is under it.
+    if (logPanelOpen && logPanelBox().inside(float(x), float(y))) return;
     if (viewMode == ViewMode::page) {
         bool doublePress = button == 0 && now() - lastPressTime < kPageDoublePressMs;
         for (auto& module : graph.modules())
@@ -283,6 +294,10 @@ void ofApp::duplicateModule(int x, int y) {
 }
 
 void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
+    if (logPanelOpen && logPanelBox().inside(mouse.x, mouse.y)) {
+        logPanelScroll = std::max(0, logPanelScroll + (mouse.scrollY > 0 ? 3 : -3));
+        return;
+    }
     if (viewMode != ViewMode::page) return;
     int amount = int(std::trunc(mouse.scrollY * 5.0f));
     for (auto& module : graph.modules())

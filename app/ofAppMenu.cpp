@@ -191,6 +191,7 @@ void ofApp::setupMenu() {
     menu->addButton("New");
     menu->addButton("Load");
     menu->addButton("Save");
+    menu->addButton("Log");
     menu->addFooter();
 
     menu->setAutoDraw(false);
@@ -258,6 +259,8 @@ void ofApp::onMenuButton(ofxDatGuiButtonEvent e) {
         loadSet();
     else if (label == "Save")
         saveSet();
+    else if (label == "Log")
+        toggleLogPanel();
 }
 
 void ofApp::onMidiInToggle(ofxDatGuiToggleEvent e) {

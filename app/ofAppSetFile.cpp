@@ -53,6 +53,20 @@ bool endsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The set files' chooser: "Set files (*.vrk)" first, "All files" besides,
+// opening in the open set's folder when it has one, else where a set was
+// last chosen.
+ofFileDialogRequest setFileRequest(ofFileDialogRequest::Kind kind, const std::string& folder) {
+    ofFileDialogRequest request;
+    request.kind = kind;
+    request.title = kind == ofFileDialogRequest::Save ? "Save VRK set" : "Load VRK set";
+    request.defaultName = "untitled.vrk";
+    request.startFolder = folder;
+    request.filters = {{"Set files (*.vrk)", {"*.vrk", "*.VRK"}}, {"All files", {"*"}}};
+    request.purpose = "sets";
+    return request;
+}
+
 ofJson listOrNull(ofJson array) {
     return array.empty() ? ofJson(nullptr) : array;
 }
@@ -108,8 +122,10 @@ ofJson ofApp::setDocument() {
 
 void ofApp::saveSet() {
     if (saveToSession()) return;
-    ofFileDialogResult chosen = ofSystemSaveDialog("untitled.vrk", "Save VRK set");
+    ofFileDialogResult chosen =
+        ofSystemFileDialog(setFileRequest(ofFileDialogRequest::Save, lastFolder));
     if (!chosen.bSuccess) return;
+    storeChooserFolders();
     std::string path = chosen.getPath();
     std::vector<std::string> parts = ofSplitString(path, ".");
     if (parts.back() != "vrk") path += ".vrk";
@@ -167,8 +183,10 @@ struct LoadedSet {
 };
 
 void ofApp::loadSet() {
-    ofFileDialogResult chosen = ofSystemLoadDialog("Load VRK set", false, lastFolder);
+    ofFileDialogResult chosen =
+        ofSystemFileDialog(setFileRequest(ofFileDialogRequest::Load, lastFolder));
     if (!chosen.bSuccess) return;
+    storeChooserFolders();
     openSet(chosen.getPath());
 }
 

@@ -222,7 +222,14 @@ void CBCSPage::listControls(std::vector<ControlState>& out) const {
 }
 
 void CBCSPage::applyExport(const ofJson& json) {
-    applyExportResult(map, json);
+    const int placed = applyExportResult(map, json);
+    // A failed run's "error" was logged by the runner.
+    if (!json.is_object() || json.contains("error")) return;
+    const std::string folder = exportTarget();
+    ofLogNotice("CBCSPage") << "exported " << placed << (placed == 1 ? " file" : " files")
+                            << " into one sound file, orvane_single_file.wav, in "
+                            << (folder.empty() ? std::string("the analysis program's export folder")
+                                               : folder);
 }
 
 ofJson CBCSPage::fileListJson() const {
@@ -230,9 +237,18 @@ ofJson CBCSPage::fileListJson() const {
 }
 
 void CBCSPage::exportFileList() {
-    ofFileDialogResult chosen = ofSystemSaveDialog("untitled.cbcs", "Export list of files");
+    ofFileDialogRequest request;
+    request.kind = ofFileDialogRequest::Save;
+    request.title = "Export list of files";
+    request.defaultName = "untitled.cbcs";
+    request.filters = {{"File lists (*.cbcs)", {"*.cbcs"}}, {"All files", {"*"}}};
+    request.purpose = "file lists";
+    ofFileDialogResult chosen = ofSystemFileDialog(request);
     if (!chosen.bSuccess || chosen.filePath.empty()) return;
-    ofSavePrettyJson(fileListPath(chosen.filePath), fileListJson());
+    // A failed write is logged by the writer.
+    const std::string path = fileListPath(chosen.filePath);
+    if (ofSavePrettyJson(path, fileListJson()))
+        ofLogNotice("CBCSPage") << "exported the list of files to " << path;
 }
 
 std::string CBCSPage::exportTarget() const {
@@ -248,7 +264,14 @@ void CBCSPage::exportSingleFile() {
 }
 
 void CBCSPage::chooseExportFolder() {
-    const ofFileDialogResult chosen = ofSystemLoadDialog("Export folder", true, exportTarget());
+    // A folder chooser: the page's export folder, else where one was last
+    // chosen.
+    ofFileDialogRequest request;
+    request.title = "Export folder";
+    request.folderSelection = true;
+    request.startFolder = exportTarget();
+    request.purpose = "export folders";
+    const ofFileDialogResult chosen = ofSystemFileDialog(request);
     if (chosen.bSuccess && !chosen.filePath.empty()) exportFolder = chosen.filePath;
 }
 

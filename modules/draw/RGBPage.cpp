@@ -218,12 +218,20 @@ bool RGBPage::loadBounded(ofImage& image, const std::string& path, long long loa
 }
 
 void RGBPage::addImageFromDialog(glm::vec2 p) {
-    const ofFileDialogResult chosen = ofSystemLoadDialog("load image", false, "");
+    ofFileDialogRequest request;
+    request.title = "load image";
+    request.filters = {{"PNG images", {"*.png", "*.PNG"}}, {"All files", {"*"}}};
+    request.purpose = "images";
+    const ofFileDialogResult chosen = ofSystemFileDialog(request);
     if (!chosen.bSuccess) return;
     std::string extension = std::filesystem::path(chosen.getPath()).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension != ".png") return;
+    if (extension != ".png") {
+        ofLogWarning("RGBPage") << "image " << chosen.getPath()
+                                << " not added: only PNG images (.png) are drawn";
+        return;
+    }
     if (map.points.size() >= std::size_t(RGBMap::maxImages)) {
         ofLogWarning("RGBPage") << "image " << chosen.getPath() << " not added: the page holds "
                                 << RGBMap::maxImages << " images already";

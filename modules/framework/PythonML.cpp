@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,12 +22,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The last lines (up to three, blank ones skipped) of what a program wrote
+// to its error stream, joined by " / ".
+std::string lastLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::string line : ofSplitString(text, "\n", true)) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
+    }
+    const std::size_t from = lines.size() > 3 ? lines.size() - 3 : 0;
+    std::string out;
+    for (std::size_t i = from; i < lines.size(); ++i)
+        out += (out.empty() ? "" : " / ") + lines[i];
+    return out;
+}
+
+// Copies what the program writes to its error stream on to the caller's,
+// as it comes, and keeps the last few kilobytes of it, until the program
+// closes the stream (it ends).
+std::string relayErrorStream(int from) {
+    constexpr std::size_t kept = 4096;
+    std::string tail;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(STDERR_FILENO, buffer + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += w;
+        }
+        tail.append(buffer, std::size_t(n));
+        if (tail.size() > 2 * kept) tail.erase(0, tail.size() - kept);
+    }
+    return tail;
+}
+
 // Starts the program with exactly these arguments (no shell, the first one
 // looked up on PATH only when it holds no "/") and waits until it ends.
-// The program gets /dev/null as input, the caller's output and error
-// streams, no other open file of the caller, default signal handling and an
-// empty signal mask. Returns false when it could not be started.
-bool runAndWait(const std::vector<std::string>& arguments) {
+// The program gets /dev/null as input, the caller's output stream, its
+// error stream through a pipe that relays it to the caller's, no other open
+// file of the caller, default signal handling and an empty signal mask.
+// Returns false when it could not be started. An exit status other than 0
+// or a signal is logged with the last lines of the error stream; name is
+// the program as the log names it.
+bool runAndWait(const std::vector<std::string>& arguments, const std::string& name) {
     if (arguments.empty()) return false;
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -41,6 +84,9 @@ bool runAndWait(const std::vector<std::string>& arguments) {
     // The program never reads the window's input; a program that asks for
     // input sees its end at once instead of blocking the window.
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int errorPipe[2] = {-1, -1};
+    const bool relayed = pipe2(errorPipe, O_CLOEXEC) == 0;
+    if (relayed) posix_spawn_file_actions_adddup2(&files, errorPipe[1], STDERR_FILENO);
     // Sockets, MIDI ports and files the window holds stay with the window.
     posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
     sigset_t none;
@@ -55,19 +101,37 @@ bool runAndWait(const std::vector<std::string>& arguments) {
     int error = posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
+    if (relayed) close(errorPipe[1]);
     if (error != 0) {
+        if (relayed) close(errorPipe[0]);
         ofLogError("PythonML") << "cannot start " << arguments[0] << ": " << std::strerror(error);
         return false;
     }
+    std::string errors;
+    if (relayed) {
+        errors = lastLines(relayErrorStream(errorPipe[0]));
+        close(errorPipe[0]);
+    }
 
     int status = 0;
+    bool reaped = true;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) break;  // ECHILD: someone else reaped it already
+        if (errno != EINTR) {
+            reaped = false;  // ECHILD: someone else reaped it already
+            break;
+        }
     }
+    const std::string said = errors.empty() ? "" : ": " + errors;
     // 127 is what a child reports when its program could not be run after
     // all (for example a script whose interpreter is missing).
+    if (!reaped) return true;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        ofLogError("PythonML") << "cannot run " << arguments[0];
+        ofLogError("PythonML") << "cannot run " << arguments[0] << said;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        ofLogError("PythonML") << name << " failed with exit status " << WEXITSTATUS(status)
+                               << said;
+    else if (WIFSIGNALED(status))
+        ofLogError("PythonML") << name << " was ended by signal " << WTERMSIG(status) << said;
     return true;
 }
 
@@ -152,7 +216,7 @@ void PythonML::run(const ofJson& request) {
 void PythonML::launch() {
     makeToolFolder();
     ofLogVerbose("PythonML") << getCommandLine();
-    runAndWait(getArguments());
+    runAndWait(getArguments(), fs::path(toolPath).filename().string());
     // Every run is polled before it is collected, also after an earlier one.
     finished = false;
     running = true;
@@ -165,6 +229,12 @@ void PythonML::poll() {
 
 ofJson PythonML::fetchResult() {
     ofJson result = ofLoadJson(outputFile);
+    // A run that failed says why under "error"; the page decides what that
+    // means for it, the user reads it here.
+    if (const auto error = result.is_object() ? result.find("error") : result.end();
+        result.is_object() && error != result.end())
+        ofLogError("PythonML") << fs::path(toolPath).filename().string() << " reports an error: "
+                               << (error->is_string() ? error->get<std::string>() : error->dump());
     removeFiles();
     running = false;
     finished = false;

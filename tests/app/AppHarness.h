@@ -31,6 +31,8 @@ class AppHarness {
         // No real dialog may open in a test: unanswered ones are cancelled.
         previousHook_ =
             ofSetFileDialogHook([](const ofFileDialogRequest&) { return ofFileDialogResult{}; });
+        // Nor does one open where an earlier test chose.
+        ofSetFileDialogFolders({});
         ofSetContentScaleOverride(scale);
         ofSetElapsedTimeMillis(10000);
         ofGLWindowSettings settings;

@@ -58,7 +58,8 @@ TEST(Menu, HoldsItsItemsInOrderCollapsedWithTheEndpointStripes) {
         {ofxDatGuiType::FOLDER, "Modules"},  {ofxDatGuiType::FOLDER, "Midi In"},
         {ofxDatGuiType::FOLDER, "Midi Out"}, {ofxDatGuiType::FOLDER, "OSC"},
         {ofxDatGuiType::BREAK, ""},          {ofxDatGuiType::BUTTON, "New"},
-        {ofxDatGuiType::BUTTON, "Load"},     {ofxDatGuiType::BUTTON, "Save"}};
+        {ofxDatGuiType::BUTTON, "Load"},     {ofxDatGuiType::BUTTON, "Save"},
+        {ofxDatGuiType::BUTTON, "Log"}};
     const auto& items = menu.getItems();
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {

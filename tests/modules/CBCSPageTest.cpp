@@ -20,6 +20,7 @@
 #include "LogCapture.h"
 #include "PageTestHelpers.h"
 #include "TempFolder.h"
+#include "ofLog.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
 
@@ -742,6 +743,7 @@ TEST(CBCSPage, ExportFileListWritesADotCbcsFileWhereTheDialogSays) {
         EXPECT_EQ(answer.asked[0].kind, ofFileDialogRequest::Save);
         EXPECT_EQ(answer.asked[0].defaultName, "untitled.cbcs");
         EXPECT_EQ(answer.asked[0].title, "Export list of files");
+        EXPECT_EQ(answer.asked[0].filters.at(0).name, "File lists (*.cbcs)");
         EXPECT_EQ(readFile(c.written),
                   "{\n    \"files\": [\n        \"a.wav\",\n        \"b.wav\"\n    ]\n}");
         std::filesystem::remove(c.written);
@@ -1139,4 +1141,30 @@ TEST(CBCSPage, PageDataLoadedOffScreenIsDrawnAtTheFirstFrameShown) {
     EXPECT_EQ(firstDifference(viewPixels(*offScreen), viewPixels(*whole)), "");
     auto show = [](TestCBCSPage& p) { return renderToPixels(320, 240, [&] { p.draw(); }); };
     EXPECT_EQ(firstDifference(show(*offScreen), show(*whole)), "");
+}
+
+TEST(CBCSPage, EachFinishedExportIsToldWithWhereItWent) {
+    TempFolder dir;
+    auto page = makePage();
+    ofJson data = pageData(0);
+    data["points"] = {unitObject("a.wav", 0.1, 0.1, 12.7, 5), unitObject("b.wav", 0.2, 0.1, 3, 6)};
+    ASSERT_TRUE(page->loadJson(data));
+    std::vector<std::string> notices;
+    ofLogSink previous =
+        ofSetLogSink([&](ofLogLevel level, const std::string&, const std::string& text) {
+            if (level == OF_LOG_NOTICE) notices.push_back(text);
+        });
+    page->applyExport({{"files", {{"a.wav", 1000}, {"b.wav", 2000}}}});
+    page->applyExport({{"error", "no sound files"}});  // the runner tells that one
+    {
+        DialogAnswer answer((dir / "list.cbcs").string());
+        page->exportFileList();
+    }
+    ofSetLogSink(previous);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(
+        notices[0].rfind("exported 2 files into one sound file, orvane_single_file.wav, in ", 0),
+        0u)
+        << notices[0];
+    EXPECT_EQ(notices[1], "exported the list of files to " + (dir / "list.cbcs").string());
 }

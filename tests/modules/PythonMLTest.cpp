@@ -409,3 +409,53 @@ TEST(PythonML, RunsTheInstalledAnalysisProgramWithTheInterpolateConfiguration) {
     for (const auto& point : result["points"])
         EXPECT_EQ(point["features"].size(), 2u);
 }
+
+TEST(PythonML, AFailedRunLogsItsExitStatusItsLastErrorLinesAndTheResultsError) {
+    ToolFolder tools;
+    // As the analysis program fails when a module is missing: a traceback
+    // on the error stream, "error" in the result, a status of 1.
+    const char* failing = R"(#!/bin/sh
+printf 'Traceback (most recent call last):\n  File "x.py", line 1\n\n' >&2
+printf 'ModuleNotFoundError: No module named numpy\n' >&2
+printf '{"error": "No module named numpy"}' > "${2%.tmp}_o.tmp"
+exit 3
+)";
+    struct Case {
+        const char* label;
+        std::string program;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"a failing program",
+         failing,
+         {"prog failed with exit status 3: Traceback (most recent call last): /   File \"x.py\", "
+          "line 1 / ModuleNotFoundError: No module named numpy",
+          "prog reports an error: No module named numpy"}},
+        {"a program ended by a signal",
+         "#!/bin/sh\necho going >&2\nkill -9 $$\n",
+         {"prog was ended by signal 9: going"}},
+        {"a program that succeeds says nothing", kEchoProgram, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder out;
+        LogCapture log;
+        PythonML runner = makeRunner(tools.install(c.program));
+        // The program's error stream still reaches the window's.
+        const int saved = dup(STDERR_FILENO);
+        const int file = ::open((out / "stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+        dup2(file, STDERR_FILENO);
+        runner.run(ofJson::object());
+        runner.poll();
+        if (runner.isFinished()) runner.fetchResult();
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(file);
+        EXPECT_EQ(log.lines(), c.logged);
+        std::ifstream relayed(out / "stderr");
+        std::string first;
+        std::getline(relayed, first);
+        if (!c.logged.empty()) EXPECT_FALSE(first.empty()) << "the program's own lines";
+        runner.cancel();
+    }
+}

@@ -175,6 +175,9 @@ TEST(RGBPage, ADoubleClickAddsAChosenPngWithItsCornerUnderThePointer) {
         const char* file;  // empty: cancelled
         bool added;
     };
+    // The chooser opens where an image was last chosen, once one was.
+    ofSetFileDialogFolders({});
+    std::string lastFolder;
     for (Case c : {Case{"photo.PNG", true}, Case{"photo.jpg", false}, Case{"", false},
                    Case{"missing.png", false}}) {
         SCOPED_TRACE(c.file);
@@ -186,7 +189,9 @@ TEST(RGBPage, ADoubleClickAddsAChosenPngWithItsCornerUnderThePointer) {
         EXPECT_EQ(answer.requests[0].title, "load image");
         EXPECT_EQ(answer.requests[0].kind, ofFileDialogRequest::Load);
         EXPECT_FALSE(answer.requests[0].folderSelection);
-        EXPECT_EQ(answer.requests[0].startFolder, "");
+        EXPECT_EQ(answer.requests[0].startFolder, lastFolder);
+        EXPECT_EQ(answer.requests[0].filters.at(0).name, "PNG images");
+        if (*c.file) lastFolder = std::filesystem::path(images.path(c.file)).parent_path().string();
         if (!c.added) {
             EXPECT_TRUE(page->map.points.empty());
             EXPECT_EQ(page->selectedPoint, -1);

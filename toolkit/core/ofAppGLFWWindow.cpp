@@ -60,6 +60,7 @@ int specialKeyCode(int key) {
         case GLFW_KEY_END:
             return OF_KEY_END;
         default:
+            if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return OF_KEY_F1 + (key - GLFW_KEY_F1);
             return 0;
     }
 }

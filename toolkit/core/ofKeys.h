@@ -19,3 +19,7 @@ constexpr int OF_KEY_RIGHT = 0x10000 + 3;
 constexpr int OF_KEY_DOWN = 0x10000 + 4;
 constexpr int OF_KEY_HOME = 0x10000 + 5;
 constexpr int OF_KEY_END = 0x10000 + 6;
+// The function keys F1 to F12: OF_KEY_F1 + 1 is F2, and so on.
+constexpr int OF_KEY_F1 = 0x10000 + 0x100 + 1;
+constexpr int OF_KEY_F2 = OF_KEY_F1 + 1;
+constexpr int OF_KEY_F12 = OF_KEY_F1 + 11;

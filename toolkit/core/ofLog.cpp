@@ -3,6 +3,8 @@
 #include <atomic>
 #include <iostream>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,16 @@ void printToStderr(ofLogLevel level, const std::string& module, const std::strin
     if (!module.empty()) std::cerr << module << ": ";
     std::cerr << message << "\n";
 }
+
+struct Listener {
+    int id;
+    ofLogSink listener;
+};
+std::vector<Listener>& listeners() {
+    static std::vector<Listener> all;
+    return all;
+}
+int nextListenerId = 1;  // guarded by sinkMutex
 
 ofLogSink& sink() {
     static ofLogSink current = printToStderr;
@@ -55,6 +67,23 @@ ofLogSink ofSetLogSink(ofLogSink newSink) {
     return previous;
 }
 
+int ofAddLogListener(ofLogSink listener) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    const int id = nextListenerId++;
+    listeners().push_back({id, std::move(listener)});
+    return id;
+}
+
+void ofRemoveLogListener(int id) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    auto& all = listeners();
+    std::erase_if(all, [id](const Listener& l) { return l.id == id; });
+}
+
+void ofLogToStderr(ofLogLevel level, const std::string& module, const std::string& message) {
+    printToStderr(level, module, message);
+}
+
 void ofSetLogLevel(ofLogLevel level) {
     threshold() = level;
 }
@@ -68,5 +97,8 @@ ofLog::ofLog(ofLogLevel level, const std::string& module)
 ofLog::~ofLog() {
     if (!enabled_) return;
     std::lock_guard<std::mutex> lock(sinkMutex());
-    sink()(level_, module_, stream_.str());
+    const std::string message = stream_.str();
+    sink()(level_, module_, message);
+    for (const Listener& l : listeners())
+        l.listener(level_, module_, message);
 }

@@ -20,6 +20,13 @@ using ofLogSink =
 
 // Replaces the sink (null restores the default) and returns the previous one.
 ofLogSink ofSetLogSink(ofLogSink sink);
+// Listeners see every line the sink sees, after it, on the thread that
+// logged it and under the log's lock: a listener must be quick and must not
+// log. ofAddLogListener returns the id that ofRemoveLogListener takes.
+int ofAddLogListener(ofLogSink listener);
+void ofRemoveLogListener(int id);
+// The default sink: one line on standard error, "[error] module: text".
+void ofLogToStderr(ofLogLevel level, const std::string& module, const std::string& message);
 // Messages below the level are dropped.
 void ofSetLogLevel(ofLogLevel level);
 ofLogLevel ofGetLogLevel();

@@ -18,6 +18,11 @@ ofFileDialogHook& dialogHook() {
     return hook;
 }
 
+std::map<std::string, std::string>& lastFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
 // The GTK functions the dialog calls, looked up once in the opened library.
 struct Gtk {
     decltype(&gtk_init_check) initCheck = nullptr;
@@ -31,6 +36,10 @@ struct Gtk {
     decltype(&gtk_file_chooser_get_filename) getFilename = nullptr;
     decltype(&gtk_widget_destroy) widgetDestroy = nullptr;
     decltype(&g_free) free = nullptr;
+    decltype(&gtk_file_filter_new) filterNew = nullptr;
+    decltype(&gtk_file_filter_set_name) filterSetName = nullptr;
+    decltype(&gtk_file_filter_add_pattern) filterAddPattern = nullptr;
+    decltype(&gtk_file_chooser_add_filter) addFilter = nullptr;
 };
 
 template <class Function>
@@ -61,7 +70,11 @@ const Gtk* gtk() {
                      lookUp(library, "gtk_dialog_run", f.dialogRun) &&
                      lookUp(library, "gtk_file_chooser_get_filename", f.getFilename) &&
                      lookUp(library, "gtk_widget_destroy", f.widgetDestroy) &&
-                     lookUp(library, "g_free", f.free);
+                     lookUp(library, "g_free", f.free) &&
+                     lookUp(library, "gtk_file_filter_new", f.filterNew) &&
+                     lookUp(library, "gtk_file_filter_set_name", f.filterSetName) &&
+                     lookUp(library, "gtk_file_filter_add_pattern", f.filterAddPattern) &&
+                     lookUp(library, "gtk_file_chooser_add_filter", f.addFilter);
         if (!found) {
             ofLogError("ofSystemUtils") << "couldn't open the file dialog: this GTK lacks a "
                                            "function it needs";
@@ -99,8 +112,15 @@ ofFileDialogResult showDialog(const ofFileDialogRequest& request) {
     if (save) {
         g->setOverwriteConfirmation(chooser, TRUE);
         g->setCurrentName(chooser, request.defaultName.c_str());
-    } else if (!request.startFolder.empty()) {
-        g->setCurrentFolder(chooser, request.startFolder.c_str());
+    }
+    // Without a folder GTK opens on "Recent", where a set is hard to find.
+    if (!request.startFolder.empty()) g->setCurrentFolder(chooser, request.startFolder.c_str());
+    for (const ofFileDialogFilter& f : request.filters) {
+        GtkFileFilter* filter = g->filterNew();
+        g->filterSetName(filter, f.name.c_str());
+        for (const std::string& pattern : f.patterns)
+            g->filterAddPattern(filter, pattern.c_str());
+        g->addFilter(chooser, filter);  // the chooser owns it from now on
     }
     if (g->dialogRun(reinterpret_cast<GtkDialog*>(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (char* chosen = g->getFilename(chooser)) {
@@ -116,14 +136,31 @@ ofFileDialogResult showDialog(const ofFileDialogRequest& request) {
     return result;
 }
 
-ofFileDialogResult answer(const ofFileDialogRequest& request) {
+// The folder a chosen path stands for: itself when a folder was chosen,
+// else the folder it is in.
+std::string folderOf(const ofFileDialogRequest& request, const std::string& chosen) {
+    if (request.folderSelection) return chosen;
+    return std::filesystem::path(chosen).parent_path().string();
+}
+
+ofFileDialogResult answer(ofFileDialogRequest request) {
+    if (request.startFolder.empty() && !request.purpose.empty()) {
+        auto last = lastFolders().find(request.purpose);
+        if (last != lastFolders().end()) request.startFolder = last->second;
+    }
+    ofFileDialogResult result;
     if (dialogHook()) {
-        ofFileDialogResult result = dialogHook()(request);
+        result = dialogHook()(request);
         if (result.bSuccess && result.fileName.empty())
             result.fileName = std::filesystem::path(result.filePath).filename().string();
-        return result;
+    } else {
+        result = showDialog(request);
     }
-    return showDialog(request);
+    if (result.bSuccess && !request.purpose.empty() && !result.filePath.empty()) {
+        const std::string folder = folderOf(request, result.filePath);
+        if (!folder.empty()) lastFolders()[request.purpose] = folder;
+    }
+    return result;
 }
 
 }  // namespace
@@ -144,6 +181,18 @@ ofFileDialogResult ofSystemLoadDialog(const std::string& windowTitle, bool folde
     request.folderSelection = folderSelection;
     request.startFolder = defaultPath;
     return answer(request);
+}
+
+ofFileDialogResult ofSystemFileDialog(const ofFileDialogRequest& request) {
+    return answer(request);
+}
+
+std::map<std::string, std::string> ofGetFileDialogFolders() {
+    return lastFolders();
+}
+
+void ofSetFileDialogFolders(std::map<std::string, std::string> folders) {
+    lastFolders() = std::move(folders);
 }
 
 ofFileDialogHook ofSetFileDialogHook(ofFileDialogHook hook) {
