@@ -8,6 +8,7 @@
 #include <string>
 
 #include "OscAddress.h"
+#include "OscSendGate.h"
 #include "ofJson.h"
 
 struct EndpointEntry {
@@ -18,10 +19,17 @@ struct EndpointEntry {
     // An OSC output's, as "address"; sets stored before it have none, which
     // reads as compatible, and compatible is written as none.
     OscAddressForm addressForm = OscAddressForm::compatible;
+    // An OSC output's, as "rateLimit" (Hz) and "onlyChanges"; each is
+    // written only when it differs from letting everything through, so sets
+    // stored before read, and write, as they did.
+    OscOutputOptions oscOptions = {};
 };
 
-// "port", "x", "y" and "address"; an entry without a position writes none.
+// "port", "x", "y", "address", "rateLimit" and "onlyChanges"; an entry
+// without a position writes none.
 void to_json(ofJson& json, const EndpointEntry& entry);
 // False, leaving entry as it was, when the element is not an object, its
-// "port" is not a string, or it has an "address" that names no form.
+// "port" is not a string, it has an "address" that names no form, a
+// "rateLimit" that is no number from 0 to OscOutputOptions::kMaxRateLimit,
+// or an "onlyChanges" that is no boolean.
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry);

@@ -7,6 +7,7 @@
 #include "ControlAddress.h"
 #include "Digits.h"
 #include "NodeKey.h"
+#include "ofTime.h"
 #include "ofUtils.h"
 
 namespace {
@@ -272,16 +273,17 @@ std::size_t Router::keyParts(const SingleValue& entry, std::array<std::string_vi
     }
 }
 
-void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
+void Router::sendToOsc(const Route& route, const RoutingPorts& ports, uint64_t nowMs) {
     auto output = ports.oscSenders.find(route.targetKey);
     if (output == ports.oscSenders.end() || !output->second.sender) return;
     ofxOscSender& sender = *output->second.sender;
+    OscSendGate& gate = output->second.gate;
     for (std::size_t i = 0; i < multiOrder_.size();) {
         std::string_view address = multis_[multiOrder_[i]].address.text();
         ofxOscMessage m{std::string(address)};
         for (; i < multiOrder_.size() && multis_[multiOrder_[i]].address.text() == address; ++i)
             m.addFloatArg(multis_[multiOrder_[i]].value);
-        sender.sendMessage(m, true);
+        gate.offer(m, nowMs, sender);
     }
     for (uint32_t index : singleOrder_) {
         key_.assign(prefix_);
@@ -289,13 +291,13 @@ void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
         formatOscAddress(output->second.addressForm, key_, text_);
         ofxOscMessage m(text_);
         m.addFloatArg(singles_[index].value);
-        sender.sendMessage(m, true);
+        gate.offer(m, nowMs, sender);
     }
     for (std::size_t i = 0; i < stringCount_; ++i) {
         ofxOscMessage m(strings_[i].address);
         for (const std::string& s : strings_[i].strings)
             m.addStringArg(s);
-        sender.sendMessage(m, true);
+        gate.offer(m, nowMs, sender);
     }
 }
 
@@ -363,13 +365,14 @@ void Router::deliverToModules(const Route& route) {
 void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
                    const RoutingPorts& ports) {
     if (resolvedGraph_ != &graph || resolvedRevision_ != graph.revision()) resolve(graph);
+    const uint64_t nowMs = ofGetElapsedTimeMillis();
     keyMidi(midiBatch);
     takeOsc(ports);
     for (const Route& route : routes_) {
         gather(route, midiBatch, ports);
         switch (route.target) {
             case Target::osc:
-                sendToOsc(route, ports);
+                sendToOsc(route, ports, nowMs);
                 break;
             case Target::midi:
                 sendToMidi(route, ports);
@@ -379,6 +382,8 @@ void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
                 break;
         }
     }
+    for (auto& [key, output] : ports.oscSenders)
+        if (output.sender) output.gate.flush(nowMs, *output.sender);
     for (const auto& module : graph.modules())
         module->clearQueues();
 }

@@ -35,6 +35,8 @@ void to_json(ofJson& json, const EndpointEntry& entry) {
     }
     if (entry.addressForm != OscAddressForm::compatible)
         json["address"] = oscAddressFormName(entry.addressForm);
+    if (entry.oscOptions.rateLimit > 0) json["rateLimit"] = entry.oscOptions.rateLimit;
+    if (entry.oscOptions.onlyChanges) json["onlyChanges"] = true;
 }
 
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
@@ -51,6 +53,17 @@ bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
         if (!known) return false;
         e.addressForm = *known;
     }
+    if (json.contains("rateLimit")) {
+        double rate = 0;
+        // A new key, so strict: a number, not the boolean older keys take
+        // as one; NaN fails both comparisons.
+        if (!json.at("rateLimit").is_number() || !readNumber(json, "rateLimit", rate) ||
+            !(rate >= 0 && rate <= OscOutputOptions::kMaxRateLimit))
+            return false;
+        e.oscOptions.rateLimit = rate;
+    }
+    if (json.contains("onlyChanges") && !readBool(json, "onlyChanges", e.oscOptions.onlyChanges))
+        return false;
     entry = std::move(e);
     return true;
 }

@@ -145,7 +145,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::string addMidiOut(const std::string& device, float x, float y);
     void addOscIn(const std::string& port, float x, float y);
     void addOscOut(const std::string& host, const std::string& port, float x, float y,
-                   OscAddressForm addressForm = OscAddressForm::compatible);
+                   OscAddressForm addressForm = OscAddressForm::compatible,
+                   const OscOutputOptions& options = {});
     void removeMidiIn(const std::string& device);
     void removeMidiOut(const std::string& device);
     void removeOscIn(const std::string& port);
@@ -324,6 +325,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void markOfflineMidiNodes();
     // The address form the menu's OSC folder gives the outputs it opens.
     OscAddressForm menuAddressForm() const;
+    // And what they let through.
+    OscOutputOptions menuOscOptions() const;
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);

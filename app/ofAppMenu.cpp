@@ -1,6 +1,9 @@
 // The menu panel of the graph view, the colour palette and the MIDI port
 // lists.
 
+#include <algorithm>
+#include <cmath>
+
 #include "NodeKey.h"
 #include "PageTheme.h"
 #include "ofApp.h"
@@ -141,6 +144,17 @@ OscAddressForm ofApp::menuAddressForm() const {
     return !full || full->getChecked() ? OscAddressForm::full : OscAddressForm::compatible;
 }
 
+OscOutputOptions ofApp::menuOscOptions() const {
+    OscOutputOptions options;
+    const ofxDatGuiFolder* osc = menu ? menu->getFolder("OSC") : nullptr;
+    if (!osc) return options;
+    if (const ofxDatGuiSlider* rate = osc->getSlider("rate limit (Hz)"))
+        options.rateLimit = std::clamp(std::round(rate->getValue()), 0.0, 100.0);
+    if (const ofxDatGuiToggle* changes = osc->getToggle("only changes"))
+        options.onlyChanges = changes->getChecked();
+    return options;
+}
+
 void ofApp::loadPalette() {
     ofJson colours = ofLoadJson("color_pallete.json");
     if (!colours.is_array()) return;
@@ -170,6 +184,11 @@ void ofApp::setupMenu() {
     // Ticked, an output opened here sends single values under "/" and their
     // keys; unticked, in the form of sets stored before (see OscAddress.h).
     oscFolder->addToggle("full addresses", true);
+    // What an output opened here lets through (see OscSendGate.h): at most
+    // so many messages a second per address, 0 for every one; and, ticked,
+    // no byte-identical repeat of an address's last message.
+    oscFolder->addSlider("rate limit (Hz)", 0, 100, 0)->setPrecision(0);
+    oscFolder->addToggle("only changes", false);
     menu->addBreak();
     menu->addButton("New");
     menu->addButton("Load");
@@ -260,7 +279,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
             port = parts[0];
         }
         if (!port.empty()) {
-            addOscOut(host, port, 0.85f, 0.5f, menuAddressForm());
+            addOscOut(host, port, 0.85f, 0.5f, menuAddressForm(), menuOscOptions());
             VRKNode& node = graph.outputNodes().back();
             node.setPosition(0.85f - float(node.getWidth()) / w,
                              (h - float(node.getHeight())) * 0.5f / h);

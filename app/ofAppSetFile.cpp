@@ -57,8 +57,9 @@ ofJson listOrNull(ofJson array) {
     return array.empty() ? ofJson(nullptr) : array;
 }
 
-ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
-    return EndpointEntry{node.getName(), node.getPosition(), addressForm};
+ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm,
+                    const OscOutputOptions& oscOptions = {}) {
+    return EndpointEntry{node.getName(), node.getPosition(), addressForm, oscOptions};
 }
 
 }  // namespace
@@ -72,8 +73,10 @@ ofJson ofApp::setDocument() {
         std::optional<NodeKey> key = parseNodeKey(node.getName());
         auto osc = key && key->kind == NodeKey::Kind::oscOut ? oscSenders.find(key->hostAndPort())
                                                              : oscSenders.end();
-        out.push_back(endpointJson(
-            node, osc != oscSenders.end() ? osc->second.addressForm : OscAddressForm::compatible));
+        if (osc != oscSenders.end())
+            out.push_back(endpointJson(node, osc->second.addressForm, osc->second.gate.options()));
+        else
+            out.push_back(endpointJson(node, OscAddressForm::compatible));
     }
     for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
@@ -146,6 +149,7 @@ struct LoadedSet {
         std::string device;
         glm::vec2 position;
         OscAddressForm addressForm = OscAddressForm::compatible;
+        OscOutputOptions oscOptions = {};
     };
     std::vector<Endpoint> inputs, outputs;
     // Their pages set up and loaded; counted as if in the cleared graph.
@@ -219,7 +223,8 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
             if (midi)
                 out.push_back({std::nullopt, std::move(device), *entry.position});
             else
-                out.push_back({std::move(*key), {}, *entry.position, entry.addressForm});
+                out.push_back(
+                    {std::move(*key), {}, *entry.position, entry.addressForm, entry.oscOptions});
         }
     };
     readEndpoints("in", true, set.inputs);
@@ -292,7 +297,8 @@ void ofApp::applySet(LoadedSet& set) {
     }
     for (LoadedSet::Endpoint& e : set.outputs) {
         if (e.osc) {
-            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y, e.addressForm);
+            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y, e.addressForm,
+                      e.oscOptions);
         } else {
             addMidiOut(e.device, e.position.x, e.position.y);
             setMidiToggle("Midi Out", e.device, true);
