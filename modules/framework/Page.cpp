@@ -70,10 +70,15 @@ std::unique_ptr<PagePanel> Page::makeSortPanel(const std::shared_ptr<const ofxDa
 void Page::forMappedControls(const std::string& key,
                              const std::function<void(const ControlKey& control)>& apply) const {
     std::vector<ControlKey> controls;
-    for (const auto& [control, source] : midiMappings)
+    for (const auto& [control, source] : midiMappings) {
+        if (applyingOnly) {
+            const bool plain = !mappingModes.count(control) || mappingModes.at(control).isPlain();
+            if (applyingOnly->empty() ? !plain : *applyingOnly != control) continue;
+        }
         if (source == key)
             if (std::optional<ControlKey> parsed = parseControlKey(control))
                 controls.push_back(std::move(*parsed));
+    }
     for (const ControlKey& control : controls)
         apply(control);
 }
@@ -130,7 +135,7 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
         return;
     std::string key = sourceKey(channel, control);
     if (!controlLearn) {
-        applyMidiMapping(port, channel, control, value);
+        applyMappings(port, channel, control, key, value);
         learnParameter(port, channel, control, value);
         return;
     }
@@ -138,11 +143,69 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
                             [&](const auto& mapping) { return mapping.second == key; });
     if (!used && !selectedControl.empty()) {
         midiMappings[selectedControl] = key;
+        takeovers.erase(selectedControl);
         if (std::optional<ControlKey> control = parseControlKey(selectedControl))
             if (ofxDatGuiComponent* learned = findControl(*control))
                 learned->setLabel(control->name + " (" + key + ")");
     }
     learnParameter(port, channel, control, value);
+}
+
+void Page::applyMappings(const std::string& port, int channel, int control, const std::string& key,
+                         float value) {
+    if (mappingModes.empty()) {
+        applyMidiMapping(port, channel, control, value);
+        return;
+    }
+    // The plain mappings first, all at once, as ever; then each other one
+    // with the value its mode makes of the incoming one.
+    std::vector<std::string> moded;
+    for (const auto& [name, mode] : mappingModes) {
+        auto mapping = midiMappings.find(name);
+        if (!mode.isPlain() && mapping != midiMappings.end() && mapping->second == key)
+            moded.push_back(name);
+    }
+    applyingOnly = std::string();
+    applyMidiMapping(port, channel, control, value);
+    for (const std::string& name : moded) {
+        std::optional<ControlKey> parsed = parseControlKey(name);
+        if (!parsed || parsed->kind != ControlKey::Kind::slider) continue;
+        std::optional<float> current = mappedControlValue(*parsed);
+        if (!current) continue;
+        std::optional<float> next =
+            resolveMidiValue(mappingModes.at(name), takeovers[name], value, *current);
+        if (!next) continue;
+        applyingOnly = name;
+        applyMidiMapping(port, channel, control, *next);
+        // What the control made of it, so that a pickup knows its own move.
+        if (std::optional<float> now = mappedControlValue(*parsed)) takeovers[name].lastSet = *now;
+    }
+    applyingOnly.reset();
+}
+
+MidiMappingMode Page::getMappingMode(const std::string& control) const {
+    auto mode = mappingModes.find(control);
+    return mode == mappingModes.end() ? MidiMappingMode{} : mode->second;
+}
+
+void Page::setMappingMode(const std::string& control, const MidiMappingMode& mode) {
+    takeovers.erase(control);
+    if (mode.isDefault())
+        mappingModes.erase(control);
+    else
+        mappingModes[control] = mode;
+}
+
+std::optional<float> Page::mappedControlValue(const ControlKey& control) const {
+    if (!panel) return std::nullopt;
+    if (control.kind == ControlKey::Kind::slider) {
+        if (const ofxDatGuiSlider* slider = panel->getSlider(control.name))
+            return float(slider->getValue());
+    } else if (control.kind == ControlKey::Kind::toggle) {
+        if (const ofxDatGuiToggle* toggle = panel->getToggle(control.name))
+            return toggle->getChecked() ? 1.0f : 0.0f;
+    }
+    return std::nullopt;
 }
 
 ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
@@ -165,6 +228,8 @@ void Page::clearMidiMappings() {
         if (ofxDatGuiComponent* control = findControl(*key)) control->setLabel(key->name);
     }
     midiMappings.clear();
+    mappingModes.clear();
+    takeovers.clear();
 }
 
 void Page::saveMidi(ofJson& data) const {
@@ -173,7 +238,10 @@ void Page::saveMidi(ofJson& data) const {
         ofJson& midi = data["midi"];
         // Whatever else stood under "midi" gives way to the mappings.
         if (!midi.is_array()) midi = ofJson::array();
-        midi.push_back({{"name", control}, {"value", source}});
+        ofJson entry = {{"name", control}, {"value", source}};
+        if (auto mode = mappingModes.find(control); mode != mappingModes.end())
+            writeMidiMappingMode(mode->second, entry);
+        midi.push_back(std::move(entry));
     }
 }
 
@@ -186,7 +254,8 @@ bool Page::midiLoadable(const ofJson& data) {
         auto name = element.find("name");
         auto value = element.find("value");
         if (name == element.end() || value == element.end() || !name->is_string() ||
-            !value->is_string() || !parseSourceKey(value->get_ref<const std::string&>()))
+            !value->is_string() || !parseSourceKey(value->get_ref<const std::string&>()) ||
+            !readMidiMappingMode(element))
             return false;
     }
     return true;
@@ -203,6 +272,7 @@ bool Page::loadMidi(const ofJson& data) {
         // midiLoadable has checked that every value reads as a source key.
         const SourceKey source = *parseSourceKey(value);
         midiMappings[name] = formatSourceKey(source);
+        setMappingMode(name, *readMidiMappingMode(element));
         std::optional<ControlKey> control = parseControlKey(name);
         if (!control) continue;
         if (ofxDatGuiComponent* mapped = findControl(*control))

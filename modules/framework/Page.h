@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ControlAddress.h"
+#include "MidiMappingMode.h"
 #include "PagePanel.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -63,17 +65,29 @@ class Page {
     // label. The picked control stays picked.
     void clearMidiMappings();
     // Appends {"name": control key, "value": source key} to data["midi"] for
-    // every mapping, in control-key order; no mapping, no "midi".
+    // every mapping, in control-key order, with its mode's keys where it has
+    // any (see writeMidiMappingMode); no mapping, no "midi".
     void saveMidi(ofJson& data) const;
     // Takes the mappings of data["midi"] (replacing a control's source), and
     // labels each mapped control with its source: "x(ch1/cc7)". Without
     // "midi" nothing changes. A "midi" that is not an array, an element
-    // without a string "name" and "value", or a value without "/" rejects
-    // the whole array: nothing is taken and the result is false.
+    // without a string "name" and "value", a value without "/", or mode
+    // keys that do not read (see readMidiMappingMode) rejects the whole
+    // array: nothing is taken and the result is false.
     bool loadMidi(const ofJson& data);
     // Whether loadMidi would take data's "midi" (true without one).
     static bool midiLoadable(const ofJson& data);
     const std::map<std::string, std::string>& getMidiMappings() const { return midiMappings; }
+
+    // How a mapped control follows its MIDI control (see MidiMappingMode.h):
+    // the plain mode, which every mapping has until set otherwise, sets it
+    // to the incoming value. Saved with the mapping's "midi" entry.
+    MidiMappingMode getMappingMode(const std::string& control) const;
+    void setMappingMode(const std::string& control, const MidiMappingMode& mode);
+    // The value of a mapped control on the 0..1 scale of the MIDI values that
+    // set it; nothing for a control the page cannot read. Pickup and the
+    // relative encodings start from it.
+    virtual std::optional<float> mappedControlValue(const ControlKey& control) const;
 
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
@@ -146,10 +160,16 @@ class Page {
     void finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme);
     // For each control mapped to the source key, its control key (a mapping
     // whose key is of no control key form names nothing and is passed
-    // over). The controls are read before the first call, so that what
+    // over); while midiInput applies one mapping's mode, only the controls
+    // that mode concerns. The controls are read before the first call, so that what
     // apply does may change the mappings.
     void forMappedControls(const std::string& key,
                            const std::function<void(const ControlKey& control)>& apply) const;
+
+    // midiInput's application of a MIDI value to the controls mapped to its
+    // source key, each by its mode.
+    void applyMappings(const std::string& port, int channel, int control, const std::string& key,
+                       float value);
 
     // The main panel's item a control key names; null when there is none.
     ofxDatGuiComponent* findControl(const ControlKey& control) const;
@@ -169,6 +189,12 @@ class Page {
     ofTrueTypeFont font;
     std::string selectedControl;
     std::map<std::string, std::string> midiMappings;
+    // By control key, for mappings whose mode is not the plain one.
+    std::map<std::string, MidiMappingMode> mappingModes;
+    std::map<std::string, MidiTakeover> takeovers;
+    // While a MIDI value is applied control by control: the one control
+    // forMappedControls visits, or (empty) every control of the plain mode.
+    std::optional<std::string> applyingOnly;
     int queueBound = 50;
     bool sendsValues = false;
     bool sendsMultiValues = false;
