@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MidiMappingMode.h"
 #include "VRKNode.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -53,6 +54,15 @@ class ModuleInterface {
     // False when the page refused the data (it is then as it was).
     virtual bool loadJson(const ofJson& json) = 0;
     virtual ofJson saveJson() = 0;
+    // The control changes the page's mappings send back to their controller
+    // this frame (see Page::collectMidiFeedback), once the frame's values
+    // are in; until clearQueues. None for a module without mappings.
+    virtual const std::vector<MidiFeedback>& collectMidiFeedback() {
+        static const std::vector<MidiFeedback> none;
+        return none;
+    }
+    // The MIDI output device chosen in the page for them, "" for none.
+    virtual std::string midiFeedbackDevice() const { return {}; }
 
     // The module's box in the graph.
     virtual VRKNode& node() = 0;

@@ -65,6 +65,10 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     void setOnScreen(bool on) override { page->setOnScreen(on); }
     bool loadJson(const ofJson& json) override { return page->loadJson(json); }
     ofJson saveJson() override { return page->saveJson(); }
+    const std::vector<MidiFeedback>& collectMidiFeedback() override {
+        return page->collectMidiFeedback();
+    }
+    std::string midiFeedbackDevice() const override { return page->getFeedbackDevice(); }
     VRKNode& node() override { return *this; }
 
     T& getPage() { return *page; }

@@ -53,6 +53,7 @@ void appendNumber(std::string& text, int n) {
 void Router::reset() {
     resolvedGraph_ = nullptr;
     routes_.clear();
+    feedback_.clear();
     oscInbox_.clear();
 }
 
@@ -94,6 +95,16 @@ void Router::resolve(const Graph& graph) {
                                             r.sourceModule) != r.targetModules.end();
         }
         routes_.push_back(std::move(r));
+    }
+    feedback_.clear();
+    for (const auto& m : graph.modules()) {
+        FeedbackSource f{m.get(), {}};
+        for (const Route& r : routes_)
+            if (r.source == Source::midi &&
+                std::find(r.targetModules.begin(), r.targetModules.end(), m.get()) !=
+                    r.targetModules.end())
+                f.outputs.push_back(formatNodeKey(NodeKey::midiOut(r.sourceKey)));
+        feedback_.push_back(std::move(f));
     }
     resolvedGraph_ = &graph;
     resolvedRevision_ = graph.revision();
@@ -362,6 +373,28 @@ void Router::deliverToModules(const Route& route) {
     }
 }
 
+void Router::sendFeedback(const RoutingPorts& ports) {
+    for (const FeedbackSource& f : feedback_) {
+        const std::vector<MidiFeedback>& messages = f.module->collectMidiFeedback();
+        if (messages.empty()) continue;
+        auto open = [&](const std::string& name) -> ofxMidiOut* {
+            auto output = ports.midiOuts.find(name);
+            return output != ports.midiOuts.end() && output->second->isOpen() ? output->second.get()
+                                                                              : nullptr;
+        };
+        ofxMidiOut* out = nullptr;
+        for (const std::string& name : f.outputs)
+            if ((out = open(name))) break;
+        if (!out) {
+            const std::string chosen = f.module->midiFeedbackDevice();
+            if (!chosen.empty()) out = open(formatNodeKey(NodeKey::midiOut(chosen)));
+        }
+        if (!out) continue;
+        for (const MidiFeedback& m : messages)
+            out->sendControlChange(m.channel, m.control, m.value);
+    }
+}
+
 void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
                    const RoutingPorts& ports) {
     if (resolvedGraph_ != &graph || resolvedRevision_ != graph.revision()) resolve(graph);
@@ -382,6 +415,7 @@ void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
                 break;
         }
     }
+    sendFeedback(ports);
     for (auto& [key, output] : ports.oscSenders)
         if (output.sender) output.gate.flush(nowMs, *output.sender);
     for (const auto& module : graph.modules())

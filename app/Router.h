@@ -13,6 +13,8 @@
 //     gather  what the source offers into the connection's buckets
 //     send    to an OSC output, or to a MIDI output, or
 //     deliver to the target modules' MIDI and control inputs
+//   feedback  each module's MIDI feedback to the MIDI output of the name of
+//             a MIDI input connected to it, else to the one its page chose
 //   flush     what the OSC outputs held back whose turn has come
 //   clear     every module's queues
 //
@@ -127,6 +129,7 @@ class Router {
     void sendToOsc(const Route& route, const RoutingPorts& ports, uint64_t nowMs);
     void sendToMidi(const Route& route, const RoutingPorts& ports);
     void deliverToModules(const Route& route);
+    void sendFeedback(const RoutingPorts& ports);
 
     void addSingle(std::string_view name, float value, bool copy);
     void addMulti(std::string_view address, float value, bool copy);
@@ -137,6 +140,13 @@ class Router {
     const Graph* resolvedGraph_ = nullptr;
     uint64_t resolvedRevision_ = 0;
     std::vector<Route> routes_;
+    // Every module, with the MIDI output node names of the MIDI inputs
+    // connected to it, in connection order.
+    struct FeedbackSource {
+        ModuleInterface* module = nullptr;
+        std::vector<std::string> outputs;
+    };
+    std::vector<FeedbackSource> feedback_;
 
     // Intake: the OSC messages of this pass by the receiver's port text, and
     // the channel and control ("channel/control") of each MIDI message.

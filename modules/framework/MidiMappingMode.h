@@ -47,6 +47,15 @@ struct MidiMappingMode {
     bool operator==(const MidiMappingMode&) const = default;
 };
 
+// A control change going back to a controller: channel, control number and
+// value, 0..127.
+struct MidiFeedback {
+    int channel = 0;
+    int control = 0;
+    int value = 0;
+    bool operator==(const MidiFeedback&) const = default;
+};
+
 // What one mapping remembers between incoming values.
 struct MidiTakeover {
     bool caught = false;

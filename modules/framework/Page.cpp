@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ofUtils.h"
+
 namespace {
 
 void enforceBound(std::vector<ValueMessage>& queue, int bound) {
@@ -92,6 +94,7 @@ std::string Page::getHeaderLabel() const {
 }
 
 void Page::clearQueues() {
+    feedbackQueue.clear();
     valueQueue.clear();
     editQueue.clear();
     multiValueQueue.clear();
@@ -99,6 +102,8 @@ void Page::clearQueues() {
 }
 
 void Page::setSelected(bool selected) {
+    // Shown again: the controllers learn where its controls stand.
+    if (selected && !shown) fedBack.clear();
     if (!shown || selected) {
         shown = selected;
         mouseInside = selected;
@@ -181,6 +186,33 @@ void Page::applyMappings(const std::string& port, int channel, int control, cons
         if (std::optional<float> now = mappedControlValue(*parsed)) takeovers[name].lastSet = *now;
     }
     applyingOnly.reset();
+    // What the mappings did is what the controller shows: not sent back.
+    for (const auto& [name, mode] : mappingModes) {
+        auto mapping = midiMappings.find(name);
+        if (!mode.feedback || mapping == midiMappings.end() || mapping->second != key) continue;
+        if (std::optional<ControlKey> parsed = parseControlKey(name))
+            if (std::optional<float> now = mappedControlValue(*parsed))
+                fedBack[name] = int(std::lround(std::clamp(*now, 0.0f, 1.0f) * 127.0f));
+    }
+}
+
+const std::vector<MidiFeedback>& Page::collectMidiFeedback() {
+    for (const auto& [name, mode] : mappingModes) {
+        if (!mode.feedback) continue;
+        auto mapping = midiMappings.find(name);
+        if (mapping == midiMappings.end()) continue;
+        std::optional<SourceKey> source = parseSourceKey(mapping->second);
+        std::optional<ControlKey> control = parseControlKey(name);
+        if (!source || !control) continue;
+        std::optional<float> now = mappedControlValue(*control);
+        if (!now || !std::isfinite(*now)) continue;
+        const int value = int(std::lround(std::clamp(*now, 0.0f, 1.0f) * 127.0f));
+        auto sent = fedBack.find(name);
+        if (sent != fedBack.end() && sent->second == value) continue;
+        fedBack[name] = value;
+        feedbackQueue.push_back({ofToInt(source->channel), ofToInt(source->control), value});
+    }
+    return feedbackQueue;
 }
 
 MidiMappingMode Page::getMappingMode(const std::string& control) const {
@@ -190,6 +222,8 @@ MidiMappingMode Page::getMappingMode(const std::string& control) const {
 
 void Page::setMappingMode(const std::string& control, const MidiMappingMode& mode) {
     takeovers.erase(control);
+    // Feedback turned on sends the value at once.
+    fedBack.erase(control);
     if (mode.isDefault())
         mappingModes.erase(control);
     else
@@ -230,10 +264,14 @@ void Page::clearMidiMappings() {
     midiMappings.clear();
     mappingModes.clear();
     takeovers.clear();
+    fedBack.clear();
 }
 
 void Page::saveMidi(ofJson& data) const {
     if (!data.is_object() && !data.is_null()) return;
+    // With the mappings it serves, or not at all.
+    if (!feedbackDevice.empty() && !midiMappings.empty())
+        data["midi feedback output"] = feedbackDevice;
     for (const auto& [control, source] : midiMappings) {
         ofJson& midi = data["midi"];
         // Whatever else stood under "midi" gives way to the mappings.
@@ -249,6 +287,8 @@ bool Page::midiLoadable(const ofJson& data) {
     if (!data.is_object() || !data.contains("midi")) return true;
     const ofJson& midi = data["midi"];
     if (!midi.is_array()) return false;
+    if (auto out = data.find("midi feedback output"); out != data.end() && !out->is_string())
+        return false;
     for (const ofJson& element : midi) {
         if (!element.is_object()) return false;
         auto name = element.find("name");
@@ -266,6 +306,10 @@ bool Page::loadMidi(const ofJson& data) {
     // the mappings as they were rather than half loaded.
     if (!midiLoadable(data)) return false;
     if (!data.is_object() || !data.contains("midi")) return true;
+    if (auto out = data.find("midi feedback output"); out != data.end())
+        feedbackDevice = out->get<std::string>();
+    // Every mapping with feedback sends where its control stands.
+    fedBack.clear();
     for (const ofJson& element : data.at("midi")) {
         const std::string& name = element["name"].get_ref<const std::string&>();
         const std::string& value = element["value"].get_ref<const std::string&>();

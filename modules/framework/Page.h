@@ -89,6 +89,19 @@ class Page {
     // relative encodings start from it.
     virtual std::optional<float> mappedControlValue(const ControlKey& control) const;
 
+    // MIDI feedback, called by the graph once a frame after the values of
+    // the frame are in: a control change for every mapping with feedback
+    // whose control's value (x 127, rounded) differs from the one last sent
+    // back or last set by the mapping itself, so that a value that came in
+    // is never echoed. After loadMidi and when the page is shown, every such
+    // mapping sends once. The list lasts until clearQueues.
+    const std::vector<MidiFeedback>& collectMidiFeedback();
+    // The MIDI output device the feedback goes to when no output has the
+    // name of a MIDI input connected to the page; "" for none. Saved as
+    // "midi feedback output" in the page data, only when set.
+    const std::string& getFeedbackDevice() const { return feedbackDevice; }
+    void setFeedbackDevice(std::string device) { feedbackDevice = std::move(device); }
+
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
 
@@ -195,6 +208,11 @@ class Page {
     // While a MIDI value is applied control by control: the one control
     // forMappedControls visits, or (empty) every control of the plain mode.
     std::optional<std::string> applyingOnly;
+    // By control key: the value last sent back or set by MIDI, -1 for one to
+    // send whatever it is.
+    std::map<std::string, int> fedBack;
+    std::vector<MidiFeedback> feedbackQueue;
+    std::string feedbackDevice;
     int queueBound = 50;
     bool sendsValues = false;
     bool sendsMultiValues = false;

@@ -431,7 +431,7 @@ TEST(MapPageMidi, EachMappingOfOneMidiControlFollowsItsOwnModeAndSavesIt) {
     EXPECT_EQ(page->getMappingMode("slider/y"), MidiMappingMode{});
     ofxDatGuiSlider* x = page->getPanel()->getSlider("x");
     ofxDatGuiSlider* y = page->getPanel()->getSlider("y");
-    x->setValue(0.5, false);
+    x->setValue(0.5, true);
 
     // "y" takes every value; "x" waits until the knob comes near it.
     struct Step {

@@ -129,7 +129,12 @@ class TestMapPage : public MapPage<M> {
         const std::string& name = e.target->getName();
         ++sliderEvents;
         lastSlider = {name, float(e.value)};
-        if (name == "x" || name == "y") selectedControl = "slider/" + name;
+        if (name != "x" && name != "y") return;
+        selectedControl = "slider/" + name;
+        // As the real pages do: the sliders move the control, but not while
+        // they are being picked for learning.
+        if (controlLearn) return;
+        this->setControl("control/" + name, float(e.value));
     }
     void onButton(ofxDatGuiButtonEvent e) {
         if (e.target->getName() == "clearMIDI") this->clearMidiMappings();
