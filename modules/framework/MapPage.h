@@ -435,7 +435,7 @@ class MapPage : public Page {
     // that makes points "randomize" (drift at speed 1 or 0). False for any
     // other toggle.
     bool takeCommonToggle(const ofxDatGuiToggleEvent& e) {
-        if (takeLearnToggle(e)) return true;
+        if (takeLearnToggle(e) || takeMappingToggle(e)) return true;
         const std::string& name = e.target->getName();
         if (name == "Mouse Control") {
             mouseControl = e.checked;

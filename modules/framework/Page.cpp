@@ -104,6 +104,7 @@ void Page::clearQueues() {
 void Page::setSelected(bool selected) {
     // Shown again: the controllers learn where its controls stand.
     if (selected && !shown) fedBack.clear();
+    if (selected) showMappingMode();
     if (!shown || selected) {
         shown = selected;
         mouseInside = selected;
@@ -213,6 +214,47 @@ const std::vector<MidiFeedback>& Page::collectMidiFeedback() {
         feedbackQueue.push_back({ofToInt(source->channel), ofToInt(source->control), value});
     }
     return feedbackQueue;
+}
+
+bool Page::takeMappingToggle(const ofxDatGuiToggleEvent& e) {
+    const std::string& name = e.target->getName();
+    if (name != "midiFeedback" && name != "midiPickup" && name != "midiRelative1" &&
+        name != "midiRelative2")
+        return false;
+    if (selectedControl.empty()) {
+        e.target->setChecked(false, false);
+        return true;
+    }
+    MidiMappingMode mode = getMappingMode(selectedControl);
+    if (name == "midiFeedback") {
+        mode.feedback = e.checked;
+    } else if (name == "midiPickup") {
+        mode.pickup = e.checked;
+    } else {
+        const MidiEncoding encoding =
+            name == "midiRelative1" ? MidiEncoding::relative1 : MidiEncoding::relative2;
+        if (e.checked)
+            mode.encoding = encoding;
+        else if (mode.encoding == encoding)
+            mode.encoding = MidiEncoding::absolute;
+    }
+    setMappingMode(selectedControl, mode);
+    modeShownFor.clear();
+    showMappingMode();
+    return true;
+}
+
+void Page::showMappingMode() {
+    if (!panel || selectedControl == modeShownFor) return;
+    modeShownFor = selectedControl;
+    const MidiMappingMode mode = getMappingMode(selectedControl);
+    auto show = [this](const char* name, bool on) {
+        if (ofxDatGuiToggle* t = panel->getToggle(name)) t->setChecked(on, false);
+    };
+    show("midiFeedback", mode.feedback);
+    show("midiPickup", mode.pickup);
+    show("midiRelative1", mode.encoding == MidiEncoding::relative1);
+    show("midiRelative2", mode.encoding == MidiEncoding::relative2);
 }
 
 MidiMappingMode Page::getMappingMode(const std::string& control) const {

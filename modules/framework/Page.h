@@ -179,6 +179,15 @@ class Page {
     void forMappedControls(const std::string& key,
                            const std::function<void(const ControlKey& control)>& apply) const;
 
+    // The mapping mode toggles of a panel ("midiFeedback", "midiPickup",
+    // "midiRelative1", "midiRelative2"): each sets its part of the mode of
+    // the picked control's mapping (the relative ones exclude each other);
+    // false for any other toggle. With no control picked a toggle goes back.
+    bool takeMappingToggle(const ofxDatGuiToggleEvent& e);
+    // The mapping mode toggles show the picked control's mode, when the
+    // picked control changed since they last did.
+    void showMappingMode();
+
     // midiInput's application of a MIDI value to the controls mapped to its
     // source key, each by its mode.
     void applyMappings(const std::string& port, int channel, int control, const std::string& key,
@@ -213,6 +222,7 @@ class Page {
     std::map<std::string, int> fedBack;
     std::vector<MidiFeedback> feedbackQueue;
     std::string feedbackDevice;
+    std::string modeShownFor;
     int queueBound = 50;
     bool sendsValues = false;
     bool sendsMultiValues = false;

@@ -478,3 +478,38 @@ TEST(MapPageMidi, EachMappingOfOneMidiControlFollowsItsOwnModeAndSavesIt) {
     EXPECT_FALSE(refused->loadMidi(saved));
     EXPECT_TRUE(refused->getMidiMappings().empty());
 }
+
+TEST(MapPageMidi, TheModeTogglesSetAndShowTheModeOfTheControlPickedForLearning) {
+    auto page = shownPage();
+    PagePanel& panel = *page->getPanel();
+    ofxDatGuiToggle* feedback = panel.getToggle("midiFeedback");
+    ofxDatGuiToggle* relative1 = panel.getToggle("midiRelative1");
+    ofxDatGuiToggle* relative2 = panel.getToggle("midiRelative2");
+    ASSERT_TRUE(feedback && relative1 && relative2 && panel.getToggle("midiPickup"));
+    // Nothing picked: a toggle goes back and sets nothing.
+    feedback->setChecked(true, true);
+    EXPECT_FALSE(feedback->getChecked());
+
+    click(panel.getToggle("controlLearn"));
+    clickTrack(panel.getSlider("x"), 0.25f);
+    ASSERT_EQ(page->selectedControl, "slider/x");
+    page->midiInput("port", 1, 7, 0.9f);
+    feedback->setChecked(true, true);
+    panel.getToggle("midiPickup")->setChecked(true, true);
+    relative1->setChecked(true, true);
+    relative2->setChecked(true, true);
+    MidiMappingMode x = page->getMappingMode("slider/x");
+    EXPECT_TRUE(x.feedback);
+    EXPECT_TRUE(x.pickup);
+    EXPECT_EQ(x.encoding, MidiEncoding::relative2) << "the relative encodings exclude each other";
+    EXPECT_FALSE(relative1->getChecked());
+    relative2->setChecked(false, true);
+    EXPECT_EQ(page->getMappingMode("slider/x").encoding, MidiEncoding::absolute);
+
+    // Another control picked: the toggles show its mode, the plain one.
+    clickTrack(panel.getSlider("y"), 0.25f);
+    ASSERT_EQ(page->selectedControl, "slider/y");
+    frame(*page);
+    EXPECT_FALSE(feedback->getChecked());
+    EXPECT_TRUE(page->getMappingMode("slider/x").feedback) << "x keeps its own";
+}

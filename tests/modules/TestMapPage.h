@@ -110,6 +110,7 @@ class TestMapPage : public MapPage<M> {
     // What the map pages' handlers do with the common items.
     void onToggle(ofxDatGuiToggleEvent e) {
         ++toggleEvents;
+        if (this->takeMappingToggle(e)) return;
         const std::string& name = e.target->getName();
         if (name == "active") {
             if (controlLearn) {
