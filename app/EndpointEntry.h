@@ -8,6 +8,7 @@
 #include <string>
 
 #include "OscAddress.h"
+#include "OscSendGate.h"
 #include "ofJson.h"
 
 // An OSC input's OSCQuery server, saved in its entry as "oscquery" (true,
@@ -30,13 +31,18 @@ struct EndpointEntry {
     OscAddressForm addressForm = OscAddressForm::compatible;
     // An OSC input's.
     OscQuerySetting oscQuery;
+    // An OSC output's, as "rateLimit" (Hz) and "onlyChanges"; each is
+    // written only when it differs from letting everything through, so sets
+    // stored before read, and write, as they did.
+    OscOutputOptions oscOptions = {};
 };
 
-// "port", "x", "y", "address", "oscquery" and "http port"; an entry without
-// a position writes none.
+// "port", "x", "y", "address", "oscquery", "http port", "rateLimit" and
+// "onlyChanges"; an entry without a position writes none.
 void to_json(ofJson& json, const EndpointEntry& entry);
 // False, leaving entry as it was, when the element is not an object, its
 // "port" is not a string, it has an "address" that names no form, an
-// "oscquery" that is not a boolean or a "http port" that is not an integer
-// from 1 to 65535.
+// "oscquery" that is not a boolean, a "http port" that is not an integer
+// from 1 to 65535, a "rateLimit" that is no number from 0 to
+// OscOutputOptions::kMaxRateLimit, or an "onlyChanges" that is no boolean.
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry);

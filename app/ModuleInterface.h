@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControlState.h"
+#include "MidiMappingMode.h"
 #include "VRKNode.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -70,6 +71,15 @@ class ModuleInterface {
     // Whether values came in through midiInput or controlInput since the
     // last call, which then forgets them.
     virtual bool takeValuesArrived() { return false; }
+    // The control changes the page's mappings send back to their controller
+    // this frame (see Page::collectMidiFeedback), once the frame's values
+    // are in; until clearQueues. None for a module without mappings.
+    virtual const std::vector<MidiFeedback>& collectMidiFeedback() {
+        static const std::vector<MidiFeedback> none;
+        return none;
+    }
+    // The MIDI output device chosen in the page for them, "" for none.
+    virtual std::string midiFeedbackDevice() const { return {}; }
 
     // The module's box in the graph.
     virtual VRKNode& node() = 0;

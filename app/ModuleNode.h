@@ -73,6 +73,10 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     bool restoreJson(const ofJson& json) override { return page->restoreJson(json); }
     uint64_t editCount() const override { return page->editCount(); }
     bool takeValuesArrived() override { return std::exchange(valuesArrived, false); }
+    const std::vector<MidiFeedback>& collectMidiFeedback() override {
+        return page->collectMidiFeedback();
+    }
+    std::string midiFeedbackDevice() const override { return page->getFeedbackDevice(); }
     VRKNode& node() override { return *this; }
 
     T& getPage() { return *page; }

@@ -7,6 +7,7 @@
 #include "ControlAddress.h"
 #include "Digits.h"
 #include "NodeKey.h"
+#include "ofTime.h"
 #include "ofUtils.h"
 
 namespace {
@@ -52,6 +53,7 @@ void appendNumber(std::string& text, int n) {
 void Router::reset() {
     resolvedGraph_ = nullptr;
     routes_.clear();
+    feedback_.clear();
     oscInbox_.clear();
 }
 
@@ -93,6 +95,16 @@ void Router::resolve(const Graph& graph) {
                                             r.sourceModule) != r.targetModules.end();
         }
         routes_.push_back(std::move(r));
+    }
+    feedback_.clear();
+    for (const auto& m : graph.modules()) {
+        FeedbackSource f{m.get(), {}};
+        for (const Route& r : routes_)
+            if (r.source == Source::midi &&
+                std::find(r.targetModules.begin(), r.targetModules.end(), m.get()) !=
+                    r.targetModules.end())
+                f.outputs.push_back(formatNodeKey(NodeKey::midiOut(r.sourceKey)));
+        feedback_.push_back(std::move(f));
     }
     resolvedGraph_ = &graph;
     resolvedRevision_ = graph.revision();
@@ -272,16 +284,17 @@ std::size_t Router::keyParts(const SingleValue& entry, std::array<std::string_vi
     }
 }
 
-void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
+void Router::sendToOsc(const Route& route, const RoutingPorts& ports, uint64_t nowMs) {
     auto output = ports.oscSenders.find(route.targetKey);
     if (output == ports.oscSenders.end() || !output->second.sender) return;
     ofxOscSender& sender = *output->second.sender;
+    OscSendGate& gate = output->second.gate;
     for (std::size_t i = 0; i < multiOrder_.size();) {
         std::string_view address = multis_[multiOrder_[i]].address.text();
         ofxOscMessage m{std::string(address)};
         for (; i < multiOrder_.size() && multis_[multiOrder_[i]].address.text() == address; ++i)
             m.addFloatArg(multis_[multiOrder_[i]].value);
-        sender.sendMessage(m, true);
+        gate.offer(m, nowMs, sender);
     }
     for (uint32_t index : singleOrder_) {
         key_.assign(prefix_);
@@ -289,13 +302,13 @@ void Router::sendToOsc(const Route& route, const RoutingPorts& ports) {
         formatOscAddress(output->second.addressForm, key_, text_);
         ofxOscMessage m(text_);
         m.addFloatArg(singles_[index].value);
-        sender.sendMessage(m, true);
+        gate.offer(m, nowMs, sender);
     }
     for (std::size_t i = 0; i < stringCount_; ++i) {
         ofxOscMessage m(strings_[i].address);
         for (const std::string& s : strings_[i].strings)
             m.addStringArg(s);
-        sender.sendMessage(m, true);
+        gate.offer(m, nowMs, sender);
     }
 }
 
@@ -362,16 +375,39 @@ void Router::deliverToModules(const Route& route) {
     }
 }
 
+void Router::sendFeedback(const RoutingPorts& ports) {
+    for (const FeedbackSource& f : feedback_) {
+        const std::vector<MidiFeedback>& messages = f.module->collectMidiFeedback();
+        if (messages.empty()) continue;
+        auto open = [&](const std::string& name) -> ofxMidiOut* {
+            auto output = ports.midiOuts.find(name);
+            return output != ports.midiOuts.end() && output->second->isOpen() ? output->second.get()
+                                                                              : nullptr;
+        };
+        ofxMidiOut* out = nullptr;
+        for (const std::string& name : f.outputs)
+            if ((out = open(name))) break;
+        if (!out) {
+            const std::string chosen = f.module->midiFeedbackDevice();
+            if (!chosen.empty()) out = open(formatNodeKey(NodeKey::midiOut(chosen)));
+        }
+        if (!out) continue;
+        for (const MidiFeedback& m : messages)
+            out->sendControlChange(m.channel, m.control, m.value);
+    }
+}
+
 void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
                    const RoutingPorts& ports) {
     if (resolvedGraph_ != &graph || resolvedRevision_ != graph.revision()) resolve(graph);
+    const uint64_t nowMs = ofGetElapsedTimeMillis();
     keyMidi(midiBatch);
     takeOsc(ports);
     for (const Route& route : routes_) {
         gather(route, midiBatch, ports);
         switch (route.target) {
             case Target::osc:
-                sendToOsc(route, ports);
+                sendToOsc(route, ports, nowMs);
                 break;
             case Target::midi:
                 sendToMidi(route, ports);
@@ -381,6 +417,9 @@ void Router::route(Graph& graph, const std::vector<ofxMidiMessage>& midiBatch,
                 break;
         }
     }
+    sendFeedback(ports);
+    for (auto& [key, output] : ports.oscSenders)
+        if (output.sender) output.gate.flush(nowMs, *output.sender);
     for (const auto& module : graph.modules())
         module->clearQueues();
 }

@@ -13,6 +13,9 @@
 //     gather  what the source offers into the connection's buckets
 //     send    to an OSC output, or to a MIDI output, or
 //     deliver to the target modules' MIDI and control inputs
+//   feedback  each module's MIDI feedback to the MIDI output of the name of
+//             a MIDI input connected to it, else to the one its page chose
+//   flush     what the OSC outputs held back whose turn has come
 //   clear     every module's queues
 //
 // Within one connection the buckets hold values by key: the last value of a
@@ -36,17 +39,19 @@
 
 #include "Graph.h"
 #include "OscAddress.h"
+#include "OscSendGate.h"
 #include "ofxMidiMessage.h"
 #include "ofxMidiOut.h"
 #include "ofxOscMessage.h"
 #include "ofxOscReceiver.h"
 #include "ofxOscSender.h"
 
-// An open OSC output: its sender, and the form its single values' addresses
-// take (see OscAddress.h).
+// An open OSC output: its sender, the form its single values' addresses
+// take (see OscAddress.h), and what it lets through (see OscSendGate.h).
 struct OscOutput {
     std::unique_ptr<ofxOscSender> sender;
     OscAddressForm addressForm = OscAddressForm::compatible;
+    OscSendGate gate = {};
 };
 
 // The open ports the pass reads and writes, under the keys ofApp holds them
@@ -55,7 +60,7 @@ struct RoutingPorts {
     const std::map<std::string, std::string>& midiInPorts;  // display name to port name
     const std::map<std::string, std::unique_ptr<ofxMidiOut>>& midiOuts;          // by node name
     const std::map<std::string, std::unique_ptr<ofxOscReceiver>>& oscReceivers;  // by port text
-    const std::map<std::string, OscOutput>& oscSenders;                          // by host:port
+    std::map<std::string, OscOutput>& oscSenders;  // by host:port; their gates change
 };
 
 class Router {
@@ -121,9 +126,10 @@ class Router {
     template <class Entry>
     void sortByKey(const std::vector<Entry>& entries, std::size_t count, KeyText Entry::*key,
                    std::vector<uint32_t>& order);
-    void sendToOsc(const Route& route, const RoutingPorts& ports);
+    void sendToOsc(const Route& route, const RoutingPorts& ports, uint64_t nowMs);
     void sendToMidi(const Route& route, const RoutingPorts& ports);
     void deliverToModules(const Route& route);
+    void sendFeedback(const RoutingPorts& ports);
 
     void addSingle(std::string_view name, float value, bool copy);
     void addMulti(std::string_view address, float value, bool copy);
@@ -134,6 +140,13 @@ class Router {
     const Graph* resolvedGraph_ = nullptr;
     uint64_t resolvedRevision_ = 0;
     std::vector<Route> routes_;
+    // Every module, with the MIDI output node names of the MIDI inputs
+    // connected to it, in connection order.
+    struct FeedbackSource {
+        ModuleInterface* module = nullptr;
+        std::vector<std::string> outputs;
+    };
+    std::vector<FeedbackSource> feedback_;
 
     // Intake: the OSC messages of this pass by the receiver's port text, and
     // the channel and control ("channel/control") of each MIDI message.

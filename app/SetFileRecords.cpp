@@ -37,6 +37,8 @@ void to_json(ofJson& json, const EndpointEntry& entry) {
         json["address"] = oscAddressFormName(entry.addressForm);
     if (entry.oscQuery.on) json["oscquery"] = true;
     if (entry.oscQuery.httpPort != 0) json["http port"] = entry.oscQuery.httpPort;
+    if (entry.oscOptions.rateLimit > 0) json["rateLimit"] = entry.oscOptions.rateLimit;
+    if (entry.oscOptions.onlyChanges) json["onlyChanges"] = true;
 }
 
 bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
@@ -56,6 +58,17 @@ bool readEndpointEntry(const ofJson& json, EndpointEntry& entry) {
     if (json.contains("oscquery") && !readBool(json, "oscquery", e.oscQuery.on)) return false;
     if (json.contains("http port") && (!readInt(json, "http port", e.oscQuery.httpPort) ||
                                        e.oscQuery.httpPort < 1 || e.oscQuery.httpPort > 65535))
+        return false;
+    if (json.contains("rateLimit")) {
+        double rate = 0;
+        // A new key, so strict: a number, not the boolean older keys take
+        // as one; NaN fails both comparisons.
+        if (!json.at("rateLimit").is_number() || !readNumber(json, "rateLimit", rate) ||
+            !(rate >= 0 && rate <= OscOutputOptions::kMaxRateLimit))
+            return false;
+        e.oscOptions.rateLimit = rate;
+    }
+    if (json.contains("onlyChanges") && !readBool(json, "onlyChanges", e.oscOptions.onlyChanges))
         return false;
     entry = std::move(e);
     return true;

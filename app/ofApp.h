@@ -165,7 +165,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::string addMidiOut(const std::string& device, float x, float y);
     void addOscIn(const std::string& port, float x, float y, OscQuerySetting oscQuery = {});
     void addOscOut(const std::string& host, const std::string& port, float x, float y,
-                   OscAddressForm addressForm = OscAddressForm::compatible);
+                   OscAddressForm addressForm = OscAddressForm::compatible,
+                   const OscOutputOptions& options = {});
     void removeMidiIn(const std::string& device);
     void removeMidiOut(const std::string& device);
     void removeOscIn(const std::string& port);
@@ -411,6 +412,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     OscAddressForm menuAddressForm() const;
     // The OSCQuery setting the menu's OSC folder gives the inputs it opens.
     OscQuerySetting menuOscQuery() const;
+    // And what they let through.
+    OscOutputOptions menuOscOptions() const;
     // Stops every MIDI input calling back and closes every port.
     void closeMidiPorts();
     void removeNodeOrConnections(int x, int y);

@@ -123,13 +123,14 @@ void ofApp::publishControls() {
 }
 
 void ofApp::addOscOut(const std::string& host, const std::string& port, float x, float y,
-                      OscAddressForm addressForm) {
+                      OscAddressForm addressForm, const OscOutputOptions& options) {
     NodeKey key = NodeKey::oscOut(host, port);
     OscOutput& output = oscSenders[key.hostAndPort()];
     output.sender.reset();  // the held socket closes before the new one opens
     output.sender = std::make_unique<ofxOscSender>();
     output.sender->setup(host, ofToInt(port));
     output.addressForm = addressForm;
+    output.gate.setOptions(options);
     graph.addOutputNode(makeEndpointNode(formatNodeKey(key), false, x, y));
 }
 

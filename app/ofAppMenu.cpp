@@ -2,6 +2,7 @@
 // lists.
 
 #include <algorithm>
+#include <cmath>
 
 #include "NodeKey.h"
 #include "NodePlacement.h"
@@ -155,6 +156,17 @@ OscQuerySetting ofApp::menuOscQuery() const {
     return {on && on->getChecked(), 0};
 }
 
+OscOutputOptions ofApp::menuOscOptions() const {
+    OscOutputOptions options;
+    const ofxDatGuiFolder* osc = menu ? menu->getFolder("OSC") : nullptr;
+    if (!osc) return options;
+    if (const ofxDatGuiSlider* rate = osc->getSlider("rate limit (Hz)"))
+        options.rateLimit = std::clamp(std::round(rate->getValue()), 0.0, 100.0);
+    if (const ofxDatGuiToggle* changes = osc->getToggle("only changes"))
+        options.onlyChanges = changes->getChecked();
+    return options;
+}
+
 void ofApp::loadPalette() {
     ofJson colours = ofLoadJson("color_pallete.json");
     if (!colours.is_array()) return;
@@ -187,6 +199,11 @@ void ofApp::setupMenu() {
     // Ticked, an input opened here serves OSCQuery on the TCP port of its
     // own number (see ofApp::setOscQuery).
     oscFolder->addToggle("OSCQuery", false);
+    // What an output opened here lets through (see OscSendGate.h): at most
+    // so many messages a second per address, 0 for every one; and, ticked,
+    // no byte-identical repeat of an address's last message.
+    oscFolder->addSlider("rate limit (Hz)", 0, 100, 0)->setPrecision(0);
+    oscFolder->addToggle("only changes", false);
     menu->addBreak();
     menu->addButton("New");
     menu->addButton("Load");
@@ -312,7 +329,7 @@ void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
             port = parts[0];
         }
         if (!port.empty()) {
-            addOscOut(host, port, 0.85f, 0.5f, menuAddressForm());
+            addOscOut(host, port, 0.85f, 0.5f, menuAddressForm(), menuOscOptions());
             VRKNode& node = graph.outputNodes().back();
             placeFromMenu(
                 node, {0.85f * w - float(node.getWidth()), (h - float(node.getHeight())) * 0.5f});

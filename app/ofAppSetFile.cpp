@@ -71,8 +71,9 @@ ofJson listOrNull(ofJson array) {
     return array.empty() ? ofJson(nullptr) : array;
 }
 
-ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
-    return EndpointEntry{node.getName(), node.getPosition(), addressForm, {}};
+ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm,
+                    const OscOutputOptions& oscOptions = {}) {
+    return EndpointEntry{node.getName(), node.getPosition(), addressForm, {}, oscOptions};
 }
 
 }  // namespace
@@ -90,8 +91,10 @@ ofJson ofApp::graphStructure() {
         std::optional<NodeKey> key = parseNodeKey(node.getName());
         auto osc = key && key->kind == NodeKey::Kind::oscOut ? oscSenders.find(key->hostAndPort())
                                                              : oscSenders.end();
-        out.push_back(endpointJson(
-            node, osc != oscSenders.end() ? osc->second.addressForm : OscAddressForm::compatible));
+        if (osc != oscSenders.end())
+            out.push_back(endpointJson(node, osc->second.addressForm, osc->second.gate.options()));
+        else
+            out.push_back(endpointJson(node, OscAddressForm::compatible));
     }
     for (auto& module : graph.modules()) {
         VRKNode& node = module->node();
@@ -174,6 +177,7 @@ struct LoadedSet {
         glm::vec2 position;
         OscAddressForm addressForm = OscAddressForm::compatible;
         OscQuerySetting oscQuery;
+        OscOutputOptions oscOptions = {};
     };
     std::vector<Endpoint> inputs, outputs;
     // Their pages set up and loaded; counted as if in the cleared graph.
@@ -257,7 +261,8 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
                                {}});
             else
                 out.push_back(
-                    {std::move(*key), {}, *entry.position, entry.addressForm, entry.oscQuery});
+                    {std::move(*key), {}, *entry.position, entry.addressForm, entry.oscQuery,
+                     entry.oscOptions});
         }
     };
     readEndpoints("in", true, set.inputs);
@@ -330,7 +335,8 @@ void ofApp::applySet(LoadedSet& set) {
     }
     for (LoadedSet::Endpoint& e : set.outputs) {
         if (e.osc) {
-            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y, e.addressForm);
+            addOscOut(e.osc->host, e.osc->port, e.position.x, e.position.y, e.addressForm,
+                      e.oscOptions);
         } else {
             addMidiOut(e.device, e.position.x, e.position.y);
             setMidiToggle("Midi Out", e.device, true);

@@ -457,7 +457,7 @@ class MapPage : public Page {
     // that makes points "randomize" (drift at speed 1 or 0). False for any
     // other toggle.
     bool takeCommonToggle(const ofxDatGuiToggleEvent& e) {
-        if (takeLearnToggle(e)) return true;
+        if (takeLearnToggle(e) || takeMappingToggle(e)) return true;
         const std::string& name = e.target->getName();
         if (name == "Mouse Control") {
             mouseControl = e.checked;
@@ -692,6 +692,18 @@ class MapPage : public Page {
     }
     glm::vec2 controlPosition() const;
     void setControlPosition(glm::vec2 position);
+
+  public:
+    // The "x" and "y" sliders stand for the control's position, wherever it
+    // was moved from (the map, a control address, a generator).
+    std::optional<float> mappedControlValue(const ControlKey& control) const override {
+        if (control.kind == ControlKey::Kind::slider &&
+            (control.name == "x" || control.name == "y")) {
+            const glm::vec2 c = controlPosition();
+            return control.name == "x" ? c.x : c.y;
+        }
+        return Page::mappedControlValue(control);
+    }
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
+#include "ofUtils.h"
 
 namespace {
 
@@ -73,10 +74,15 @@ std::unique_ptr<PagePanel> Page::makeSortPanel(const std::shared_ptr<const ofxDa
 void Page::forMappedControls(const std::string& key,
                              const std::function<void(const ControlKey& control)>& apply) const {
     std::vector<ControlKey> controls;
-    for (const auto& [control, source] : midiMappings)
+    for (const auto& [control, source] : midiMappings) {
+        if (applyingOnly) {
+            const bool plain = !mappingModes.count(control) || mappingModes.at(control).isPlain();
+            if (applyingOnly->empty() ? !plain : *applyingOnly != control) continue;
+        }
         if (source == key)
             if (std::optional<ControlKey> parsed = parseControlKey(control))
                 controls.push_back(std::move(*parsed));
+    }
     for (const ControlKey& control : controls)
         apply(control);
 }
@@ -90,6 +96,7 @@ std::string Page::getHeaderLabel() const {
 }
 
 void Page::clearQueues() {
+    feedbackQueue.clear();
     valueQueue.clear();
     editQueue.clear();
     multiValueQueue.clear();
@@ -97,6 +104,9 @@ void Page::clearQueues() {
 }
 
 void Page::setSelected(bool selected) {
+    // Shown again: the controllers learn where its controls stand.
+    if (selected && !shown) fedBack.clear();
+    if (selected) showMappingMode();
     if (!shown || selected) {
         shown = selected;
         mouseInside = selected;
@@ -133,7 +143,7 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
         return;
     std::string key = sourceKey(channel, control);
     if (!controlLearn) {
-        applyMidiMapping(port, channel, control, value);
+        applyMappings(port, channel, control, key, value);
         learnParameter(port, channel, control, value);
         return;
     }
@@ -142,11 +152,139 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
     if (!used && !selectedControl.empty()) {
         midiMappings[selectedControl] = key;
         noteEdited();
+        takeovers.erase(selectedControl);
         if (std::optional<ControlKey> control = parseControlKey(selectedControl))
             if (ofxDatGuiComponent* learned = findControl(*control))
                 learned->setLabel(control->name + " (" + key + ")");
     }
     learnParameter(port, channel, control, value);
+}
+
+void Page::applyMappings(const std::string& port, int channel, int control, const std::string& key,
+                         float value) {
+    if (mappingModes.empty()) {
+        applyMidiMapping(port, channel, control, value);
+        return;
+    }
+    // The plain mappings first, all at once, as ever; then each other one
+    // with the value its mode makes of the incoming one.
+    std::vector<std::string> moded;
+    for (const auto& [name, mode] : mappingModes) {
+        auto mapping = midiMappings.find(name);
+        if (!mode.isPlain() && mapping != midiMappings.end() && mapping->second == key)
+            moded.push_back(name);
+    }
+    applyingOnly = std::string();
+    applyMidiMapping(port, channel, control, value);
+    for (const std::string& name : moded) {
+        std::optional<ControlKey> parsed = parseControlKey(name);
+        if (!parsed || parsed->kind != ControlKey::Kind::slider) continue;
+        std::optional<float> current = mappedControlValue(*parsed);
+        if (!current) continue;
+        std::optional<float> next =
+            resolveMidiValue(mappingModes.at(name), takeovers[name], value, *current);
+        if (!next) continue;
+        applyingOnly = name;
+        applyMidiMapping(port, channel, control, *next);
+        // What the control made of it, so that a pickup knows its own move.
+        if (std::optional<float> now = mappedControlValue(*parsed)) takeovers[name].lastSet = *now;
+    }
+    applyingOnly.reset();
+    // What the mappings did is what the controller shows: not sent back.
+    for (const auto& [name, mode] : mappingModes) {
+        auto mapping = midiMappings.find(name);
+        if (!mode.feedback || mapping == midiMappings.end() || mapping->second != key) continue;
+        if (std::optional<ControlKey> parsed = parseControlKey(name))
+            if (std::optional<float> now = mappedControlValue(*parsed))
+                fedBack[name] = int(std::lround(std::clamp(*now, 0.0f, 1.0f) * 127.0f));
+    }
+}
+
+const std::vector<MidiFeedback>& Page::collectMidiFeedback() {
+    for (const auto& [name, mode] : mappingModes) {
+        if (!mode.feedback) continue;
+        auto mapping = midiMappings.find(name);
+        if (mapping == midiMappings.end()) continue;
+        std::optional<SourceKey> source = parseSourceKey(mapping->second);
+        std::optional<ControlKey> control = parseControlKey(name);
+        if (!source || !control) continue;
+        std::optional<float> now = mappedControlValue(*control);
+        if (!now || !std::isfinite(*now)) continue;
+        const int value = int(std::lround(std::clamp(*now, 0.0f, 1.0f) * 127.0f));
+        auto sent = fedBack.find(name);
+        if (sent != fedBack.end() && sent->second == value) continue;
+        fedBack[name] = value;
+        feedbackQueue.push_back({ofToInt(source->channel), ofToInt(source->control), value});
+    }
+    return feedbackQueue;
+}
+
+bool Page::takeMappingToggle(const ofxDatGuiToggleEvent& e) {
+    const std::string& name = e.target->getName();
+    if (name != "midiFeedback" && name != "midiPickup" && name != "midiRelative1" &&
+        name != "midiRelative2")
+        return false;
+    if (selectedControl.empty()) {
+        e.target->setChecked(false, false);
+        return true;
+    }
+    MidiMappingMode mode = getMappingMode(selectedControl);
+    if (name == "midiFeedback") {
+        mode.feedback = e.checked;
+    } else if (name == "midiPickup") {
+        mode.pickup = e.checked;
+    } else {
+        const MidiEncoding encoding =
+            name == "midiRelative1" ? MidiEncoding::relative1 : MidiEncoding::relative2;
+        if (e.checked)
+            mode.encoding = encoding;
+        else if (mode.encoding == encoding)
+            mode.encoding = MidiEncoding::absolute;
+    }
+    setMappingMode(selectedControl, mode);
+    modeShownFor.clear();
+    showMappingMode();
+    return true;
+}
+
+void Page::showMappingMode() {
+    if (!panel || selectedControl == modeShownFor) return;
+    modeShownFor = selectedControl;
+    const MidiMappingMode mode = getMappingMode(selectedControl);
+    auto show = [this](const char* name, bool on) {
+        if (ofxDatGuiToggle* t = panel->getToggle(name)) t->setChecked(on, false);
+    };
+    show("midiFeedback", mode.feedback);
+    show("midiPickup", mode.pickup);
+    show("midiRelative1", mode.encoding == MidiEncoding::relative1);
+    show("midiRelative2", mode.encoding == MidiEncoding::relative2);
+}
+
+MidiMappingMode Page::getMappingMode(const std::string& control) const {
+    auto mode = mappingModes.find(control);
+    return mode == mappingModes.end() ? MidiMappingMode{} : mode->second;
+}
+
+void Page::setMappingMode(const std::string& control, const MidiMappingMode& mode) {
+    takeovers.erase(control);
+    // Feedback turned on sends the value at once.
+    fedBack.erase(control);
+    if (mode.isDefault())
+        mappingModes.erase(control);
+    else
+        mappingModes[control] = mode;
+}
+
+std::optional<float> Page::mappedControlValue(const ControlKey& control) const {
+    if (!panel) return std::nullopt;
+    if (control.kind == ControlKey::Kind::slider) {
+        if (const ofxDatGuiSlider* slider = panel->getSlider(control.name))
+            return float(slider->getValue());
+    } else if (control.kind == ControlKey::Kind::toggle) {
+        if (const ofxDatGuiToggle* toggle = panel->getToggle(control.name))
+            return toggle->getChecked() ? 1.0f : 0.0f;
+    }
+    return std::nullopt;
 }
 
 ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
@@ -175,15 +313,24 @@ void Page::clearMidiMappings() {
         if (ofxDatGuiComponent* control = findControl(*key)) control->setLabel(key->name);
     }
     midiMappings.clear();
+    mappingModes.clear();
+    takeovers.clear();
+    fedBack.clear();
 }
 
 void Page::saveMidi(ofJson& data) const {
     if (!data.is_object() && !data.is_null()) return;
+    // With the mappings it serves, or not at all.
+    if (!feedbackDevice.empty() && !midiMappings.empty())
+        data["midi feedback output"] = feedbackDevice;
     for (const auto& [control, source] : midiMappings) {
         ofJson& midi = data["midi"];
         // Whatever else stood under "midi" gives way to the mappings.
         if (!midi.is_array()) midi = ofJson::array();
-        midi.push_back({{"name", control}, {"value", source}});
+        ofJson entry = {{"name", control}, {"value", source}};
+        if (auto mode = mappingModes.find(control); mode != mappingModes.end())
+            writeMidiMappingMode(mode->second, entry);
+        midi.push_back(std::move(entry));
     }
 }
 
@@ -191,12 +338,15 @@ bool Page::midiLoadable(const ofJson& data) {
     if (!data.is_object() || !data.contains("midi")) return true;
     const ofJson& midi = data["midi"];
     if (!midi.is_array()) return false;
+    if (auto out = data.find("midi feedback output"); out != data.end() && !out->is_string())
+        return false;
     for (const ofJson& element : midi) {
         if (!element.is_object()) return false;
         auto name = element.find("name");
         auto value = element.find("value");
         if (name == element.end() || value == element.end() || !name->is_string() ||
-            !value->is_string() || !parseSourceKey(value->get_ref<const std::string&>()))
+            !value->is_string() || !parseSourceKey(value->get_ref<const std::string&>()) ||
+            !readMidiMappingMode(element))
             return false;
     }
     return true;
@@ -207,12 +357,17 @@ bool Page::loadMidi(const ofJson& data) {
     // the mappings as they were rather than half loaded.
     if (!midiLoadable(data)) return false;
     if (!data.is_object() || !data.contains("midi")) return true;
+    if (auto out = data.find("midi feedback output"); out != data.end())
+        feedbackDevice = out->get<std::string>();
+    // Every mapping with feedback sends where its control stands.
+    fedBack.clear();
     for (const ofJson& element : data.at("midi")) {
         const std::string& name = element["name"].get_ref<const std::string&>();
         const std::string& value = element["value"].get_ref<const std::string&>();
         // midiLoadable has checked that every value reads as a source key.
         const SourceKey source = *parseSourceKey(value);
         midiMappings[name] = formatSourceKey(source);
+        setMappingMode(name, *readMidiMappingMode(element));
         std::optional<ControlKey> control = parseControlKey(name);
         if (!control) continue;
         if (ofxDatGuiComponent* mapped = findControl(*control))

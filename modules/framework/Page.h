@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ControlAddress.h"
 #include "ControlState.h"
+#include "MidiMappingMode.h"
 #include "PagePanel.h"
 #include "ValueMessage.h"
 #include "ofColor.h"
@@ -73,13 +75,15 @@ class Page {
     // label. The picked control stays picked.
     void clearMidiMappings();
     // Appends {"name": control key, "value": source key} to data["midi"] for
-    // every mapping, in control-key order; no mapping, no "midi".
+    // every mapping, in control-key order, with its mode's keys where it has
+    // any (see writeMidiMappingMode); no mapping, no "midi".
     void saveMidi(ofJson& data) const;
     // Takes the mappings of data["midi"] (replacing a control's source), and
     // labels each mapped control with its source: "x(ch1/cc7)". Without
     // "midi" nothing changes. A "midi" that is not an array, an element
-    // without a string "name" and "value", or a value without "/" rejects
-    // the whole array: nothing is taken and the result is false.
+    // without a string "name" and "value", a value without "/", or mode
+    // keys that do not read (see readMidiMappingMode) rejects the whole
+    // array: nothing is taken and the result is false.
     bool loadMidi(const ofJson& data);
     // Whether loadMidi would take data's "midi" (true without one).
     static bool midiLoadable(const ofJson& data);
@@ -89,6 +93,28 @@ class Page {
     // gesture of the user's ending them: a MIDI mapping learned, an analysis
     // result taken. The undo history looks at the page again when it moves.
     uint64_t editCount() const { return editCount_; }
+    // How a mapped control follows its MIDI control (see MidiMappingMode.h):
+    // the plain mode, which every mapping has until set otherwise, sets it
+    // to the incoming value. Saved with the mapping's "midi" entry.
+    MidiMappingMode getMappingMode(const std::string& control) const;
+    void setMappingMode(const std::string& control, const MidiMappingMode& mode);
+    // The value of a mapped control on the 0..1 scale of the MIDI values that
+    // set it; nothing for a control the page cannot read. Pickup and the
+    // relative encodings start from it.
+    virtual std::optional<float> mappedControlValue(const ControlKey& control) const;
+
+    // MIDI feedback, called by the graph once a frame after the values of
+    // the frame are in: a control change for every mapping with feedback
+    // whose control's value (x 127, rounded) differs from the one last sent
+    // back or last set by the mapping itself, so that a value that came in
+    // is never echoed. After loadMidi and when the page is shown, every such
+    // mapping sends once. The list lasts until clearQueues.
+    const std::vector<MidiFeedback>& collectMidiFeedback();
+    // The MIDI output device the feedback goes to when no output has the
+    // name of a MIDI input connected to the page; "" for none. Saved as
+    // "midi feedback output" in the page data, only when set.
+    const std::string& getFeedbackDevice() const { return feedbackDevice; }
+    void setFeedbackDevice(std::string device) { feedbackDevice = std::move(device); }
 
     // Control input from the graph, the routing prefix already cut off.
     void controlInput(const std::string& address, float value) { setControl(address, value); }
@@ -168,10 +194,25 @@ class Page {
     void finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme);
     // For each control mapped to the source key, its control key (a mapping
     // whose key is of no control key form names nothing and is passed
-    // over). The controls are read before the first call, so that what
+    // over); while midiInput applies one mapping's mode, only the controls
+    // that mode concerns. The controls are read before the first call, so that what
     // apply does may change the mappings.
     void forMappedControls(const std::string& key,
                            const std::function<void(const ControlKey& control)>& apply) const;
+
+    // The mapping mode toggles of a panel ("midiFeedback", "midiPickup",
+    // "midiRelative1", "midiRelative2"): each sets its part of the mode of
+    // the picked control's mapping (the relative ones exclude each other);
+    // false for any other toggle. With no control picked a toggle goes back.
+    bool takeMappingToggle(const ofxDatGuiToggleEvent& e);
+    // The mapping mode toggles show the picked control's mode, when the
+    // picked control changed since they last did.
+    void showMappingMode();
+
+    // midiInput's application of a MIDI value to the controls mapped to its
+    // source key, each by its mode.
+    void applyMappings(const std::string& port, int channel, int control, const std::string& key,
+                       float value);
 
     // The main panel's item a control key names; null when there is none.
     ofxDatGuiComponent* findControl(const ControlKey& control) const;
@@ -200,6 +241,18 @@ class Page {
     ofTrueTypeFont font;
     std::string selectedControl;
     std::map<std::string, std::string> midiMappings;
+    // By control key, for mappings whose mode is not the plain one.
+    std::map<std::string, MidiMappingMode> mappingModes;
+    std::map<std::string, MidiTakeover> takeovers;
+    // While a MIDI value is applied control by control: the one control
+    // forMappedControls visits, or (empty) every control of the plain mode.
+    std::optional<std::string> applyingOnly;
+    // By control key: the value last sent back or set by MIDI, -1 for one to
+    // send whatever it is.
+    std::map<std::string, int> fedBack;
+    std::vector<MidiFeedback> feedbackQueue;
+    std::string feedbackDevice;
+    std::string modeShownFor;
     int queueBound = 50;
     bool sendsValues = false;
     bool sendsMultiValues = false;

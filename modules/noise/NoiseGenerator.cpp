@@ -354,6 +354,14 @@ void NoiseGenerator::applyMidiMapping(const std::string& /*port*/, int channel, 
     });
 }
 
+std::optional<float> NoiseGenerator::mappedControlValue(const ControlKey& control) const {
+    std::optional<float> value = Page::mappedControlValue(control);
+    if (!value || control.kind != ControlKey::Kind::slider) return value;
+    if (control.name == "center y") return 1.0f - *value;
+    if (control.name == "x speed" || control.name == "y speed") return *value / 10.0f;
+    return value;
+}
+
 void NoiseGenerator::setControl(const std::string& text, float value) {
     const std::optional<ControlAddress> address = parseControlAddress(text);
     if (!address) return;

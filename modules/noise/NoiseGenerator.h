@@ -96,6 +96,9 @@ class NoiseGenerator : public Page {
     // "center x", with its event, so a value that rounds to what the slider
     // shows changes nothing.
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
+    // A slider's value as a MIDI value sets it: "center y" upside down, the
+    // speeds a tenth.
+    std::optional<float> mappedControlValue(const ControlKey& control) const override;
     // "active": on exactly at 1, off for anything else. "control/x" and
     // "control/y": the box centre, clamped to 0..1 (the sliders keep their
     // values). Other addresses, and a centre that is not a number, are ignored.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Connection.h"
 #include "EndpointEntry.h"
 
@@ -112,5 +114,55 @@ TEST(SetFileRecords, AnOscOutputEntryHoldsItsAddressFormOnlyWhenItIsFull) {
         read.port = "untouched";
         EXPECT_FALSE(readEndpointEntry(bad, read));
         EXPECT_EQ(read.port, "untouched");
+    }
+}
+
+TEST(SetFileRecords, AnOscOutputEntryHoldsItsRateLimitAndOnlyChangesOnlyWhenTheyHoldSomethingBack) {
+    const EndpointEntry plain{"osc:127.0.0.1:47612", glm::vec2(0.75f, 0.5f)};
+    const ofJson asBefore = plain;
+    EXPECT_EQ(asBefore.dump(), R"({"port":"osc:127.0.0.1:47612","x":0.75,"y":0.5})");
+    EndpointEntry read;
+    read.oscOptions = {25, true};
+    ASSERT_TRUE(readEndpointEntry(asBefore, read));
+    EXPECT_EQ(read.oscOptions, OscOutputOptions{}) << "no keys read as letting everything through";
+
+    EndpointEntry held = plain;
+    held.oscOptions = {12.5, true};
+    const ofJson both = held;
+    EXPECT_EQ(
+        both.dump(),
+        R"({"onlyChanges":true,"port":"osc:127.0.0.1:47612","rateLimit":12.5,"x":0.75,"y":0.5})");
+    ASSERT_TRUE(readEndpointEntry(both, read));
+    EXPECT_EQ(read.oscOptions, held.oscOptions);
+
+    // Written out in full, the values that hold nothing back read as absent.
+    ofJson spelled = asBefore;
+    spelled["rateLimit"] = 0;
+    spelled["onlyChanges"] = false;
+    read.oscOptions = {25, true};
+    ASSERT_TRUE(readEndpointEntry(spelled, read));
+    EXPECT_EQ(read.oscOptions, OscOutputOptions{});
+    EXPECT_EQ(ofJson(read).dump(), asBefore.dump());
+
+    struct Bad {
+        const char* key;
+        ofJson value;
+    };
+    const Bad bad[] = {
+        {"rateLimit", -1},         {"rateLimit", OscOutputOptions::kMaxRateLimit + 1},
+        {"rateLimit", "10"},       {"rateLimit", true},
+        {"rateLimit", ofJson()},   {"rateLimit", std::numeric_limits<double>::quiet_NaN()},
+        {"onlyChanges", 1},        {"onlyChanges", "true"},
+        {"onlyChanges", ofJson()},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(std::string(b.key) + " " + b.value.dump());
+        ofJson entry = both;
+        entry[b.key] = b.value;
+        read = EndpointEntry{};
+        read.port = "untouched";
+        EXPECT_FALSE(readEndpointEntry(entry, read));
+        EXPECT_EQ(read.port, "untouched");
+        EXPECT_EQ(read.oscOptions, OscOutputOptions{});
     }
 }

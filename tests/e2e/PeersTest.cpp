@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "AppHarness.h"
@@ -261,4 +262,144 @@ TEST(Peers, AStoredSetsOutputSendsTheAddressesItSentBeforeAndSavesItsEntryAsItWa
     for (const std::string& line : before)
         EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << " in\n" << printed;
     EXPECT_EQ(printed.find("/interpolate"), std::string::npos) << printed;
+}
+
+namespace {
+
+// The lines oscdump printed for an address, in order, without the time tag
+// it puts before a bundle's messages.
+std::vector<std::string> linesOf(const std::string& printed, const std::string& address) {
+    std::vector<std::string> out;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t start = line.find('/');
+        if (start != std::string::npos &&
+            line.compare(start, address.size() + 1, address + " ") == 0)
+            out.push_back(line.substr(start));
+    }
+    return out;
+}
+
+// An output opened through the menu with its rate limit and "only changes"
+// set there.
+std::string openLimitedOutput(AppHarness& h, int port, double rate, bool onlyChanges) {
+    ofxDatGuiFolder* osc = openFolder(h, "OSC");
+    osc->getSlider("rate limit (Hz)")->setValue(rate, false);
+    osc->getToggle("only changes")->setChecked(onlyChanges, false);
+    submit(h, "oscOut", std::to_string(port));
+    return "osc:127.0.0.1:" + std::to_string(port);
+}
+
+}  // namespace
+
+TEST(Peers,
+     AStreamAtTheFrameRateLimitedToTenHertzArrivesTenTimesASecondPerAddressEndingOnItsLastValue) {
+    int port = osctest::freeUdpPort();
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(port)}, true);
+    ASSERT_TRUE(dump.started());
+    AppHarness h;
+    REQUIRE_APP(h);
+    const std::string out = openLimitedOutput(h, port, 10, false);
+    auto source = std::make_unique<RecordingModule>("interpolate", 1, true, false, false);
+    RecordingModule& module = *source;
+    h.app->graph.addModule(std::move(source));
+    h.app->graph.connect(edge("interpolate/1", out, false, true));
+
+    // Three seconds at 60 frames a second, the clock following the real one,
+    // two addresses changing every frame.
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    const uint64_t startMs = ofGetElapsedTimeMillis();
+    auto followClock = [&] {
+        ofSetElapsedTimeMillis(
+            startMs +
+            uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start)
+                         .count()));
+    };
+    const int frames = 180;
+    for (int i = 0; i < frames; ++i) {
+        std::this_thread::sleep_until(start + i * 16667us);
+        followClock();
+        module.valueQueue = {{"a", float(i + 1) / 1000.0f}, {"b", 1.0f - float(i + 1) / 1000.0f}};
+        h.frame();
+        dump.readOutput(0ms);
+    }
+    const auto streamEnd = clock::now();
+    const double seconds = std::chrono::duration<double>(streamEnd - start).count();
+    module.valueQueue.clear();
+    // Frames go on without values until the last ones arrive, or a second.
+    const std::string lastA = "/interpolate/1/a f 0.180000", lastB = "/interpolate/1/b f 0.820000";
+    auto arrived = [&](const std::string& line) {
+        return dump.readOutput(0ms).find(line + "\n") != std::string::npos;
+    };
+    clock::time_point lastArrival{};
+    while (clock::now() - streamEnd < 1s) {
+        followClock();
+        h.frame();
+        dump.readOutput(5ms);
+        if (arrived(lastA) && arrived(lastB)) {
+            lastArrival = clock::now();
+            break;
+        }
+    }
+    const std::string printed = dump.readOutput(50ms);
+    ASSERT_NE(lastArrival, clock::time_point{}) << "the last values never came:\n" << printed;
+    EXPECT_LE(lastArrival - streamEnd, 100ms);
+    struct Stream {
+        std::string address, first;
+    };
+    for (const Stream& stream : {Stream{"/interpolate/1/a", "/interpolate/1/a f 0.001000"},
+                                 Stream{"/interpolate/1/b", "/interpolate/1/b f 0.999000"}}) {
+        const std::string& address = stream.address;
+        SCOPED_TRACE(address);
+        const std::vector<std::string> lines = linesOf(printed, address);
+        const double perSecond = double(lines.size()) / seconds;
+        EXPECT_GE(perSecond, 9.0) << lines.size() << " in " << seconds << " s";
+        EXPECT_LE(perSecond, 11.0) << lines.size() << " in " << seconds << " s";
+        // The first value of the stream went at once, not on a later turn.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), stream.first);
+    }
+}
+
+TEST(Peers, AnOutputSendingOnlyChangesDropsEveryRepeatOfAnAddressesLastMessage) {
+    int port = osctest::freeUdpPort();
+    osctest::Subprocess dump({"oscdump", "-L", std::to_string(port)}, true);
+    ASSERT_TRUE(dump.started());
+    AppHarness h;
+    REQUIRE_APP(h);
+    const std::string out = openLimitedOutput(h, port, 0, true);
+    auto source = std::make_unique<RecordingModule>("interpolate", 1, true, false, false);
+    RecordingModule& module = *source;
+    h.app->graph.addModule(std::move(source));
+    h.app->graph.connect(edge("interpolate/1", out, false, true));
+
+    // Per frame, the values the module queues: each run of one value is one
+    // message; "b" stays put throughout.
+    const float a[] = {0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.25f, 0.25f, 0.75f};
+    for (float v : a) {
+        module.valueQueue = {{"a", v}, {"b", 0.5f}};
+        h.frame();
+        h.advance(17);
+    }
+    module.valueQueue.clear();
+    std::string printed = printedAll(h, dump, {"/interpolate/1/a f 0.750000"});
+    EXPECT_EQ(
+        linesOf(printed, "/interpolate/1/a"),
+        (std::vector<std::string>{"/interpolate/1/a f 0.250000", "/interpolate/1/a f 0.500000",
+                                  "/interpolate/1/a f 0.250000", "/interpolate/1/a f 0.750000"}))
+        << printed;
+    EXPECT_EQ(linesOf(printed, "/interpolate/1/b"),
+              std::vector<std::string>{"/interpolate/1/b f 0.500000"})
+        << printed;
+
+    // Saved and loaded again, the output keeps what it lets through.
+    TempFolder dir;
+    save(*h.app, dir / "changes.vrk");
+    ofJson saved = ofLoadJson(dir / "changes.vrk");
+    EXPECT_EQ(saved["out"][0]["onlyChanges"], true);
+    EXPECT_FALSE(saved["out"][0].contains("rateLimit"));
+    load(*h.app, dir / "changes.vrk");
+    EXPECT_EQ(h.app->oscSenders.at("127.0.0.1:" + std::to_string(port)).gate.options(),
+              (OscOutputOptions{0, true}));
 }

@@ -150,9 +150,10 @@ TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
                                         "settings|settings", "Export single file|Export_file",
                                         "Export file list|Export_list"}));
     EXPECT_EQ(itemNames(page->controlFolder->getItems()),
-              (std::vector<std::string>{"Mouse Control|Mouse Control", "x|x", "y|y",
-                                        "MIDI learn|controlLearn", "clear MIDI|clearMIDI",
-                                        "Radius|radius"}));
+              (std::vector<std::string>{
+                  "Mouse Control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
+                  "clear MIDI|clearMIDI", "MIDI feedback|midiFeedback", "pickup|midiPickup",
+                  "relative 1|midiRelative1", "relative 2|midiRelative2", "Radius|radius"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
                                         "Analyze complete files|complete",

@@ -421,3 +421,95 @@ TEST(MapPageControl, PointValuesAreClampedAndNotANumberMovesNothing) {
     EXPECT_EQ(page->map.points[1].getPosition(), glm::vec2(1, 0.5f));
     EXPECT_EQ(page->map.selected, -1);
 }
+
+TEST(MapPageMidi, EachMappingOfOneMidiControlFollowsItsOwnModeAndSavesIt) {
+    auto page = makeMapPage();
+    ofJson data = mappings({{"slider/x", "1/7"}, {"slider/y", "1/7"}});
+    data["midi"][0]["pickup"] = true;
+    ASSERT_TRUE(page->loadMidi(data));
+    EXPECT_TRUE(page->getMappingMode("slider/x").pickup);
+    EXPECT_EQ(page->getMappingMode("slider/y"), MidiMappingMode{});
+    ofxDatGuiSlider* x = page->getPanel()->getSlider("x");
+    ofxDatGuiSlider* y = page->getPanel()->getSlider("y");
+    x->setValue(0.5, true);
+
+    // "y" takes every value; "x" waits until the knob comes near it.
+    struct Step {
+        float in;
+        double x, y;
+    };
+    const Step steps[] = {
+        {0.1f, 0.5, 0.1}, {0.3f, 0.5, 0.3}, {0.49f, 0.49, 0.49}, {0.8f, 0.8, 0.8}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.in);
+        page->midiInput("port", 1, 7, s.in);
+        EXPECT_NEAR(x->getValue(), s.x, 1e-6);
+        EXPECT_NEAR(y->getValue(), s.y, 1e-6);
+    }
+    // Moved from the panel, "x" is let go until the knob finds it again.
+    x->setValue(0.2, true);
+    page->midiInput("port", 1, 7, 0.7f);
+    EXPECT_NEAR(x->getValue(), 0.2, 1e-6);
+    EXPECT_NEAR(y->getValue(), 0.7, 1e-6);
+
+    // An encoder on "y": steps from where it stands.
+    MidiMappingMode encoder;
+    encoder.encoding = MidiEncoding::relative1;
+    encoder.step = 0.1f;
+    page->setMappingMode("slider/y", encoder);
+    page->midiInput("port", 1, 7, 2.0f / 127.0f);
+    EXPECT_NEAR(y->getValue(), 0.9, 1e-6);
+    page->midiInput("port", 1, 7, 127.0f / 127.0f);
+    EXPECT_NEAR(y->getValue(), 0.8, 1e-6);
+
+    ofJson saved;
+    page->saveMidi(saved);
+    EXPECT_EQ(
+        saved["midi"].dump(),
+        R"([{"name":"slider/x","pickup":true,"value":"1/7"},)"
+        R"({"name":"slider/y","relative":"relative 1","step":0.10000000149011612,"value":"1/7"}])");
+    auto again = makeMapPage();
+    ASSERT_TRUE(again->loadMidi(saved));
+    EXPECT_EQ(again->getMappingMode("slider/y"), encoder);
+
+    // A mode key that does not read refuses the whole array.
+    saved["midi"][1]["relative"] = "relative 9";
+    auto refused = makeMapPage();
+    EXPECT_FALSE(refused->loadMidi(saved));
+    EXPECT_TRUE(refused->getMidiMappings().empty());
+}
+
+TEST(MapPageMidi, TheModeTogglesSetAndShowTheModeOfTheControlPickedForLearning) {
+    auto page = shownPage();
+    PagePanel& panel = *page->getPanel();
+    ofxDatGuiToggle* feedback = panel.getToggle("midiFeedback");
+    ofxDatGuiToggle* relative1 = panel.getToggle("midiRelative1");
+    ofxDatGuiToggle* relative2 = panel.getToggle("midiRelative2");
+    ASSERT_TRUE(feedback && relative1 && relative2 && panel.getToggle("midiPickup"));
+    // Nothing picked: a toggle goes back and sets nothing.
+    feedback->setChecked(true, true);
+    EXPECT_FALSE(feedback->getChecked());
+
+    click(panel.getToggle("controlLearn"));
+    clickTrack(panel.getSlider("x"), 0.25f);
+    ASSERT_EQ(page->selectedControl, "slider/x");
+    page->midiInput("port", 1, 7, 0.9f);
+    feedback->setChecked(true, true);
+    panel.getToggle("midiPickup")->setChecked(true, true);
+    relative1->setChecked(true, true);
+    relative2->setChecked(true, true);
+    MidiMappingMode x = page->getMappingMode("slider/x");
+    EXPECT_TRUE(x.feedback);
+    EXPECT_TRUE(x.pickup);
+    EXPECT_EQ(x.encoding, MidiEncoding::relative2) << "the relative encodings exclude each other";
+    EXPECT_FALSE(relative1->getChecked());
+    relative2->setChecked(false, true);
+    EXPECT_EQ(page->getMappingMode("slider/x").encoding, MidiEncoding::absolute);
+
+    // Another control picked: the toggles show its mode, the plain one.
+    clickTrack(panel.getSlider("y"), 0.25f);
+    ASSERT_EQ(page->selectedControl, "slider/y");
+    frame(*page);
+    EXPECT_FALSE(feedback->getChecked());
+    EXPECT_TRUE(page->getMappingMode("slider/x").feedback) << "x keeps its own";
+}

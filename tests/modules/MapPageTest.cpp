@@ -85,7 +85,11 @@ TEST(MapPage, TheCommonPanelHoldsTheItemsOfTheTableInOrder) {
                  {T::SLIDER, "x", "x"},
                  {T::SLIDER, "y", "y"},
                  {T::TOGGLE, "MIDI learn", "controlLearn"},
-                 {T::BUTTON, "clear MIDI", "clearMIDI"}},
+                 {T::BUTTON, "clear MIDI", "clearMIDI"},
+                 {T::TOGGLE, "MIDI feedback", "midiFeedback"},
+                 {T::TOGGLE, "pickup", "midiPickup"},
+                 {T::TOGGLE, "relative 1", "midiRelative1"},
+                 {T::TOGGLE, "relative 2", "midiRelative2"}},
                 "Control");
     expectItems(page->arrangeFolder->getItems(),
                 {{T::BUTTON, "Analyze", "analyze"}, {T::TOGGLE, "Select features", "showSortGui"}},

@@ -110,6 +110,7 @@ class TestMapPage : public MapPage<M> {
     // What the map pages' handlers do with the common items.
     void onToggle(ofxDatGuiToggleEvent e) {
         ++toggleEvents;
+        if (this->takeMappingToggle(e)) return;
         const std::string& name = e.target->getName();
         if (name == "active") {
             if (controlLearn) {
@@ -129,7 +130,12 @@ class TestMapPage : public MapPage<M> {
         const std::string& name = e.target->getName();
         ++sliderEvents;
         lastSlider = {name, float(e.value)};
-        if (name == "x" || name == "y") selectedControl = "slider/" + name;
+        if (name != "x" && name != "y") return;
+        selectedControl = "slider/" + name;
+        // As the real pages do: the sliders move the control, but not while
+        // they are being picked for learning.
+        if (controlLearn) return;
+        this->setControl("control/" + name, float(e.value));
     }
     void onButton(ofxDatGuiButtonEvent e) {
         if (e.target->getName() == "clearMIDI") this->clearMidiMappings();
