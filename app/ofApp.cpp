@@ -84,6 +84,7 @@ void ofApp::setup() {
     introLoader.start(introFrames, std::move(paths));
     introPlaying = true;
     if (!frameLogPath.empty()) frameLog.open(frameLogPath);
+    startAutosave();
 }
 
 void ofApp::update() {
@@ -107,6 +108,7 @@ void ofApp::update() {
         // Without a MIDI system none can come.
         listMidiPorts();
     }
+    pollAutosave();
     if (!startSet.empty() && menu) {
         // Once, with the menu and its port lists there to load into.
         const std::string path = std::exchange(startSet, {});
@@ -123,7 +125,7 @@ void ofApp::update() {
     if (!menu) return;
     bool graph = viewMode == ViewMode::graph;
     menu->setVisible(graph);
-    menu->setEnabled(graph);
+    menu->setEnabled(graph && !isRecoveryOffered());
     menu->update();
 }
 
@@ -168,10 +170,12 @@ void ofApp::draw() {
         default:
             break;
     }
+    drawRecoveryOffer();
     frameLog.drawReadout(float(ofGetWidth()));
 }
 
 void ofApp::exit() {
+    endAutosave();
     frameLog.close();
     clearSet();
 }

@@ -52,6 +52,7 @@ void ofApp::keyPressed(int key) {
 
 void ofApp::keyReleased(int key) {
     if (introPlaying) endIntro();
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     switch (key) {
         case OF_KEY_CONTROL:
             ctrlHeld = false;
@@ -90,6 +91,7 @@ void ofApp::keyReleased(int key) {
 }
 
 void ofApp::mousePressed(int x, int y, int button) {
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     if (viewMode == ViewMode::page) {
         bool doublePress = button == 0 && now() - lastPressTime < kPageDoublePressMs;
         for (auto& module : graph.modules())
@@ -141,6 +143,7 @@ void ofApp::mousePressed(int x, int y, int button) {
 }
 
 void ofApp::mouseDragged(int x, int y, int button) {
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse()) module->mouseDragged(x, y, button);
@@ -171,6 +174,7 @@ void ofApp::mouseMoved(int x, int y) {
 
 void ofApp::mouseReleased(int x, int y, int button) {
     if (introPlaying) endIntro();
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     int w = ofGetWidth(), h = ofGetHeight();
     if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
@@ -254,6 +258,7 @@ void ofApp::duplicateModule(int x, int y) {
 }
 
 void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     if (viewMode != ViewMode::page) return;
     int amount = int(std::trunc(mouse.scrollY * 5.0f));
     for (auto& module : graph.modules())

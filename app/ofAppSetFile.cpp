@@ -161,20 +161,37 @@ void ofApp::loadSet() {
 }
 
 bool ofApp::openSet(const std::string& path) {
+    std::string refused;
+    ofJsonReadResult read;
+    if (!endsWith(path, "vrk"))
+        refused = "its name does not end in \"vrk\"";
+    else if (read = ofReadJson(path, setfile::kFileBounds); !read.ok())
+        refused = read.error;
+    if (!refused.empty()) {
+        ofLogError("ofApp") << "Error loading set from " << path << ": " << refused
+                            << "; the open set is kept";
+        return false;
+    }
+    if (!openSetDocument(read.document, path)) return false;
+    fileName = std::filesystem::path(path).filename().string();
+    lastFolder = path.substr(0, path.find(fileName));
+    followSetFolder();
+    markSaved();
+    setTitle(fileName);
+    return true;
+}
+
+bool ofApp::openSetDocument(const ofJson& document, const std::string& source) {
     takeMidiPorts();  // the set's MIDI devices are looked up in the lists
     LoadedSet set;
     std::string refused;
-    if (!endsWith(path, "vrk")) {
-        refused = "its name does not end in \"vrk\"";
-    } else if (ofJsonReadResult read = ofReadJson(path, setfile::kFileBounds); !read.ok()) {
-        refused = read.error;
-    } else if (!read.document.is_object()) {
+    if (!document.is_object()) {
         refused = "it holds no JSON object";
-    } else if (!read.document.contains("VRK_Version")) {
+    } else if (!document.contains("VRK_Version")) {
         refused = "it has no \"VRK_Version\"";
     } else {
         try {
-            readSet(read.document, set);
+            readSet(document, set);
         } catch (const std::exception& e) {
             // Page data that fails to read throws too; the modules made so far
             // go with set, never having been in the graph.
@@ -182,18 +199,13 @@ bool ofApp::openSet(const std::string& path) {
         }
     }
     if (!refused.empty()) {
-        ofLogError("ofApp") << "Error loading set from " << path << ": " << refused
+        ofLogError("ofApp") << "Error loading set from " << source << ": " << refused
                             << "; the open set is kept";
         return false;
     }
     viewMode = ViewMode::graph;
     clearSet();
     applySet(set);
-    fileName = std::filesystem::path(path).filename().string();
-    lastFolder = path.substr(0, path.find(fileName));
-    followSetFolder();
-    markSaved();
-    setTitle(fileName);
     return true;
 }
 
