@@ -175,6 +175,9 @@ class ofApp::AutosaveSide {
         } else if (label == "Discard") {
             folder_.discard(offer.run);
             offers_.erase(offers_.begin());
+            // The offer came before any edit, and the click that answered it
+            // edited nothing.
+            app_.markSaved();
         } else {
             return;
         }
