@@ -131,7 +131,7 @@ class ofApp::AutosaveSide {
         const AutosaveOffer& offer = offers_.front();
         const float scale = app_.uiScale;
         panel_ = std::make_unique<ofxDatGui>();
-        panel_->addHeader("Recover", false);
+        panel_->addHeader("Recovery", false);
         panel_->addLabel("Autosave of " + nameOf(offer) + writtenAt(offer));
         panel_->addLabel("its program ended before it was saved");
         panel_->addButton("Recover");

@@ -95,7 +95,8 @@ void pressOffer(AppHarness& h, const std::string& label) {
 TEST(Autosave, AModifiedSetIsWrittenWhenThePeriodIsUpAndGoesOnceTheSetIsSaved) {
     TempFolder dir;
     const fs::path folder = dir / "autosave";
-    AppHarness h(1.0f, true, false, withAutosaves(folder));
+    auto harness = std::make_unique<AppHarness>(1.0f, true, false, withAutosaves(folder));
+    AppHarness& h = *harness;
     REQUIRE_APP(h);
     h.frame(2);
     EXPECT_EQ(h.app->recoveryPanel(), nullptr) << "nothing to offer";
@@ -135,6 +136,10 @@ TEST(Autosave, AModifiedSetIsWrittenWhenThePeriodIsUpAndGoesOnceTheSetIsSaved) {
     }));
     EXPECT_EQ(content.file, dir / "live.vrk");
     EXPECT_EQ(ofJsonToPrettyText(ofLoadJson(dir / "live.vrk")), savedText);
+
+    // A clean end takes the autosave and the lock with it, modified or not.
+    harness.reset();
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST(Autosave, APeriodOfNoneWritesNothing) {
