@@ -9,28 +9,26 @@ AutosaveWriter::~AutosaveWriter() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        queued_.reset();
     }
     wake_.notify_all();
     thread_.join();
 }
 
 void AutosaveWriter::write(std::filesystem::path path, ofJson document) {
-    std::optional<Job> job = Job{std::move(path), std::move(document)};
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        // The job replaced is destroyed after the lock is let go: a large
-        // document takes its time to free.
-        std::swap(queued_, job);
-    }
-    wake_.notify_one();
+    queue(Job{std::move(path), std::move(document)});
 }
 
 void AutosaveWriter::remove(std::filesystem::path path) {
-    std::optional<Job> job = Job{std::move(path), std::nullopt};
+    queue(Job{std::move(path), std::nullopt});
+}
+
+void AutosaveWriter::queue(Job job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(queued_, job);
+        // A job replaced goes to the thread to be freed: a large document
+        // takes milliseconds to free, which are not the frame's.
+        if (queued_) replaced_.push_back(std::move(*queued_));
+        queued_ = std::move(job);
     }
     wake_.notify_one();
 }
@@ -48,12 +46,21 @@ uint64_t AutosaveWriter::done() const {
 void AutosaveWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || queued_; });
+        wake_.wait(lock, [this] { return stopping_ || queued_ || !replaced_.empty(); });
         if (stopping_) break;
+        std::vector<Job> replaced = std::move(replaced_);
+        replaced_.clear();
+        if (!queued_) {
+            lock.unlock();
+            replaced.clear();
+            lock.lock();
+            continue;
+        }
         Job job = std::move(*queued_);
         queued_.reset();
         busy_ = true;
         lock.unlock();
+        replaced.clear();
         if (job.document) {
             ofSavePrettyJson(job.path, *job.document, 0);
         } else {
@@ -66,6 +73,7 @@ void AutosaveWriter::run() {
         ++done_;
         idle_.notify_all();
     }
+    replaced_.clear();
     busy_ = false;
     idle_.notify_all();
 }

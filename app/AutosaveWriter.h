@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "ofJson.h"
 
@@ -40,11 +41,13 @@ class AutosaveWriter {
         std::optional<ofJson> document;  // none: remove the file
     };
     void run();  // the writer's thread
+    void queue(Job job);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::optional<Job> queued_;  // guarded by mutex_
+    std::vector<Job> replaced_;  // guarded by mutex_; freed by the thread
     bool busy_ = false;          // guarded by mutex_
     bool stopping_ = false;      // guarded by mutex_
     uint64_t done_ = 0;          // guarded by mutex_

@@ -179,6 +179,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     bool openSet(const std::string& path);
     // The document a save writes.
     ofJson setDocument();
+    // Its parts, for a document built over several frames: a module's entry
+    // in "Modules", and the document around entries made so.
+    ofJson moduleDocument(ModuleInterface& module);
+    ofJson setDocument(ofJson moduleEntries);
     // Writes a set document to a set file: durably, keeping the earlier
     // versions as "<path>.bak1" (the newest) to ".bak5" (ofFileReplace.h);
     // false (logged) when it could not, leaving the file and its backups as

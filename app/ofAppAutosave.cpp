@@ -4,7 +4,9 @@
 //
 // The autosave: every autosaveSeconds (by the toolkit's clock) while the set
 // is modified and something changed since the last one, the document is
-// built in the frame (setDocument) and handed to the writer's thread; once
+// built on the main thread, its modules' entries over as many frames as it
+// takes to give each frame no more than about 2 ms of it (begun again if the
+// set changes meanwhile), and handed to the writer's thread; once
 // the set is as its file again (saved, loaded, undone to the saved step) the
 // autosave goes. Never over the set's own file.
 //
@@ -26,6 +28,7 @@
 // States of the offer: none -> offered (panel shown) -> none; recovering
 // (loaded, mark held) -> none at the next update.
 
+#include <chrono>
 #include <ctime>
 
 #include "AutosaveFolder.h"
@@ -104,20 +107,40 @@ class ofApp::AutosaveSide {
             // As its file: nothing to recover, and the period starts again.
             if (onDisk_) writer().remove(folder_.autosavePath());
             onDisk_ = false;
+            building_.reset();
             lastMs_ = now;
             return;
         }
-        if (double(now - lastMs_) < period * 1000) return;
-        lastMs_ = now;
-        const Written written{app_.graph.revision(), app_.editMark->edits()};
-        // A page's change shows as an edit by hand or a move of the revision;
-        // with neither, the autosave on disk holds the set already.
-        if (onDisk_ && written == written_) return;
+        const Written current{app_.graph.revision(), app_.editMark->edits()};
+        if (!building_) {
+            if (double(now - lastMs_) < period * 1000) return;
+            lastMs_ = now;
+            // A page's change shows as an edit by hand or a move of the
+            // revision; with neither, the autosave on disk holds the set.
+            if (onDisk_ && current == written_) return;
+            building_.emplace();
+            building_->from = current;
+        } else if (current != building_->from) {
+            // Changed while being built: begun again, so that the document
+            // is the set of one moment.
+            building_.emplace();
+            building_->from = current;
+        }
+        // The modules' entries a few at a time, so that no frame takes the
+        // whole document's time; the rest is small.
+        const Graph::ModuleList& modules = app_.graph.modules();
+        const auto start = std::chrono::steady_clock::now();
+        while (building_->next < modules.size()) {
+            building_->modules.push_back(app_.moduleDocument(*modules[building_->next++]));
+            if (std::chrono::steady_clock::now() - start >= kBuildPerFrame) return;
+        }
         fs::path file;
         if (!app_.fileName.empty()) file = fs::path(app_.lastFolder) / app_.fileName;
-        writer().write(folder_.autosavePath(), autosaveDocument(app_.setDocument(), file));
-        written_ = written;
+        writer().write(folder_.autosavePath(),
+                       autosaveDocument(app_.setDocument(std::move(building_->modules)), file));
+        written_ = building_->from;
         onDisk_ = true;
+        building_.reset();
     }
 
     AutosaveWriter& writer() {
@@ -212,9 +235,19 @@ class ofApp::AutosaveSide {
     }
 
     static constexpr int kPanelWidth = 420;
+    // What a frame gives to building an autosave, besides one module and
+    // the document around the modules.
+    static constexpr std::chrono::microseconds kBuildPerFrame{2000};
     struct Written {
         uint64_t revision = 0, edits = 0;
         bool operator==(const Written&) const = default;
+    };
+    // An autosave being built: the modules' entries so far, for the set as
+    // it was when begun.
+    struct Building {
+        ofJson modules = ofJson::array();
+        std::size_t next = 0;
+        Written from;
     };
 
     ofApp& app_;
@@ -230,6 +263,7 @@ class ofApp::AutosaveSide {
     uint64_t lastMs_ = ofGetElapsedTimeMillis();
     bool onDisk_ = false;
     Written written_;
+    std::optional<Building> building_;
 };
 
 bool ofApp::isRecoveryOffered() const {

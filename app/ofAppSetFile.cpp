@@ -64,8 +64,26 @@ ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm) {
 }  // namespace
 
 ofJson ofApp::setDocument() {
-    ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
-           conns = ofJson::array();
+    ofJson mods = ofJson::array();
+    for (auto& module : graph.modules())
+        mods.push_back(moduleDocument(*module));
+    return setDocument(std::move(mods));
+}
+
+ofJson ofApp::moduleDocument(ModuleInterface& module) {
+    VRKNode& node = module.node();
+    const std::string& name = node.getName();
+    return {{"type", name.substr(0, name.find('/'))},
+            {"id", node.getId()},
+            {"x", node.getPosition().x},
+            {"y", node.getPosition().y},
+            {"inputs", node.getNumInputs()},
+            {"outputs", node.getNumOutputs()},
+            {"data", module.saveJson()}};
+}
+
+ofJson ofApp::setDocument(ofJson mods) {
+    ofJson in = ofJson::array(), out = ofJson::array(), conns = ofJson::array();
     for (const VRKNode& node : graph.inputNodes())
         in.push_back(endpointJson(node, OscAddressForm::compatible));
     for (const VRKNode& node : graph.outputNodes()) {
@@ -75,24 +93,14 @@ ofJson ofApp::setDocument() {
         out.push_back(endpointJson(
             node, osc != oscSenders.end() ? osc->second.addressForm : OscAddressForm::compatible));
     }
-    for (auto& module : graph.modules()) {
-        VRKNode& node = module->node();
-        const std::string& name = node.getName();
-        mods.push_back({{"type", name.substr(0, name.find('/'))},
-                        {"id", node.getId()},
-                        {"x", node.getPosition().x},
-                        {"y", node.getPosition().y},
-                        {"inputs", node.getNumInputs()},
-                        {"outputs", node.getNumOutputs()},
-                        {"data", module->saveJson()}});
-    }
     for (const Connection& c : graph.connections())
         conns.push_back(c);
+    // Moved, not copied: an autosave builds this in a frame.
     return {{"VRK_Version", 2},
-            {"in", listOrNull(in)},
-            {"out", listOrNull(out)},
-            {"Modules", listOrNull(mods)},
-            {"Connections", listOrNull(conns)}};
+            {"in", listOrNull(std::move(in))},
+            {"out", listOrNull(std::move(out))},
+            {"Modules", listOrNull(std::move(mods))},
+            {"Connections", listOrNull(std::move(conns))}};
 }
 
 void ofApp::saveSet() {
