@@ -24,6 +24,8 @@ constexpr const char* kLock = ".lock";
 constexpr const char* kAutosave = ".autosave";
 constexpr const char* kLoading = ".loading";
 constexpr const char* kBad = ".autosave.bad";
+// Left by a write that was stopped (ofFileReplace.h).
+constexpr const char* kPartial = ".autosave.partial";
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -171,7 +173,7 @@ std::vector<AutosaveOffer> AutosaveFolder::scan() {
     std::map<std::string, std::vector<std::string>> runs;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        for (const char* suffix : {kLock, kAutosave, kLoading})
+        for (const char* suffix : {kLock, kAutosave, kLoading, kPartial})
             if (endsWith(name, suffix) && !endsWith(name, kBad))
                 runs[name.substr(0, name.size() - std::string(suffix).size())].push_back(suffix);
     }
@@ -275,6 +277,7 @@ void AutosaveFolder::letGoOfClaim() {
 void AutosaveFolder::removeRun(const std::string& run) {
     std::error_code ec;
     fs::remove(path(run, kLoading), ec);
+    fs::remove(path(run, kPartial), ec);
     // The lock file goes while it is still held here, if claimed, so that no
     // other program takes it in between.
     fs::remove(path(run, kLock), ec);

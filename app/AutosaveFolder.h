@@ -12,6 +12,8 @@
 //                       another, removed once that load has drawn a frame
 //   <run>.autosave.bad  an autosave whose load ended its program, or that
 //                       does not read: kept for the user, never offered
+//   <run>.autosave.partial  a write of the run's stopped part-way, removed
+//                       with the ended run's other files
 //
 // A run has ended when nothing holds its lock (on a file system without
 // locks: when no process of its id runs). Its autosave is offered by the
@@ -103,6 +105,6 @@ class AutosaveFolder {
     int claimedFd_ = -1;
 
     void letGoOfClaim();
-    // Its ".loading" and lock go.
+    // Its ".loading", partial write and lock go.
     void removeRun(const std::string& run);
 };

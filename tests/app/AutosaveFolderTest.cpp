@@ -164,6 +164,15 @@ TEST(AutosaveFolder, AnEndedRunsAutosaveIsOfferedAndWhatCannotBeRecoveredIsTidie
          true,
          "/home/me/live.vrk",
          {"7-1.lock", "7-1.autosave", "7-1.autosave.partial"}},
+        {"a partial file and a stale lock with no autosave",
+         [&](const fs::path& f) {
+             writeText(f / "7-1.lock", "999999\n");
+             writeText(f / "7-1.autosave.partial", "{\"autos");
+         },
+         false,
+         false,
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,6 +216,7 @@ TEST(AutosaveFolder, EachAnswerToAnOfferLeavesTheFolderSoThatTheNextStartDoesNot
         fs::create_directories(folder);
         writeText(folder / "7-1.lock", "999999\n");
         writeAutosave(folder / "7-1.autosave", "/home/me/live.vrk");
+        writeText(folder / "7-1.autosave.partial", "{\"autos");
         {
             AutosaveFolder answering(folder, "8-2");
             ASSERT_TRUE(answering.lock());
