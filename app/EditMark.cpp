@@ -7,11 +7,11 @@ EditMark::EditMark() {
     // Listeners that never consume: the panels and the application see
     // every event as before.
     mouseToken_ = ofEvents().mouseReleased.add([this](ofMouseEventArgs&) {
-        edited_ = true;
+        setEdited();
         return false;
     });
     scrollToken_ = ofEvents().mouseScrolled.add([this](ofMouseEventArgs&) {
-        edited_ = true;
+        setEdited();
         return false;
     });
     keyToken_ = ofEvents().keyReleased.add([this](ofKeyEventArgs& e) {
@@ -23,7 +23,7 @@ EditMark::EditMark() {
             case OF_KEY_ESC:
                 break;
             default:
-                edited_ = true;
+                setEdited();
         }
         return false;
     });

@@ -25,9 +25,19 @@ class EditMark {
     // is an edit by hand, either of which sets the mark as ever.
     void clear(uint64_t revision);
     bool isSet(uint64_t revision) const { return edited_ || revision != cleanRevision_; }
+    // The set is modified whatever its revision, until cleared: a set
+    // recovered from an autosave is not its file.
+    void setEdited() {
+        edited_ = true;
+        ++edits_;
+    }
+    // Edits by hand so far, never reset: with the graph's revision, whether
+    // anything may have changed since a given moment (an autosave's).
+    uint64_t edits() const { return edits_; }
 
   private:
     bool edited_ = false;
+    uint64_t edits_ = 0;
     uint64_t cleanRevision_ = 0;
     int mouseToken_ = 0;
     int scrollToken_ = 0;

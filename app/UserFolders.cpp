@@ -63,6 +63,14 @@ fs::path userSettingsFile(const EnvironmentLookup& environment) {
     return {};
 }
 
+fs::path userAutosaveFolder(const EnvironmentLookup& environment) {
+    if (fs::path state = absoluteVariable(environment, "XDG_STATE_HOME"); !state.empty())
+        return state / "orvane" / "autosave";
+    if (fs::path home = absoluteVariable(environment, "HOME"); !home.empty())
+        return home / ".local" / "state" / "orvane" / "autosave";
+    return {};
+}
+
 RunFolder::RunFolder(const fs::path& base) {
     std::error_code ec;
     fs::create_directories(base, ec);

@@ -37,6 +37,11 @@ std::filesystem::path defaultExportFolder(const EnvironmentLookup& environment,
 // path.
 std::filesystem::path userSettingsFile(const EnvironmentLookup& environment);
 
+// The autosaves' folder (see Autosave.h): $XDG_STATE_HOME/orvane/autosave
+// (absolute), else $HOME/.local/state/orvane/autosave; empty when neither
+// gives an absolute path.
+std::filesystem::path userAutosaveFolder(const EnvironmentLookup& environment);
+
 // A folder of this run's own, "run-" and the process id under the base,
 // made (for its user only) when constructed and removed with everything in
 // it when destroyed. Main thread.

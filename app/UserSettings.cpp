@@ -36,6 +36,16 @@ UserSettings readUserSettings(const fs::path& file) {
                 if (folder.is_string()) settings.folders[purpose] = folder.get<std::string>();
         }
     }
+    if (auto autosave = json.find("autosave"); autosave != json.end()) {
+        const bool number = autosave->is_number();
+        const double seconds = number ? autosave->get<double>() : -1;
+        if (number && seconds >= 0 && seconds <= UserSettings::maxAutosaveSeconds)
+            settings.autosaveSeconds = seconds;
+        else
+            ofLogError("orvane") << "the settings file " << file
+                                 << ": \"autosave\" is not a number of seconds from 0 to "
+                                 << UserSettings::maxAutosaveSeconds << "; ignored";
+    }
     return settings;
 }
 

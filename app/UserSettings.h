@@ -7,6 +7,9 @@
 //   {"folders": {"sets": "/home/me/sets", "images": "/home/me/pictures"}}
 //                       the folder each kind of file chooser last chose in,
 //                       where it opens next time (the program writes it)
+//   {"autosave": 15}    seconds between autosaves of a modified set (a
+//                       number from 0 to a day; 0 turns autosave off);
+//                       absent, 15
 //
 // A missing file, or a key it lacks, leaves the program's own choice. A file
 // that is not a JSON object, or a key of another type or value, is logged
@@ -25,6 +28,9 @@ struct UserSettings {
     std::optional<ofxMidiApi> midi;
     // By a chooser's purpose; an entry that is not a string is skipped.
     std::map<std::string, std::string> folders;
+    static constexpr double defaultAutosaveSeconds = 15;
+    static constexpr double maxAutosaveSeconds = 24 * 60 * 60;
+    double autosaveSeconds = defaultAutosaveSeconds;
 };
 
 UserSettings readUserSettings(const std::filesystem::path& file);

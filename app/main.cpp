@@ -69,9 +69,8 @@ int main(int argc, char** argv) {
     }
     // The option wins over the saved setting; with neither, the MIDI part
     // chooses by what the machine runs when it first lists the ports.
-    if (std::optional<ofxMidiApi> midi =
-            line.midi ? line.midi : readUserSettings(userSettingsFile(processEnvironment)).midi)
-        ofxMidiSetApi(*midi);
+    const UserSettings saved = readUserSettings(userSettingsFile(processEnvironment));
+    if (std::optional<ofxMidiApi> midi = line.midi ? line.midi : saved.midi) ofxMidiSetApi(*midi);
     // Under a session manager the program announces itself before it opens
     // a window or a port, and SIGTERM (the manager's way to end a client)
     // closes the window as the user would.
@@ -99,6 +98,8 @@ int main(int argc, char** argv) {
     app->installed = installed;
     if (const char* log = processEnvironment("ORVANE_FRAME_LOG")) app->frameLogPath = log;
     app->settingsPath = userSettingsFile(processEnvironment).string();
+    app->autosaveFolder = userAutosaveFolder(processEnvironment);
+    app->autosaveSeconds = saved.autosaveSeconds;
     if (session && !line.setPath.empty()) {
         // The session names the set.
         std::fprintf(stderr, "orvane: under a session manager the set \"%s\" is not opened\n",

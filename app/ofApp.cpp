@@ -106,6 +106,7 @@ void ofApp::setup() {
     introLoader.start(introFrames, std::move(paths));
     introPlaying = true;
     if (!frameLogPath.empty()) frameLog.open(frameLogPath);
+    startAutosave();
 }
 
 void ofApp::update() {
@@ -135,6 +136,7 @@ void ofApp::update() {
     }
     // The ports opened and closed in the background.
     markOfflineMidiNodes();
+    pollAutosave();
     if (!startSet.empty() && menu) {
         // Once, with the menu and its port lists there to load into.
         const std::string path = std::exchange(startSet, {});
@@ -153,7 +155,7 @@ void ofApp::update() {
     if (!menu) return;
     bool graph = viewMode == ViewMode::graph;
     menu->setVisible(graph);
-    menu->setEnabled(graph);
+    menu->setEnabled(graph && !isRecoveryOffered());
     menu->update();
 }
 
@@ -200,6 +202,7 @@ void ofApp::draw() {
     }
     drawLogPanel();
     drawMessageLine();
+    drawRecoveryOffer();
     frameLog.drawReadout(float(ofGetWidth()));
 }
 
@@ -211,6 +214,7 @@ void ofApp::storeChooserFolders() {
 
 void ofApp::exit() {
     storeChooserFolders();
+    endAutosave();
     frameLog.close();
     clearSet();
 }

@@ -145,6 +145,19 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::string settingsPath;
     // Stores the choosers' folders when they changed since last stored.
     void storeChooserFolders();
+    // Autosave and recovery (ofAppAutosave.cpp, AutosaveFolder.h), set by
+    // the program entry before set-up: the autosaves' folder, none (empty)
+    // for no autosave and no recovery offered, as in tests that do not ask;
+    // and the seconds between autosaves of a modified set, 0 for none.
+    std::filesystem::path autosaveFolder;
+    double autosaveSeconds = 15;
+    // Whether an ended run's autosave is offered on screen ("Recover",
+    // "Open saved", "Discard"); the graph and the menu take no input
+    // meanwhile.
+    bool isRecoveryOffered() const;
+    // The offer's panel while it is shown, else null: for tests that press
+    // its buttons.
+    const ofxDatGui* recoveryPanel() const;
     // The frame log's file (ORVANE_FRAME_LOG), none when empty.
     std::string frameLogPath;
     FrameLog frameLog;
@@ -192,6 +205,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     bool openSet(const std::string& path);
     // The document a save writes.
     ofJson setDocument();
+    // Its parts, for a document built over several frames: a module's entry
+    // in "Modules", and the document around entries made so.
+    ofJson moduleDocument(ModuleInterface& module);
+    ofJson setDocument(ofJson moduleEntries);
+    // A module's entry without its "data".
+    static ofJson moduleEntry(const VRKNode& node);
     // Writes a set document to a set file: durably, keeping the earlier
     // versions as "<path>.bak1" (the newest) to ".bak5" (ofFileReplace.h);
     // false (logged) when it could not, leaving the file and its backups as
@@ -357,6 +376,14 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // The program's side of a session, over this application
     // (ofAppSession.cpp).
     class SessionSide;
+    // This run's autosave and the offer of ended runs' (ofAppAutosave.cpp);
+    // null without an autosave folder.
+    class AutosaveSide;
+    std::shared_ptr<AutosaveSide> autosaveSide;
+    void startAutosave();      // set-up: this run's lock
+    void pollAutosave();       // each update: the offer, the autosave when due
+    void drawRecoveryOffer();  // each draw, last
+    void endAutosave();        // a clean end: this run's autosave and lock go
     // Whether the set differs from its file; made by set-up.
     std::unique_ptr<EditMark> editMark;
     // The name the title shows, and whether it shows the modified mark.
@@ -391,6 +418,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void readSet(const ofJson& document, LoadedSet& set);
     // Replaces the open set with one read whole.
     void applySet(LoadedSet& set);
+    // Reads and checks a set document, then shows the graph view and
+    // replaces the open set with it; false (logged, naming source) when it
+    // does not read, leaving the open set as it was. The set's name and mark
+    // are the caller's.
+    bool openSetDocument(const ofJson& document, const std::string& source);
     // Ticks or unticks the toggle labelled device in a menu folder, without
     // its event.
     void setMidiToggle(const std::string& folder, const std::string& device, bool checked);

@@ -57,6 +57,7 @@ void ofApp::keyPressed(int key) {
 
 void ofApp::keyReleased(int key) {
     if (introPlaying) endIntro();
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     const bool undoKey = ctrlHeld && (key == kKeyCtrlZ || key == 'Z' || key == 'z' ||
                                       key == kKeyCtrlY || key == 'Y' || key == 'y');
     // A key on a page may have typed or committed a value there.
@@ -121,6 +122,7 @@ void ofApp::keyReleased(int key) {
 }
 
 void ofApp::mousePressed(int x, int y, int button) {
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     messages.userActed(ofGetElapsedTimeMillis());
     // The open log panel covers what is under it.
     if (logPanelOpen && logPanelBox().inside(float(x), float(y))) return;
@@ -175,6 +177,7 @@ void ofApp::mousePressed(int x, int y, int button) {
 }
 
 void ofApp::mouseDragged(int x, int y, int button) {
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     if (viewMode == ViewMode::page) {
         for (auto& module : graph.modules())
             if (module->isSelected() || module->receivesMouse()) module->mouseDragged(x, y, button);
@@ -205,6 +208,7 @@ void ofApp::mouseMoved(int x, int y) {
 
 void ofApp::mouseReleased(int x, int y, int button) {
     if (introPlaying) endIntro();
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     int w = ofGetWidth(), h = ofGetHeight();
     if (viewMode == ViewMode::graph) graphTouched = true;
     if (viewMode == ViewMode::page) {
@@ -294,6 +298,7 @@ void ofApp::duplicateModule(int x, int y) {
 }
 
 void ofApp::mouseScrolled(ofMouseEventArgs& mouse) {
+    if (isRecoveryOffered()) return;  // the offer's panel takes the input
     if (logPanelOpen && logPanelBox().inside(mouse.x, mouse.y)) {
         logPanelScroll = std::max(0, logPanelScroll + (mouse.scrollY > 0 ? 3 : -3));
         return;

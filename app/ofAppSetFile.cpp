@@ -78,9 +78,38 @@ ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm,
 
 }  // namespace
 
+ofJson ofApp::setDocument() {
+    ofJson mods = ofJson::array();
+    for (auto& module : graph.modules())
+        mods.push_back(moduleDocument(*module));
+    return setDocument(std::move(mods));
+}
+
 ofJson ofApp::graphStructure() {
-    ofJson in = ofJson::array(), out = ofJson::array(), mods = ofJson::array(),
-           conns = ofJson::array();
+    ofJson mods = ofJson::array();
+    for (auto& module : graph.modules())
+        mods.push_back(moduleEntry(module->node()));
+    return setDocument(std::move(mods));
+}
+
+ofJson ofApp::moduleEntry(const VRKNode& node) {
+    const std::string& name = node.getName();
+    return {{"type", name.substr(0, name.find('/'))},
+            {"id", node.getId()},
+            {"x", node.getPosition().x},
+            {"y", node.getPosition().y},
+            {"inputs", node.getNumInputs()},
+            {"outputs", node.getNumOutputs()}};
+}
+
+ofJson ofApp::moduleDocument(ModuleInterface& module) {
+    ofJson entry = moduleEntry(module.node());
+    entry["data"] = module.saveJson();
+    return entry;
+}
+
+ofJson ofApp::setDocument(ofJson mods) {
+    ofJson in = ofJson::array(), out = ofJson::array(), conns = ofJson::array();
     for (const VRKNode& node : graph.inputNodes()) {
         EndpointEntry entry{node.getName(), node.getPosition(), OscAddressForm::compatible, {}};
         std::optional<NodeKey> key = parseNodeKey(node.getName());
@@ -96,31 +125,14 @@ ofJson ofApp::graphStructure() {
         else
             out.push_back(endpointJson(node, OscAddressForm::compatible));
     }
-    for (auto& module : graph.modules()) {
-        VRKNode& node = module->node();
-        const std::string& name = node.getName();
-        mods.push_back({{"type", name.substr(0, name.find('/'))},
-                        {"id", node.getId()},
-                        {"x", node.getPosition().x},
-                        {"y", node.getPosition().y},
-                        {"inputs", node.getNumInputs()},
-                        {"outputs", node.getNumOutputs()}});
-    }
     for (const Connection& c : graph.connections())
         conns.push_back(c);
+    // Moved, not copied: an autosave builds this in a frame.
     return {{"VRK_Version", 2},
-            {"in", listOrNull(in)},
-            {"out", listOrNull(out)},
-            {"Modules", listOrNull(mods)},
-            {"Connections", listOrNull(conns)}};
-}
-
-ofJson ofApp::setDocument() {
-    ofJson document = graphStructure();
-    ofJson& mods = document["Modules"];
-    for (std::size_t i = 0; i < graph.modules().size(); ++i)
-        mods[i]["data"] = graph.modules()[i]->saveJson();
-    return document;
+            {"in", listOrNull(std::move(in))},
+            {"out", listOrNull(std::move(out))},
+            {"Modules", listOrNull(std::move(mods))},
+            {"Connections", listOrNull(std::move(conns))}};
 }
 
 void ofApp::saveSet() {
@@ -195,20 +207,37 @@ void ofApp::loadSet() {
 }
 
 bool ofApp::openSet(const std::string& path) {
+    std::string refused;
+    ofJsonReadResult read;
+    if (!endsWith(path, "vrk"))
+        refused = "its name does not end in \"vrk\"";
+    else if (read = ofReadJson(path, setfile::kFileBounds); !read.ok())
+        refused = read.error;
+    if (!refused.empty()) {
+        ofLogError("ofApp") << "Error loading set from " << path << ": " << refused
+                            << "; the open set is kept";
+        return false;
+    }
+    if (!openSetDocument(read.document, path)) return false;
+    fileName = std::filesystem::path(path).filename().string();
+    lastFolder = path.substr(0, path.find(fileName));
+    followSetFolder();
+    markSaved();
+    setTitle(fileName);
+    return true;
+}
+
+bool ofApp::openSetDocument(const ofJson& document, const std::string& source) {
     takeMidiPorts();  // the set's MIDI devices are looked up in the lists
     LoadedSet set;
     std::string refused;
-    if (!endsWith(path, "vrk")) {
-        refused = "its name does not end in \"vrk\"";
-    } else if (ofJsonReadResult read = ofReadJson(path, setfile::kFileBounds); !read.ok()) {
-        refused = read.error;
-    } else if (!read.document.is_object()) {
+    if (!document.is_object()) {
         refused = "it holds no JSON object";
-    } else if (!read.document.contains("VRK_Version")) {
+    } else if (!document.contains("VRK_Version")) {
         refused = "it has no \"VRK_Version\"";
     } else {
         try {
-            readSet(read.document, set);
+            readSet(document, set);
         } catch (const std::exception& e) {
             // Page data that fails to read throws too; the modules made so far
             // go with set, never having been in the graph.
@@ -216,7 +245,7 @@ bool ofApp::openSet(const std::string& path) {
         }
     }
     if (!refused.empty()) {
-        ofLogError("ofApp") << "Error loading set from " << path << ": " << refused
+        ofLogError("ofApp") << "Error loading set from " << source << ": " << refused
                             << "; the open set is kept";
         return false;
     }
@@ -226,11 +255,6 @@ bool ofApp::openSet(const std::string& path) {
     clearSet();
     applySet(set);
     recordWholeSetStep(std::move(before));
-    fileName = std::filesystem::path(path).filename().string();
-    lastFolder = path.substr(0, path.find(fileName));
-    followSetFolder();
-    markSaved();
-    setTitle(fileName);
     return true;
 }
 

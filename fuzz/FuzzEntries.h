@@ -21,6 +21,11 @@ class RGBPage;
 void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8_t* data,
                  std::size_t size);
 
+// The bytes as an autosave in a fresh folder (removed and made anew), read,
+// then scanned as an ended run's: what reads is offered with the file it
+// names and writes again to the same, what does not is set aside.
+void fuzzAutosave(const std::filesystem::path& folder, const std::uint8_t* data, std::size_t size);
+
 // The bytes as Interpolate page data, read and checked.
 void fuzzNniPageData(const std::uint8_t* data, std::size_t size);
 

@@ -189,7 +189,7 @@ ofJson NNIPage::saveJson() {
             point["id"] = int(i);
             points.push_back(std::move(point));
         }
-        json["points"] = points;
+        json["points"] = std::move(points);
     }
     saveMidi(json);
     return json;

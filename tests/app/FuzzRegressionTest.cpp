@@ -1,4 +1,4 @@
-// The set-file fuzz target's kept inputs, loaded through its entry.
+// The set-file and autosave fuzz targets' kept inputs, through their entries.
 
 #include <gtest/gtest.h>
 
@@ -35,4 +35,14 @@ TEST(SetFileFuzzInputs, TheGoldenSeedIsLoadedBeforeItIsCleared) {
         return;
     }
     FAIL() << "seed-two-interpolate.vrk is missing";
+}
+
+TEST(AutosaveFuzzInputs, EachIsOfferedAndWrittenAgainOrSetAside) {
+    TempFolder folder;
+    auto inputs = fuzzInputs("autosave");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        fuzzAutosave(folder / "autosave", bytes.data(), bytes.size());
+    }
 }

@@ -35,6 +35,7 @@ TEST(UserFolders, TheBaseDirectoryVariablesChooseInTheirOrderAndRelativeOnesAreI
         std::string run;
         std::string exports;
         std::string settings;
+        std::string autosave;
     };
     const Case cases[] = {
         {"everything set",
@@ -46,29 +47,40 @@ TEST(UserFolders, TheBaseDirectoryVariablesChooseInTheirOrderAndRelativeOnesAreI
           {"TMPDIR", "/t"}},
          r + "/orvane",
          "/d/orvane/export",
-         "/g/orvane/settings.json"},
+         "/g/orvane/settings.json",
+         "/h/.local/state/orvane/autosave"},
         {"a runtime folder that does not exist",
          {{"XDG_RUNTIME_DIR", r + "/gone"}, {"XDG_CACHE_HOME", "/c"}, {"HOME", "/h"}},
          "/c/orvane",
          "/h/.local/share/orvane/export",
-         "/h/.config/orvane/settings.json"},
+         "/h/.config/orvane/settings.json",
+         "/h/.local/state/orvane/autosave"},
         {"relative variables",
          {{"XDG_RUNTIME_DIR", "run"},
           {"XDG_CACHE_HOME", "c"},
           {"XDG_DATA_HOME", "d"},
           {"XDG_CONFIG_HOME", "g"},
+          {"XDG_STATE_HOME", "s"},
           {"HOME", "/h"}},
          "/h/.cache/orvane",
          "/h/.local/share/orvane/export",
-         "/h/.config/orvane/settings.json"},
-        {"only a temporary folder", {{"TMPDIR", "/t"}}, "/t/orvane", "/t/orvane/export", ""},
-        {"nothing at all", {}, "/tmp/orvane", "/tmp/orvane/export", ""},
+         "/h/.config/orvane/settings.json",
+         "/h/.local/state/orvane/autosave"},
+        {"a state folder",
+         {{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}},
+         "/h/.cache/orvane",
+         "/h/.local/share/orvane/export",
+         "/h/.config/orvane/settings.json",
+         "/s/orvane/autosave"},
+        {"only a temporary folder", {{"TMPDIR", "/t"}}, "/t/orvane", "/t/orvane/export", "", ""},
+        {"nothing at all", {}, "/tmp/orvane", "/tmp/orvane/export", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(userRunFolderBase(environmentOf(c.variables)), fs::path(c.run));
         EXPECT_EQ(userExportFolder(environmentOf(c.variables)), fs::path(c.exports));
         EXPECT_EQ(userSettingsFile(environmentOf(c.variables)), fs::path(c.settings));
+        EXPECT_EQ(userAutosaveFolder(environmentOf(c.variables)), fs::path(c.autosave));
     }
 }
 
@@ -152,5 +164,40 @@ TEST(UserSettings, TheMidiSystemIsReadFromTheSettingsFileAndAnythingElseIsIgnore
             std::ofstream(file) << c.text;
         }
         EXPECT_EQ(readUserSettings(file).midi, c.midi);
+    }
+}
+
+// Seconds between autosaves: a number from 0 (off) to a day; anything else,
+// and no key, leaves 15.
+TEST(UserSettings, TheAutosavePeriodIsReadAsSecondsAndAnythingElseLeavesFifteen) {
+    TempFolder config;
+    struct Case {
+        const char* what;
+        const char* text;  // null: no file
+        double seconds;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, 15},
+        {"no key", R"({"midi": "jack"})", 15},
+        {"whole seconds", R"({"autosave": 60})", 60},
+        {"a fraction", R"({"autosave": 0.5})", 0.5},
+        {"off", R"({"autosave": 0})", 0},
+        {"a day", R"({"autosave": 86400})", 86400},
+        {"past a day", R"({"autosave": 86401})", 15},
+        {"negative", R"({"autosave": -1})", 15},
+        {"a string", R"({"autosave": "30"})", 15},
+        {"a boolean", R"({"autosave": false})", 15},
+        {"null", R"({"autosave": null})", 15},
+        {"not JSON", "autosave=0", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = config / "orvane" / "settings.json";
+        fs::remove_all(config / "orvane");
+        if (c.text) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << c.text;
+        }
+        EXPECT_EQ(readUserSettings(file).autosaveSeconds, c.seconds);
     }
 }
