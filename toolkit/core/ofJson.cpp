@@ -100,7 +100,7 @@ ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
     if (bounds && size >= 0 && std::uintmax_t(size) > bounds->maxBytes)
         return fail("file is larger than " + std::to_string(bounds->maxBytes) + " bytes");
     // Left unfilled until read: filling tens of megabytes with zeros first
-    // costs as much again as reading them.
+    // is a whole pass over memory that the read makes again.
     const std::size_t length = size > 0 ? std::size_t(size) : 0;
     std::unique_ptr<char[]> text(new char[length == 0 ? 1 : length]);
     if (!in.read(text.get(), std::streamsize(length))) return fail("file can't be read");
