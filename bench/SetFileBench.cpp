@@ -8,9 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "BenchSets.h"
+#include "BenchGl.h"
+#include "SetFileRead.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
@@ -187,6 +191,29 @@ void BM_UndoAndRedoLoadingTheHundredThousandUnitSet(benchmark::State& state) {
 BENCHMARK(BM_UndoAndRedoLoadingTheHundredThousandUnitSet)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The corpus set's text read and parsed, as the reader did before beside
+// the reader now: the text first held in a string filled with zeros.
+ofJson parseThroughZeroFilledString(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::size_t(std::filesystem::file_size(path)), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    return ofJson::parse(text);
+}
+
+void BM_ReadCorpusSetTextBesideZeroFilled(benchmark::State& state) {
+    SetFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    bool read = true;
+    timeOldBesideNew(
+        state, [&](int) { read = read && parseThroughZeroFilledString(f->corpusFile).is_object(); },
+        [&](int) { read = read && ofReadJson(f->corpusFile, setfile::kFileBounds).ok(); });
+    if (!read) state.SkipWithError("the set did not read");
+}
+BENCHMARK(BM_ReadCorpusSetTextBesideZeroFilled)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 

@@ -69,6 +69,11 @@ void CBCS::addUnit(Point&& unit) {
     dirty = true;
 }
 
+void CBCS::reserveUnits(std::size_t count) {
+    points.reserve(count);
+    positions.reserve(count);
+}
+
 void CBCS::rebuild() {
     // Taken from the units themselves: a unit moved since the last rebuild
     // (the control address "point") is searched and drawn where it is now.

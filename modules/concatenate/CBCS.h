@@ -58,6 +58,9 @@ class CBCS : public BaseMap<Point> {
     // Appends the unit; the index follows at the next rebuild.
     void addUnit(const Point& unit);
     void addUnit(Point&& unit);
+    // Room for that many units in all, so that adding a large corpus does not
+    // move the units already added each time the list grows.
+    void reserveUnits(std::size_t count);
     // positions taken again from the units, the units layer drawn, the index built.
     void rebuild();
     // No units, no selection, a blank layer and an empty index.

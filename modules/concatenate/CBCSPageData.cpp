@@ -20,9 +20,11 @@ bool readUnit(const ofJson& element, const std::vector<std::string>& features, P
     const ofJson* name = member(element, "name");
     if (!name || !name->is_string()) return false;
     unit.setName(name->get<std::string>());
+    // Named once rather than a string made for each unit.
+    static const std::string placesInFile[] = {"position", "single-file-position"};
     float v = 0;
-    for (const char* key : {"position", "single-file-position"}) {
-        if (!readFloat(member(element, key), v)) return false;
+    for (const std::string& key : placesInFile) {
+        if (!readFloat(member(element, key.c_str()), v)) return false;
         unit.setFeature(key, v);
     }
     for (const std::string& feature : features) {
@@ -100,6 +102,7 @@ void placeUnits(CBCS& map, const CbcsPageData& data) {
 void takeUnits(CBCS& map, CbcsPageData& data) {
     map.clear();
     map.setFeatureNames(data.features);
+    map.reserveUnits(data.units.size());
     for (Point& unit : data.units)
         map.addUnit(std::move(unit));
     data.units.clear();

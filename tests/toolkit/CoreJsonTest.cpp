@@ -117,6 +117,32 @@ TEST(JsonLoader, ABoundedReadRefusesAFileBeyondAnyBoundAndSaysWhy) {
     }
 }
 
+// The text is held without a terminator: the parser must stop at the file's
+// last byte, whether a value ends there or is cut off by it (the address
+// sanitizer build sees a read past it).
+TEST(JsonLoader, ABoundedReadStopsAtTheFilesLastByte) {
+    struct Case {
+        const char* text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"", false},    {"1", true},    {"-0.5e1", true}, {"[1,2]", true}, {"\"ab\"", true},
+        {"tru", false}, {"12e", false}, {"\"ab", false},  {"[1,", false},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(dir / "doc.json", c.text);
+        LogCapture log;
+        ofJsonReadResult read = ofReadJson(dir / "doc.json", ofJsonBounds{});
+        EXPECT_EQ(read.ok(), c.reads) << read.error;
+        if (c.reads)
+            EXPECT_EQ(read.document, ofJson::parse(c.text));
+        else
+            EXPECT_TRUE(read.document.is_null());
+    }
+}
+
 TEST(JsonLoader, ABoundedReadGivesTheParserLineAndColumnAndTheMissingFile) {
     TempFolder dir;
     writeFile(dir / "cut.json", "{\"a\": [1,\n 2");

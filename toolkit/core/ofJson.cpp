@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -98,22 +99,26 @@ ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
     if (!in) return fail("file can't be read");
     // Parsed from memory: the parser reads a stream a character at a time,
     // several times slower than from the whole text.
-    std::string text;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     // Asked again of the open file, which may have grown since.
     if (bounds && size >= 0 && std::uintmax_t(size) > bounds->maxBytes)
         return fail("file is larger than " + std::to_string(bounds->maxBytes) + " bytes");
-    if (size > 0) text.resize(std::size_t(size));
-    if (!in.read(text.data(), std::streamsize(text.size()))) return fail("file can't be read");
+    // Left unfilled until read: filling tens of megabytes with zeros first
+    // is a whole pass over memory that the read makes again.
+    const std::size_t length = size > 0 ? std::size_t(size) : 0;
+    std::unique_ptr<char[]> text(new char[length == 0 ? 1 : length]);
+    if (!in.read(text.get(), std::streamsize(length))) return fail("file can't be read");
+    const char* begin = text.get();
+    const char* end = begin + length;
     try {
         if (!bounds) {
-            result.document = ofJson::parse(text);
+            result.document = ofJson::parse(begin, end);
             return result;
         }
         BoundedDomBuilder builder(result.document, *bounds);
-        if (ofJson::sax_parse(text, &builder) && builder.error.empty()) return result;
+        if (ofJson::sax_parse(begin, end, &builder) && builder.error.empty()) return result;
         return fail(builder.error.empty() ? std::string("it does not parse") : builder.error);
     } catch (const std::exception& e) {
         return fail(e.what());
