@@ -284,9 +284,12 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
                                OscAddressForm::compatible,
                                {}});
             else
-                out.push_back(
-                    {std::move(*key), {}, *entry.position, entry.addressForm, entry.oscQuery,
-                     entry.oscOptions});
+                out.push_back({std::move(*key),
+                               {},
+                               *entry.position,
+                               entry.addressForm,
+                               entry.oscQuery,
+                               entry.oscOptions});
         }
     };
     readEndpoints("in", true, set.inputs);

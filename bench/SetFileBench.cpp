@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "BenchSets.h"
 #include "BenchGl.h"
+#include "BenchSets.h"
 #include "SetFileRead.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
