@@ -22,6 +22,7 @@ pids=()
 stop_services() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "${configdir:-}" ] && rm -rf "$configdir"
 }
 trap stop_services EXIT
 
@@ -37,6 +38,12 @@ fi
 export DISPLAY=":$(head -n1 "$displayfile")"
 rm -f "$displayfile"
 export LIBGL_ALWAYS_SOFTWARE=1
+
+# The programs the tests start write their settings (the file choosers'
+# folders) where the user's settings are: a folder of the run's own, so that
+# a run never changes the settings of whoever runs it.
+configdir=$(mktemp -d)
+export XDG_CONFIG_HOME="$configdir"
 
 # JACK with its dummy driver: the MIDI ports of machines without an ALSA
 # sequencer. Without realtime scheduling, on a loaded machine or under a
