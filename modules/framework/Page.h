@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,17 @@ class Page {
     // gesture of the user's ending them: a MIDI mapping learned, an analysis
     // result taken. The undo history looks at the page again when it moves.
     uint64_t editCount() const { return editCount_; }
+    // Moves whenever what saveJson gives may have changed, so that a caller
+    // holding the page's data from before can tell it is still the same
+    // without saving the page again; none on a kind that does not keep one
+    // (its data is then to be saved and compared).
+    virtual std::optional<uint64_t> dataRevision() const { return std::nullopt; }
 
     // Control input from the graph, the routing prefix already cut off.
-    void controlInput(const std::string& address, float value) { setControl(address, value); }
+    void controlInput(const std::string& address, float value) {
+        noteDataChanged();
+        setControl(address, value);
+    }
 
     // Appends, then drops the oldest while the queue holds more than the bound.
     void pushValue(const ValueMessage& message, std::vector<ValueMessage>& queue) const;
@@ -152,7 +161,14 @@ class Page {
     Page() = default;
 
     // An edit editCount counts.
-    void noteEdited() { ++editCount_; }
+    void noteEdited() {
+        ++editCount_;
+        noteDataChanged();
+    }
+    // A change (or a possible change) of what saveJson gives, for a kind
+    // whose dataRevision counts them.
+    void noteDataChanged() { ++dataRevision_; }
+    uint64_t dataRevisionCount() const { return dataRevision_; }
 
     // Finishes the main panel once its items are in: drawn by the page, half
     // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
@@ -197,4 +213,5 @@ class Page {
 
   private:
     uint64_t editCount_ = 0;
+    uint64_t dataRevision_ = 0;
 };
