@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -470,6 +471,53 @@ TEST(PageUndo, AGestureThatChangesNothingOnALargeCorpusSavesNoPageData) {
     EXPECT_EQ(h.app->undoHistory().undoCount(), steps + 1);
     undoKey(h);
     EXPECT_EQ(h.app->setDocument().dump(), withValue);
+}
+
+TEST(PageUndo, PlayingAndMovingOnAPageOfLongGesturesSavesNoPageData) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    // Two gestures of 20,000 samples each.
+    ofJson gestures = ofJson::array();
+    for (int g = 0; g < 2; ++g) {
+        ofJson samples = ofJson::array();
+        for (int i = 0; i < 20000; ++i)
+            samples.push_back({{"time", 20.0 * i},
+                               {"dtime", i == 0 ? 0.0 : 20.0},
+                               {"x", 0.5 + 0.4 * std::sin(0.001 * i)},
+                               {"y", 0.5 + 0.4 * std::cos(0.001 * (i + g))}});
+        gestures.push_back({{"name", "0" + std::to_string(g)}, {"data", samples}});
+    }
+    openPageWith(h, dir, "gesture", {{"gestures", gestures}});
+    openFolder(h, "Transport");
+    const glm::vec2 inside = at(h, {0.5f, 0.5f});
+    h.click(int(inside.x), int(inside.y));
+    h.frame();
+
+    const std::string document = h.app->setDocument().dump();
+    const std::size_t steps = h.app->undoHistory().undoCount();
+    const std::size_t snapshots = h.app->pageSnapshotCount();
+    const std::vector<std::pair<const char*, std::function<void()>>> idle = {
+        {"a drag in the square",
+         [&] {
+             dragFromTo(h, {0.3f, 0.3f}, {0.7f, 0.6f});
+         }},
+        {"\"Play\"", [&] { clickItem(h, pageOf(h).getPanel()->getButton("Play")); }},
+        {"\"Next\"", [&] { clickItem(h, pageOf(h).getPanel()->getButton("Next")); }},
+        {"\"Stop\"", [&] { clickItem(h, pageOf(h).getPanel()->getButton("Stop")); }},
+    };
+    for (const auto& [what, gesture] : idle) {
+        SCOPED_TRACE(what);
+        gesture();
+        EXPECT_EQ(h.app->pageSnapshotCount(), snapshots) << "the page's data was saved";
+        EXPECT_EQ(h.app->undoHistory().undoCount(), steps);
+    }
+    EXPECT_EQ(h.app->setDocument().dump(), document);
+    // A gesture deleted is a step, undone back to both.
+    clickItem(h, pageOf(h).getPanel()->getButton("Delete"));
+    EXPECT_EQ(h.app->undoHistory().undoCount(), steps + 1);
+    undoKey(h);
+    EXPECT_EQ(h.app->setDocument().dump(), document);
 }
 
 TEST(PageUndo, EachPageEditIsOneStepUndoneAndRedoneWhole) {
