@@ -150,7 +150,9 @@ void ofApp::recordPageStep(ModuleInterface& module) {
 }
 
 void ofApp::recordWholeSetStep(std::string before) {
-    history.push({"", std::move(before), wholeSetState()});
+    // The set after is what stands when the step is first undone, taken
+    // then: the load or "New" itself does not pay for it.
+    history.push({"", std::move(before), std::string(), true});
     graphState = graphStructure().dump();
     graphStateRevision = graph.revision();
     graphTouched = false;
@@ -183,6 +185,7 @@ void ofApp::touchPages() {
 
 bool ofApp::undo() {
     recordUndoSteps();  // an edit not yet seen by a frame is the one to undo
+    if (history.undoWantsAfter()) history.takeAfter(wholeSetState());
     const UndoHistory::Step* step = history.undo();
     if (!step) {
         // The key changed nothing: the mark it set goes again where the set
