@@ -5,7 +5,8 @@
 //               connections. A module the step added carries its page data
 //               in the state after, one it removed in the state before, so
 //               that either way the module can be made again; "New" and
-//               "Load" keep every module's data on both sides.
+//               "Load" keep every module's data on both sides, the side
+//               after taken when the step is first undone.
 //   a page      the module's saveJson(), under its node name.
 //
 // The state as of the last step is kept per unit (graphState, pageStates),
