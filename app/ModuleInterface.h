@@ -3,6 +3,7 @@
 // goes through these operations. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class ModuleInterface {
     // Counts the page's own edits that no mouse or key gesture ends (a MIDI
     // mapping learned, an analysis result taken); 0 for a module without.
     virtual uint64_t editCount() const { return 0; }
+    // The page's data revision (Page::dataRevision): while it stays, its
+    // saveJson stays; none when the kind keeps none.
+    virtual std::optional<uint64_t> dataRevision() const { return std::nullopt; }
     // Whether values came in through midiInput or controlInput since the
     // last call, which then forgets them.
     virtual bool takeValuesArrived() { return false; }

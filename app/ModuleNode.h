@@ -72,6 +72,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     ofJson saveJson() override { return page->saveJson(); }
     bool restoreJson(const ofJson& json) override { return page->restoreJson(json); }
     uint64_t editCount() const override { return page->editCount(); }
+    std::optional<uint64_t> dataRevision() const override { return page->dataRevision(); }
     bool takeValuesArrived() override { return std::exchange(valuesArrived, false); }
     const std::vector<MidiFeedback>& collectMidiFeedback() override {
         return page->collectMidiFeedback();

@@ -31,6 +31,20 @@ const UndoHistory::Step* UndoHistory::undo() {
     return &steps_[--position_];
 }
 
+bool UndoHistory::undoWantsAfter() const {
+    return canUndo() && steps_[position_ - 1].afterPending;
+}
+
+void UndoHistory::takeAfter(std::string after) {
+    if (!undoWantsAfter()) return;
+    Step& step = steps_[position_ - 1];
+    bytes_ -= size(step);
+    step.after = std::move(after);
+    step.afterPending = false;
+    bytes_ += size(step);
+    // The bound is kept again by the next push.
+}
+
 const UndoHistory::Step* UndoHistory::redo() {
     if (!canRedo()) return nullptr;
     return &steps_[position_++];

@@ -27,6 +27,9 @@ class UndoHistory {
         std::string unit;  // "" for the graph, else the module's node name
         std::string before;
         std::string after;
+        // The after is not taken yet: it is the state as the step is first
+        // undone (every later step undone by then), handed to takeAfter.
+        bool afterPending = false;
     };
 
     static constexpr std::size_t kByteLimit = std::size_t(256) << 20;
@@ -38,6 +41,10 @@ class UndoHistory {
     // The step to undo (put its before back), or null when there is none;
     // the history moves back over it.
     const Step* undo();
+    // Whether the step undo would hand back still waits for its after, and
+    // that after, taken as the state stands before that undo.
+    bool undoWantsAfter() const;
+    void takeAfter(std::string after);
     // The step to redo (put its after back), or null; the history moves on.
     const Step* redo();
 

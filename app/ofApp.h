@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,8 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     void toggleLogPanel();
     void drawMessageLine();
     void drawLogPanel();
+    // How many times the history has saved a page's data so far.
+    std::size_t pageSnapshotCount() const { return pageSnapshots; }
 
     // Views.
     void drawGraph();
@@ -460,7 +463,16 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     std::string graphState;
     uint64_t graphStateRevision = 0;
     bool graphTouched = false;
-    std::map<std::string, std::string> pageStates;
+    // A page's data as last taken, with the page's data revision then (none
+    // for a kind that keeps none): while the revision stays, the text is the
+    // page's data still and is not taken again.
+    struct PageState {
+        std::string text;
+        std::optional<uint64_t> revision;
+    };
+    std::map<std::string, PageState> pageStates;
+    // How many times a page's data was saved for the history.
+    std::size_t pageSnapshots = 0;
     std::map<std::string, uint64_t> pageEditCounts;
     std::vector<std::string> pagesTouched;
     bool shiftHeld = false;
@@ -482,6 +494,11 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // as a gesture starts there when it is missing or stale.
     void takePageStates();
     void takePageState(ModuleInterface& module);
+    // The module's state in pageStates brought up to date: saved again
+    // unless its data revision shows it unchanged since.
+    const std::string& keepPageState(ModuleInterface& module);
+    // The module's data saved now, counted.
+    PageState pageSnapshot(ModuleInterface& module);
     // The modules a page gesture reaches, marked for recordUndoSteps.
     void touchPages();
     void restoreGraph(const std::string& state);

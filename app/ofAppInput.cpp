@@ -266,7 +266,7 @@ void ofApp::removeNodeOrConnections(int x, int y) {
                 // The page as it goes, for an undo to make it again.
                 ModuleInterface& removed = graph.module(std::size_t(module));
                 removed.takeValuesArrived();
-                pageStates[name] = removed.saveJson().dump();
+                keepPageState(removed);
                 graph.removeModule(std::size_t(module));
             } else {
                 bool input = std::any_of(graph.inputNodes().begin(), graph.inputNodes().end(),

@@ -5,7 +5,8 @@
 //               connections. A module the step added carries its page data
 //               in the state after, one it removed in the state before, so
 //               that either way the module can be made again; "New" and
-//               "Load" keep every module's data on both sides.
+//               "Load" keep every module's data on both sides, the side
+//               after taken when the step is first undone.
 //   a page      the module's saveJson(), under its node name.
 //
 // The state as of the last step is kept per unit (graphState, pageStates),
@@ -13,7 +14,9 @@
 // changed is known cheaply, never by comparing every page each frame: the
 // graph's revision moved or a gesture in the graph view ended; a gesture on
 // a page view ended (the pages it reached), or a page counted an edit of its
-// own (Page::editCount). Only those units are saved again and compared.
+// own (Page::editCount). Only those units are saved again and compared; a
+// page whose data revision (Page::dataRevision) has not moved since its state
+// was taken is known to be as it was, and is not saved at all.
 //
 // A page's state is taken before the gesture reaches it (GestureStart), the
 // first time, and again whenever values came in from MIDI, OSC or a
@@ -92,7 +95,8 @@ void ofApp::recordGraphStep() {
             const std::string name = moduleName(entry);
             if (namesAfter.count(name)) continue;
             auto state = pageStates.find(name);
-            entry["data"] = state != pageStates.end() ? ofJson::parse(state->second) : ofJson();
+            entry["data"] =
+                state != pageStates.end() ? ofJson::parse(state->second.text) : ofJson();
             if (state != pageStates.end()) pageStates.erase(state);
             pageEditCounts.erase(name);
         }
@@ -102,28 +106,54 @@ void ofApp::recordGraphStep() {
             if (namesBefore.count(name)) continue;
             ModuleInterface* module = graph.moduleNamed(name);
             if (!module) continue;
+            ++pageSnapshots;
             entry["data"] = module->saveJson();
-            pageStates[name] = entry["data"].dump();
+            pageStates[name] = {entry["data"].dump(), module->dataRevision()};
         }
     history.push({"", before.dump(), after.dump()});
     graphState = std::move(text);
 }
 
+ofApp::PageState ofApp::pageSnapshot(ModuleInterface& module) {
+    ++pageSnapshots;
+    // The revision before the saving: a change made meanwhile moves it on.
+    std::optional<uint64_t> revision = module.dataRevision();
+    return {module.saveJson().dump(), revision};
+}
+
+const std::string& ofApp::keepPageState(ModuleInterface& module) {
+    const std::string& name = module.node().getName();
+    auto state = pageStates.find(name);
+    const std::optional<uint64_t> revision = module.dataRevision();
+    if (state != pageStates.end() && revision && state->second.revision == revision)
+        return state->second.text;
+    PageState& kept = pageStates[name];
+    kept = pageSnapshot(module);
+    return kept.text;
+}
+
 void ofApp::recordPageStep(ModuleInterface& module) {
     const std::string& name = module.node().getName();
-    std::string now = module.saveJson().dump();
     auto state = pageStates.find(name);
     if (state == pageStates.end()) {
-        pageStates.emplace(name, std::move(now));
+        pageStates.emplace(name, pageSnapshot(module));
         return;
     }
-    if (state->second == now) return;
-    history.push({name, state->second, now});
+    const std::optional<uint64_t> revision = module.dataRevision();
+    if (revision && state->second.revision == revision) return;
+    PageState now = pageSnapshot(module);
+    if (state->second.text == now.text) {
+        state->second.revision = now.revision;
+        return;
+    }
+    history.push({name, state->second.text, now.text});
     state->second = std::move(now);
 }
 
 void ofApp::recordWholeSetStep(std::string before) {
-    history.push({"", std::move(before), wholeSetState()});
+    // The set after is what stands when the step is first undone, taken
+    // then: the load or "New" itself does not pay for it.
+    history.push({"", std::move(before), std::string(), true});
     graphState = graphStructure().dump();
     graphStateRevision = graph.revision();
     graphTouched = false;
@@ -139,7 +169,7 @@ void ofApp::recordWholeSetStep(std::string before) {
 void ofApp::takePageState(ModuleInterface& module) {
     const bool arrived = module.takeValuesArrived();
     const std::string& name = module.node().getName();
-    if (arrived || !pageStates.count(name)) pageStates[name] = module.saveJson().dump();
+    if (arrived || !pageStates.count(name)) keepPageState(module);
 }
 
 void ofApp::takePageStates() {
@@ -156,6 +186,7 @@ void ofApp::touchPages() {
 
 bool ofApp::undo() {
     recordUndoSteps();  // an edit not yet seen by a frame is the one to undo
+    if (history.undoWantsAfter()) history.takeAfter(wholeSetState());
     const UndoHistory::Step* step = history.undo();
     if (!step) {
         // The key changed nothing: the mark it set goes again where the set
@@ -208,7 +239,7 @@ void ofApp::restorePage(const std::string& unit, const std::string& state) {
     if (!module->restoreJson(ofJson::parse(state)))
         ofLogWarning("ofApp") << "undo: the page of \"" << unit << "\" refused its data";
     module->takeValuesArrived();
-    pageStates[unit] = module->saveJson().dump();
+    pageStates[unit] = pageSnapshot(*module);
     pageEditCounts[unit] = module->editCount();
 }
 
@@ -298,7 +329,7 @@ void ofApp::restoreGraph(const std::string& text) {
         if (!module->loadJson(data))
             ofLogWarning("ofApp") << "undo: the page of \"" << name << "\" refused its data";
         module->node().draw();
-        pageStates[name] = module->saveJson().dump();
+        pageStates[name] = pageSnapshot(*module);
         pageEditCounts[name] = module->editCount();
         graph.addModule(std::move(module));
     }

@@ -138,7 +138,10 @@ void CBCSPage::mousePressed(int, int, int, bool) {}
 void CBCSPage::mouseReleased(int x, int y, int button) {
     if (showSortGui) return;
     mouseInside = square.inside(float(x), float(y));
-    if (button == 2 && mouseInside) map.deleteSelected();
+    if (button == 2 && mouseInside) {
+        noteDataChanged();
+        map.deleteSelected();
+    }
 }
 
 void CBCSPage::mouseScrolled(int) {}
@@ -160,6 +163,7 @@ void CBCSPage::rebuildSortPanel() {
 }
 
 bool CBCSPage::loadJson(const ofJson& json) {
+    noteDataChanged();
     if (json.is_object() && json.contains("error")) return true;
     CbcsPageData data;
     if (!readCbcsPageData(json, CbcsDataKind::PageData, data)) return false;
@@ -206,6 +210,7 @@ void CBCSPage::setRadius(float value) {
 }
 
 void CBCSPage::setControl(const std::string& address, float value) {
+    noteDataChanged();
     const std::optional<ControlAddress> parsed = parseControlAddress(address);
     // Not a number fails the comparison and changes nothing.
     if (parsed && parsed->kind == ControlAddress::Kind::radius && value > 0 && value <= 1) {
@@ -280,6 +285,7 @@ void CBCSPage::startAnalysis() {
 }
 
 void CBCSPage::onButtonEvent(ofxDatGuiButtonEvent e) {
+    noteDataChanged();
     if (takeCommonButton(e)) return;
     const std::string& name = e.target->getName();
     if (name == "Normalize") {
@@ -294,6 +300,7 @@ void CBCSPage::onButtonEvent(ofxDatGuiButtonEvent e) {
 }
 
 void CBCSPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    noteDataChanged();
     if (takeCommonToggle(e)) return;
     if (e.target->getName() == "complete") analysis.setArg("--cbcs_mode", e.checked ? 1.0f : 0.0f);
 }
@@ -301,6 +308,8 @@ void CBCSPage::onToggleEvent(ofxDatGuiToggleEvent e) {
 void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
     const float v = float(e.value);
+    // The cursor is not saved; every other slider may be.
+    if (name != "x" && name != "y") noteDataChanged();
     if (name == "--unit_length") {
         analysis.setArg("--unit_length", v);
     } else if (name == "x" || name == "y") {
@@ -318,6 +327,7 @@ void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {
 }
 
 void CBCSPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
+    noteDataChanged();
     const std::string& name = e.target->getName();
     if (name == "sort-x") {
         e.target->setLabel("x:" + e.option);
@@ -329,5 +339,6 @@ void CBCSPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
 }
 
 void CBCSPage::onTextInputEvent(ofxDatGuiTextInputEvent e) {
+    noteDataChanged();
     setAddress(e.text);
 }

@@ -50,6 +50,10 @@ class CBCSPage : public MapPage<CBCS> {
     // is refused whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
     ofJson saveJson() override;
+    // Moved by every path that may change what saveJson gives: a load or a
+    // restore, a result taken, units removed by the mouse, any item of the
+    // panels but the cursor's sliders, a value from MIDI or a control input.
+    std::optional<uint64_t> dataRevision() const override { return dataRevisionCount(); }
     // "radius" (0 < value <= 1) sets the radius; then the map page's
     // addresses ("active", "control/x", "point/N/y", ...).
     void setControl(const std::string& address, float value) override;

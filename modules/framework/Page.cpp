@@ -137,6 +137,8 @@ std::string Page::sourceKey(int channel, int control) {
 }
 
 void Page::midiInput(const std::string& port, int channel, int control, float value) {
+    // A mapped control may move, a mapping be learned, a parameter taken.
+    noteDataChanged();
     // NaN fails both comparisons and is refused with the rest.
     if (channel < 0 || channel > 16 || control < 0 || control > 127 ||
         !(value >= 0.0f && value <= 1.0f))
@@ -301,12 +303,14 @@ ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
 }
 
 bool Page::restoreJson(const ofJson& json) {
+    noteDataChanged();
     if (!midiLoadable(json)) return false;
     clearMidiMappings();
     return loadJson(json);
 }
 
 void Page::clearMidiMappings() {
+    noteDataChanged();
     for (const auto& mapping : midiMappings) {
         std::optional<ControlKey> key = parseControlKey(mapping.first);
         if (!key) continue;
@@ -353,6 +357,7 @@ bool Page::midiLoadable(const ofJson& data) {
 }
 
 bool Page::loadMidi(const ofJson& data) {
+    noteDataChanged();
     // Checked whole before anything is taken, so that a bad element leaves
     // the mappings as they were rather than half loaded.
     if (!midiLoadable(data)) return false;

@@ -116,8 +116,17 @@ class Page {
     const std::string& getFeedbackDevice() const { return feedbackDevice; }
     void setFeedbackDevice(std::string device) { feedbackDevice = std::move(device); }
 
+    // Moves whenever what saveJson gives may have changed, so that a caller
+    // holding the page's data from before can tell it is still the same
+    // without saving the page again; none on a kind that does not keep one
+    // (its data is then to be saved and compared).
+    virtual std::optional<uint64_t> dataRevision() const { return std::nullopt; }
+
     // Control input from the graph, the routing prefix already cut off.
-    void controlInput(const std::string& address, float value) { setControl(address, value); }
+    void controlInput(const std::string& address, float value) {
+        noteDataChanged();
+        setControl(address, value);
+    }
     // Appends the control addresses the page takes (see setControl), each
     // with its value now and its range, in the same order every time; a
     // page that takes none appends nothing.
@@ -186,7 +195,14 @@ class Page {
     Page() = default;
 
     // An edit editCount counts.
-    void noteEdited() { ++editCount_; }
+    void noteEdited() {
+        ++editCount_;
+        noteDataChanged();
+    }
+    // A change (or a possible change) of what saveJson gives, for a kind
+    // whose dataRevision counts them.
+    void noteDataChanged() { ++dataRevision_; }
+    uint64_t dataRevisionCount() const { return dataRevision_; }
 
     // Finishes the main panel once its items are in: drawn by the page, half
     // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
@@ -267,4 +283,5 @@ class Page {
 
   private:
     uint64_t editCount_ = 0;
+    uint64_t dataRevision_ = 0;
 };

@@ -217,6 +217,7 @@ void GesturePage::finishRecording() {
 }
 
 void GesturePage::storeGesture(Gesture gesture, const std::string& name) {
+    noteDataChanged();
     // gestureNames holds the names of gestures, each once: the map says
     // whether the name is new.
     if (gestures.insert_or_assign(name, std::move(gesture)).second) {
@@ -290,6 +291,7 @@ void GesturePage::scrub(float f) {
 }
 
 void GesturePage::deleteGesture() {
+    noteDataChanged();
     currentGesture.clear();
     previewLine.clear();
     const std::string name = currentName;
@@ -577,6 +579,7 @@ ofJson GesturePage::saveJson() {
 }
 
 bool GesturePage::loadJson(const ofJson& json) {
+    noteDataChanged();
     GesturePageData data;
     if (!readGesturePageData(json, data)) return false;
     // The table gives way to the data's; labels of controls mapped before
@@ -597,6 +600,7 @@ bool GesturePage::loadJson(const ofJson& json) {
 }
 
 bool GesturePage::restoreJson(const ofJson& json) {
+    noteDataChanged();
     GesturePageData data;
     if (!readGesturePageData(json, data)) return false;
     for (const std::string& name : gestureNames)

@@ -95,6 +95,11 @@ class GesturePage : public Page {
     // The stored gestures give way to the data's.
     bool restoreJson(const ofJson& json) override;
     ofJson saveJson() override;
+    // Moved by every path that may change what saveJson gives: a gesture
+    // stored or deleted, a load or a restore, the mappings learned, cleared
+    // or loaded, a value from MIDI or a control input. Motion, playback and
+    // the gesture picked are not saved and leave it.
+    std::optional<uint64_t> dataRevision() const override { return dataRevisionCount(); }
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     void setControl(const std::string& address, float value) override;
     // "control/x" and "control/y", then the transport: "transport/play",

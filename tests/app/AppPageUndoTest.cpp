@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -357,11 +358,167 @@ const std::vector<PageEdit>& pageEdits() {
              openFolder(h, "Arrange");
              clickItem(h, pageOf(h).getPanel()->getButton("Normalize"));
          }},
+        {"the concatenate radius slider dragged", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "Control");
+             dragSlider(h, pageOf(h).getPanel()->getSlider("radius"), 0.3f, 0.8f);
+         }},
+        {"the concatenate max units slider dragged", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "settings");
+             dragSlider(h, pageOf(h).getPanel()->getSlider("units"), 0.1f, 0.6f);
+         }},
+        {"a MIDI mapping learned on the concatenate page", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "Control");
+             PagePanel& panel = *pageOf(h).getPanel();
+             clickItem(h, panel.getToggle("controlLearn"));
+             const ofRectangle track = panel.getSlider("x")->getTrackBounds();
+             h.click(int(track.x + 0.25f * track.width), int(track.getCenter().y));
+             h.frame();
+             h.app->graph.modules()[0]->midiInput("port", 1, 7, 0.5f);
+             h.frame();
+         }},
     };
     return edits;
 }
 
+// A corpus of n units spread over the square.
+ofJson largeCorpusData(int n) {
+    ofJson data = corpusData();
+    data["points"] = ofJson::array();
+    for (int i = 0; i < n; ++i)
+        data["points"].push_back({{"name", "/sounds/long.wav"},
+                                  {"position", 100.0 * i},
+                                  {"single-file-position", 100.0 * i},
+                                  {"x", double(i % 100) / 100.0},
+                                  {"y", double(i / 100) / (n / 100.0)},
+                                  {"loudness", -0.001 * i},
+                                  {"spectral_centroid", 440.0 + i}});
+    return data;
+}
+
+// The set of one module of the kind holding data, loaded, and its page
+// opened by two presses on its box.
+void openPageWith(AppHarness& h, const TempFolder& dir, const char* kind, const ofJson& data) {
+    h.app->addModule(kind, 0.4f, 0.4f);
+    ofJson doc = h.app->setDocument();
+    doc["Modules"][0]["data"] = data;
+    ofSavePrettyJson(dir / "page.vrk", doc);
+    ASSERT_TRUE(h.app->openSet((dir / "page.vrk").string()));
+    h.frame();
+    glm::vec2 c = h.boxCentre(0);
+    h.click(int(c.x), int(c.y));
+    h.advance(100);
+    h.click(int(c.x), int(c.y));
+    h.frame();
+    ASSERT_EQ(h.app->viewMode, ViewMode::page);
+    h.advance(1000);
+    h.frame();
+}
+
 }  // namespace
+
+TEST(PageUndo, AGestureThatChangesNothingOnALargeCorpusSavesNoPageData) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    openPageWith(h, dir, "concatenate", largeCorpusData(5000));
+    openFolder(h, "Control");
+    // The first gesture on the page takes its data once, as the state that
+    // later steps start from.
+    const glm::vec2 inside = at(h, {0.5f, 0.5f});
+    h.click(int(inside.x), int(inside.y));
+    h.frame();
+
+    const std::string document = h.app->setDocument().dump();
+    const std::size_t steps = h.app->undoHistory().undoCount();
+    const std::size_t snapshots = h.app->pageSnapshotCount();
+    const std::vector<std::pair<const char*, std::function<void()>>> idle = {
+        {"a click in the square",
+         [&] {
+             h.click(int(inside.x), int(inside.y));
+             h.frame();
+         }},
+        {"the cursor's slider dragged",
+         [&] { dragSlider(h, pageOf(h).getPanel()->getSlider("x"), 0.2f, 0.7f); }},
+        {"the wheel turned",
+         [&] {
+             h.loop().notifyMouseScrolled(int(inside.x), int(inside.y), 0, -1);
+             h.frame();
+         }},
+    };
+    for (const auto& [what, gesture] : idle) {
+        SCOPED_TRACE(what);
+        gesture();
+        EXPECT_EQ(h.app->pageSnapshotCount(), snapshots) << "the page's data was saved";
+        EXPECT_EQ(h.app->undoHistory().undoCount(), steps);
+    }
+    // The cursor moved, which the page does not save.
+    EXPECT_EQ(h.app->setDocument().dump(), document);
+
+    // A value from OSC changes the data: the next gesture starts from it,
+    // and a slider dragged then is one step that undoes to it.
+    h.app->graph.modules()[0]->controlInput("radius", 0.9f);
+    h.frame();
+    const std::string withValue = h.app->setDocument().dump();
+    ASSERT_NE(withValue, document);
+    h.click(int(inside.x), int(inside.y));
+    h.frame();
+    EXPECT_EQ(h.app->undoHistory().undoCount(), steps);
+    openFolder(h, "settings");
+    dragSlider(h, pageOf(h).getPanel()->getSlider("units"), 0.1f, 0.6f);
+    EXPECT_EQ(h.app->undoHistory().undoCount(), steps + 1);
+    undoKey(h);
+    EXPECT_EQ(h.app->setDocument().dump(), withValue);
+}
+
+TEST(PageUndo, PlayingAndMovingOnAPageOfLongGesturesSavesNoPageData) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    // Two gestures of 20,000 samples each.
+    ofJson gestures = ofJson::array();
+    for (int g = 0; g < 2; ++g) {
+        ofJson samples = ofJson::array();
+        for (int i = 0; i < 20000; ++i)
+            samples.push_back({{"time", 20.0 * i},
+                               {"dtime", i == 0 ? 0.0 : 20.0},
+                               {"x", 0.5 + 0.4 * std::sin(0.001 * i)},
+                               {"y", 0.5 + 0.4 * std::cos(0.001 * (i + g))}});
+        gestures.push_back({{"name", "0" + std::to_string(g)}, {"data", samples}});
+    }
+    openPageWith(h, dir, "gesture", {{"gestures", gestures}});
+    openFolder(h, "Transport");
+    const glm::vec2 inside = at(h, {0.5f, 0.5f});
+    h.click(int(inside.x), int(inside.y));
+    h.frame();
+
+    const std::string document = h.app->setDocument().dump();
+    const std::size_t steps = h.app->undoHistory().undoCount();
+    const std::size_t snapshots = h.app->pageSnapshotCount();
+    const std::vector<std::pair<const char*, std::function<void()>>> idle = {
+        {"a drag in the square",
+         [&] {
+             dragFromTo(h, {0.3f, 0.3f}, {0.7f, 0.6f});
+         }},
+        {"\"Play\"", [&] { clickItem(h, pageOf(h).getPanel()->getButton("Play")); }},
+        {"\"Next\"", [&] { clickItem(h, pageOf(h).getPanel()->getButton("Next")); }},
+        {"\"Stop\"", [&] { clickItem(h, pageOf(h).getPanel()->getButton("Stop")); }},
+    };
+    for (const auto& [what, gesture] : idle) {
+        SCOPED_TRACE(what);
+        gesture();
+        EXPECT_EQ(h.app->pageSnapshotCount(), snapshots) << "the page's data was saved";
+        EXPECT_EQ(h.app->undoHistory().undoCount(), steps);
+    }
+    EXPECT_EQ(h.app->setDocument().dump(), document);
+    // A gesture deleted is a step, undone back to both.
+    clickItem(h, pageOf(h).getPanel()->getButton("Delete"));
+    EXPECT_EQ(h.app->undoHistory().undoCount(), steps + 1);
+    undoKey(h);
+    EXPECT_EQ(h.app->setDocument().dump(), document);
+}
 
 TEST(PageUndo, EachPageEditIsOneStepUndoneAndRedoneWhole) {
     for (const PageEdit& e : pageEdits()) {

@@ -117,3 +117,28 @@ TEST(UndoHistory, TheSavedStepIsFoundAgainUntilItIsGone) {
     UndoHistory fresh;
     EXPECT_TRUE(fresh.atSaved()) << "an empty set is as saved";
 }
+
+TEST(UndoHistory, AStepsPendingAfterIsTakenOnceAtItsFirstUndoAndCounted) {
+    UndoHistory history;
+    history.push({"", "before", std::string(), true});
+    const std::size_t pending = history.bytes();
+    history.push(stepOf(100, "later"));
+    // Only the step an undo would hand back asks for it.
+    EXPECT_FALSE(history.undoWantsAfter());
+    history.takeAfter("wrong");
+    ASSERT_NE(history.undo(), nullptr);
+    EXPECT_EQ(history.bytes(), pending + 100 + 5 + UndoHistory::kStepOverhead);
+
+    ASSERT_TRUE(history.undoWantsAfter());
+    history.takeAfter("after!");
+    EXPECT_FALSE(history.undoWantsAfter());
+    history.takeAfter("again");
+    EXPECT_EQ(history.bytes(), pending + 6 + 100 + 5 + UndoHistory::kStepOverhead);
+    const UndoHistory::Step* undone = history.undo();
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->before, "before");
+    const UndoHistory::Step* redone = history.redo();
+    ASSERT_NE(redone, nullptr);
+    EXPECT_EQ(redone->after, "after!");
+    EXPECT_EQ(history.redo()->unit, "later");
+}
