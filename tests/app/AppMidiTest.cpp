@@ -19,6 +19,7 @@
 #include "RecordingModule.h"
 #include "TempFolder.h"
 #include "ofxDatGuiFolder.h"
+#include "ofxMidiApi.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ TEST(MidiOutput, MidiInAndOutListedTwiceInASetStillCarryAControlChangeThrough) {
         {endpoint(in, 0.1f, 0.2f), endpoint(in, 0.1f, 0.6f)},
         {endpoint(out, 0.8f, 0.2f), endpoint(out, 0.8f, 0.6f)}, {edge(in, out, true, true)});
     load(*h.app, dir / "twice.vrk");
+    // The ports open off the frame loop; JACK on a loaded machine takes its
+    // time, which the frames below are not there to measure.
+    ASSERT_TRUE(ofxMidiWaitForPorts(std::chrono::seconds(30)));
     ASSERT_EQ(h.app->graph.inputNodes().size(), 2u);
     ASSERT_EQ(h.app->graph.outputNodes().size(), 2u);
     ASSERT_EQ(h.app->graph.connections().size(), 1u);
