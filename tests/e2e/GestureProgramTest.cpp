@@ -164,15 +164,19 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
         auto ms = [](auto d) {
             return double(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
         };
-        const double wasApart = ms(recorded[i].second - recorded[i - 1].second);
-        const double isApart = ms(played[i].second - played[i - 1].second);
-        // Both sides are seen a frame or two late, and the playback plays
-        // each sample in the first frame at (or less than half a frame
-        // before) its time, every sample fallen due in a long frame
-        // included: a pause moves by about a frame either way. The upper
-        // bound leaves room for oscdump and oscsend on a loaded machine.
-        EXPECT_GE(isApart, wasApart - 60) << "pause before sample " << i;
-        EXPECT_LE(isApart, wasApart * 1.5 + 150) << "pause before sample " << i;
+        // Each sample's time from the first, recorded and played: both sides
+        // are seen a frame or two late, and the playback plays each sample
+        // in the first frame at (or less than half a frame before) its
+        // time, every sample fallen due in a long frame included, so a
+        // sample moves by about a frame either way and no lateness adds up.
+        // Measured from the first rather than from the one before, a sample
+        // a slow frame held back (the sanitizers) does not shorten the next
+        // pause below the bound. The upper bound leaves room for oscdump and
+        // oscsend on a loaded machine.
+        const double wasAt = ms(recorded[i].second - recorded[0].second);
+        const double isAt = ms(played[i].second - played[0].second);
+        EXPECT_GE(isAt, wasAt - 60) << "sample " << i;
+        EXPECT_LE(isAt, wasAt * 1.5 + 150) << "sample " << i;
     }
     // The long pause stays the long one.
     auto apart = [](auto& list, std::size_t i) { return list[i].second - list[i - 1].second; };
