@@ -2,34 +2,13 @@
 
 #include <ctime>
 
-namespace {
-
-const char* levelWord(ofLogLevel level) {
-    switch (level) {
-        case OF_LOG_VERBOSE:
-            return "verbose";
-        case OF_LOG_NOTICE:
-            return "notice";
-        case OF_LOG_WARNING:
-            return "warning";
-        case OF_LOG_ERROR:
-            return "error";
-        case OF_LOG_FATAL_ERROR:
-            return "fatal";
-        default:
-            return "";
-    }
-}
-
-}  // namespace
-
 std::string MessageEntry::timedText() const {
     const std::time_t t = std::chrono::system_clock::to_time_t(time);
     std::tm local{};
     localtime_r(&t, &local);
     char clock[16];
     std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-    std::string out = std::string(clock) + " " + levelWord(level) + " ";
+    std::string out = std::string(clock) + " " + ofLogLevelName(level) + " ";
     if (!source.empty()) out += source + ": ";
     return out + text;
 }

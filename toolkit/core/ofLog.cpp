@@ -8,25 +8,8 @@
 
 namespace {
 
-const char* levelName(ofLogLevel level) {
-    switch (level) {
-        case OF_LOG_VERBOSE:
-            return "verbose";
-        case OF_LOG_NOTICE:
-            return "notice";
-        case OF_LOG_WARNING:
-            return "warning";
-        case OF_LOG_ERROR:
-            return "error";
-        case OF_LOG_FATAL_ERROR:
-            return "fatal";
-        default:
-            return "";
-    }
-}
-
 void printToStderr(ofLogLevel level, const std::string& module, const std::string& message) {
-    std::cerr << "[" << levelName(level) << "] ";
+    std::cerr << "[" << ofLogLevelName(level) << "] ";
     if (!module.empty()) std::cerr << module << ": ";
     std::cerr << message << "\n";
 }
@@ -59,6 +42,23 @@ std::mutex& sinkMutex() {
 }
 
 }  // namespace
+
+const char* ofLogLevelName(ofLogLevel level) {
+    switch (level) {
+        case OF_LOG_VERBOSE:
+            return "verbose";
+        case OF_LOG_NOTICE:
+            return "notice";
+        case OF_LOG_WARNING:
+            return "warning";
+        case OF_LOG_ERROR:
+            return "error";
+        case OF_LOG_FATAL_ERROR:
+            return "fatal";
+        default:
+            return "";
+    }
+}
 
 ofLogSink ofSetLogSink(ofLogSink newSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());

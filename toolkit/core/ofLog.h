@@ -15,6 +15,10 @@ enum ofLogLevel {
     OF_LOG_SILENT
 };
 
+// The level's word as lines show it: "verbose", "notice", "warning", "error",
+// "fatal"; "" for OF_LOG_SILENT.
+const char* ofLogLevelName(ofLogLevel level);
+
 using ofLogSink =
     std::function<void(ofLogLevel, const std::string& module, const std::string& message)>;
 
