@@ -43,6 +43,25 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 const std::string xAddress = formatGlobalAddress(ControlAddress::control("x"));
 const std::string yAddress = formatGlobalAddress(ControlAddress::control("y"));
 
+// The panel's direction toggles, one ticked at a time.
+struct DirectionItem {
+    const char* name;
+    GestureDirection direction;
+};
+constexpr DirectionItem directionItems[] = {{"Forward", GestureDirection::forward},
+                                            {"Reverse", GestureDirection::reverse},
+                                            {"Ping-pong", GestureDirection::pingPong}};
+
+std::optional<GestureDirection> directionItem(const std::string& name) {
+    for (const DirectionItem& item : directionItems)
+        if (name == item.name) return item.direction;
+    return std::nullopt;
+}
+
+bool transportSetting(const std::string& name) {
+    return name == "Quantise" || directionItem(name).has_value();
+}
+
 }  // namespace
 
 bool readGesturePageData(const ofJson& json, GesturePageData& out) {
@@ -74,6 +93,7 @@ bool readGesturePageData(const ofJson& json, GesturePageData& out) {
             data.gestures.push_back(std::move(entry));
         }
     }
+    if (!readGestureTransport(json, data.transport)) return false;
     if (!Page::midiLoadable(json)) return false;
     out = std::move(data);
     return true;
@@ -121,6 +141,10 @@ void GesturePage::setupGui(const std::string& name) {
     transportFolder->addButton("Previous");
     transportFolder->addButton("Random");
     transportFolder->addSlider("Scrub", 0, 1, 0);
+    transportFolder->addSlider("Speed", GestureTransport::minSpeed, GestureTransport::maxSpeed, 1);
+    for (const DirectionItem& item : directionItems)
+        transportFolder->addToggle(item.name, item.direction == GestureDirection::forward);
+    transportFolder->addToggle("Quantise", false);
 
     panel->addBreak();
     ofxDatGuiButton* remove = panel->addButton("Delete gesture");
@@ -231,6 +255,7 @@ void GesturePage::selectGesture(int index) {
     if (index < 0 || index >= int(gestureNames.size())) return;
     auto stored = gestures.find(gestureNames[std::size_t(index)]);
     if (stored == gestures.end()) return;
+    if (playing && transport.quantise) switchPending = true;
     currentIndex = index;
     currentName = stored->first;
     currentGesture = stored->second;
@@ -266,12 +291,14 @@ void GesturePage::play() {
     playing = true;
     playIndex = 0;
     lastPlayTime = 0;
+    switchPending = false;
 }
 
 void GesturePage::stop() {
     clearPlayedLine();
     playIndex = 0;
     playing = false;
+    switchPending = false;
     position = {-1, -1};
 }
 
@@ -306,6 +333,56 @@ void GesturePage::deleteGesture() {
     if (count > 0) selectGesture(count >= 2 ? count - 2 : 0);
 }
 
+void GesturePage::setSpeed(double speed) {
+    if (std::isnan(speed)) return;
+    noteDataChanged();
+    transport.speed = std::clamp(speed, GestureTransport::minSpeed, GestureTransport::maxSpeed);
+    showTransport();
+}
+
+void GesturePage::setDirection(GestureDirection direction) {
+    noteDataChanged();
+    const GestureDirection was = transport.direction;
+    transport.direction = direction;
+    showTransport();
+    if (direction == was || !playing || playIndex == 0) return;
+    const int count = playbackGesture.size();
+    if (playIndex >= runLength(count, was)) {
+        // The run is over; the next update ends it as before.
+        playIndex = runLength(count, direction);
+        return;
+    }
+    // Turned round where it stands: the sample last played keeps its place
+    // and the run goes on from it in the new direction.
+    const int last = playIndex - 1;
+    const int sample = runSample(count, was, last);
+    playIndex = runPlace(count, direction, sample, runDescending(count, was, last)) + 1;
+}
+
+void GesturePage::setQuantise(bool on) {
+    noteDataChanged();
+    transport.quantise = on;
+    if (!on) switchPending = false;
+    showTransport();
+}
+
+void GesturePage::showTransport() {
+    if (!panel) return;
+    if (ofxDatGuiSlider* speed = panel->getSlider("Speed")) speed->setValue(transport.speed, false);
+    for (const DirectionItem& item : directionItems)
+        if (ofxDatGuiToggle* toggle = panel->getToggle(item.name))
+            toggle->setChecked(item.direction == transport.direction, false);
+    if (ofxDatGuiToggle* quantise = panel->getToggle("Quantise"))
+        quantise->setChecked(transport.quantise, false);
+}
+
+std::optional<float> GesturePage::mappedControlValue(const ControlKey& control) const {
+    if (control.kind == ControlKey::Kind::slider && control.name == "Speed")
+        return float((transport.speed - GestureTransport::minSpeed) /
+                     (GestureTransport::maxSpeed - GestureTransport::minSpeed));
+    return Page::mappedControlValue(control);
+}
+
 // --- Per frame ----------------------------------------------------------
 
 void GesturePage::update() {
@@ -318,27 +395,43 @@ void GesturePage::update() {
 }
 
 void GesturePage::playbackStep() {
-    const int count = playbackGesture.size();
-    if (playIndex >= count) {
-        // The update after the last sample: between two runs of a loop lies
-        // one update without a position.
-        stop();
-        if (loop) play();
-        return;
-    }
+    int count = runLength(playbackGesture.size(), transport.direction);
     const double now = double(ofGetElapsedTimeMillis());
+    // When the run's first sample is due: now, or on the clock where a
+    // quantised run follows the one before.
+    double start = now;
+    if (playIndex >= count) {
+        // The update after the run's last sample.
+        const bool follow =
+            transport.quantise && (loop || switchPending) && currentGesture.size() >= 1;
+        if (!follow) {
+            // Between two runs of a loop lies one update without a position.
+            stop();
+            if (loop) play();
+            return;
+        }
+        clearPlayedLine();
+        // Shared with the buffer, not copied.
+        playbackGesture = currentGesture;
+        switchPending = false;
+        playIndex = 0;
+        count = runLength(playbackGesture.size(), transport.direction);
+        start = lastPlayTime;
+    }
+    const int samples = playbackGesture.size();
     auto playNext = [&](double due) {
-        position = playbackGesture.position(playIndex);
+        position = playbackGesture.position(runSample(samples, transport.direction, playIndex));
         playedLine.addVertex(position.x, position.y, 0);
         lastPlayTime = due;
         ++playIndex;
     };
-    if (playIndex == 0) playNext(now);
-    // Every sample due by now, in order: each is due its "dt" after the one
-    // before it was due, however late the frames come, so the playback
-    // keeps its length at any frame rate.
+    if (playIndex == 0) playNext(start);
+    // Every sample due by now, in order: each is due its "dt" (over the
+    // speed) after the one before it was due, however late the frames come,
+    // so the playback keeps its length at any frame rate.
     while (playIndex < count) {
-        const double due = lastPlayTime + double(playbackGesture.step(playIndex));
+        const double step = double(runStep(playbackGesture, transport.direction, playIndex));
+        const double due = lastPlayTime + step / transport.speed;
         if (due >= now + playEarlyMs) return;
         playNext(due);
     }
@@ -401,7 +494,16 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
         if (mapped.kind == ControlKey::Kind::toggle) {
             const bool on = v >= 0.75f;
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(on, false);
-            if (name == "Record") {
+            if (std::optional<GestureDirection> direction = directionItem(name)) {
+                // A control below the threshold leaves the direction it set:
+                // one of the three toggles is always ticked.
+                if (on)
+                    setDirection(*direction);
+                else
+                    showTransport();
+            } else if (name == "Quantise") {
+                setQuantise(on);
+            } else if (name == "Record") {
                 if (on)
                     startRecording();
                 else
@@ -421,6 +523,10 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
                 play();
             else if (name == "Stop")
                 stop();
+        } else if (mapped.kind == ControlKey::Kind::slider && name == "Speed") {
+            // The MIDI range spans the slider's.
+            setSpeed(GestureTransport::minSpeed +
+                     double(v) * (GestureTransport::maxSpeed - GestureTransport::minSpeed));
         } else if (mapped.kind == ControlKey::Kind::slider) {
             if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(v, false);
             if (name == "x")
@@ -436,10 +542,23 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
 void GesturePage::setControl(const std::string& text, float value) {
     const std::optional<ControlAddress> address = parseControlAddress(text);
     if (!address) return;
-    // Not a number passes the clamp as it is: the transport acts whatever
-    // the value (record and scrub want a number in 0..1 and do nothing).
-    value = std::clamp(value, 0.0f, 1.0f);
     const std::string& name = address->name;
+    if (address->kind == ControlAddress::Kind::transport && name == "speed") {
+        setSpeed(double(value));
+        return;
+    }
+    if (address->kind == ControlAddress::Kind::transport && name == "direction") {
+        if (std::isnan(value)) return;
+        const long d = std::lround(std::clamp(value, 0.0f, 2.0f));
+        setDirection(d == 0   ? GestureDirection::forward
+                     : d == 1 ? GestureDirection::reverse
+                              : GestureDirection::pingPong);
+        return;
+    }
+    // Not a number passes the clamp as it is: the transport acts whatever
+    // the value (record, quantise and scrub want a number in 0..1 and do
+    // nothing).
+    value = std::clamp(value, 0.0f, 1.0f);
     if (address->kind == ControlAddress::Kind::control) {
         // Not a number would stick in the position and be drawn and
         // compared as one; it is dropped like a MIDI value outside 0..1.
@@ -456,6 +575,8 @@ void GesturePage::setControl(const std::string& text, float value) {
                 startRecording();
             else if (value == 0)
                 finishRecording();
+        } else if (name == "quantise") {
+            if (value == 1 || value == 0) setQuantise(value == 1);
         } else if (name == "next") {
             next();
         } else if (name == "previous") {
@@ -489,6 +610,13 @@ void GesturePage::listControls(std::vector<ControlState>& out) const {
                    "1 starts recording, 0 finishes it"});
     out.push_back({ControlAddress::transport("scrub"), 0, 0, 1, true,
                    "jumps to that fraction of the current gesture"});
+    out.push_back({ControlAddress::transport("speed"), float(transport.speed),
+                   float(GestureTransport::minSpeed), float(GestureTransport::maxSpeed), false,
+                   "the playback speed, 1 as recorded"});
+    out.push_back({ControlAddress::transport("direction"), float(int(transport.direction)), 0, 2,
+                   false, "0 forward, 1 reverse, 2 ping-pong"});
+    out.push_back({ControlAddress::transport("quantise"), transport.quantise ? 1.0f : 0.0f, 0, 1,
+                   false, "1: a gesture chosen while one plays starts at the end of its run"});
 }
 
 void GesturePage::onButtonEvent(ofxDatGuiButtonEvent e) {
@@ -526,6 +654,20 @@ void GesturePage::onToggleEvent(ofxDatGuiToggleEvent e) {
         controlLearn = e.checked;
         return;
     }
+    if (transportSetting(name)) {
+        if (controlLearn) {
+            selectedControl = formatControlKey(ControlKey::toggle(name));
+            showTransport();
+        } else if (name == "Quantise") {
+            setQuantise(e.checked);
+        } else if (e.checked) {
+            setDirection(*directionItem(name));
+        } else {
+            // The ticked direction stays ticked until another is chosen.
+            showTransport();
+        }
+        return;
+    }
     if (name != "Record" && name != "Loop") return;
     if (controlLearn) {
         selectedControl = formatControlKey(ControlKey::toggle(name));
@@ -542,6 +684,15 @@ void GesturePage::onToggleEvent(ofxDatGuiToggleEvent e) {
 
 void GesturePage::onSliderEvent(ofxDatGuiSliderEvent e) {
     const std::string& name = e.target->getName();
+    if (name == "Speed") {
+        if (controlLearn) {
+            selectedControl = formatControlKey(ControlKey::slider(name));
+            showTransport();
+        } else {
+            setSpeed(e.value);
+        }
+        return;
+    }
     if (name != "x" && name != "y" && name != "Scrub") return;
     if (controlLearn) {
         selectedControl = formatControlKey(ControlKey::slider(name));
@@ -574,6 +725,7 @@ ofJson GesturePage::saveJson() {
             list.push_back({{"data", gesture.saveJson()}, {"name", name}});
         json["gestures"] = std::move(list);
     }
+    writeGestureTransport(transport, json);
     saveMidi(json);
     return json;
 }
@@ -586,6 +738,9 @@ bool GesturePage::loadJson(const ofJson& json) {
     // stay as they were.
     midiMappings.clear();
     loadMidi(json);
+    transport = data.transport;
+    if (!transport.quantise) switchPending = false;
+    showTransport();
     nameCounter = 0;
     for (GesturePageData::Entry& entry : data.gestures) {
         nameCounter = std::max(nameCounter, ofToInt(entry.name));

@@ -28,6 +28,21 @@
 // order, so a slow frame does not stretch the gesture. Where the position
 // stands at the end of the update is what is sent.
 //
+// The transport (GestureTransport.h) sets how a run goes: the speed divides
+// every pause (a change applies from the next sample on), the direction
+// gives the order (a change while playing turns the run round at the sample
+// it stands at), and quantise ties the runs to the clock:
+//   quantise off   a gesture chosen while one plays waits until Play, or
+//                  until a loop starts again; between two runs of a loop
+//                  lies one update without a position
+//   quantise on    a gesture chosen while one plays is pending: at the end
+//                  of the run it starts, looping or not; a run that follows
+//                  another (the pending gesture, or the loop) has its first
+//                  sample due when the last one of the run before was due,
+//                  so a loop keeps its length from run to run
+// Play starts the current gesture at once either way, and Stop drops a
+// pending one.
+//
 // The buffer (currentGesture) receives the samples while recording and
 // otherwise holds the selected gesture or the last recording, which is the
 // current one (currentName names it); it is what the page draws and plays.
@@ -35,7 +50,9 @@
 // it never replaces a stored gesture.
 //
 // Page data: {"gestures": [{"name": ..., "data": <gesture JSON>}, ...] in
-// name order (absent when none), "midi": [...]}. Names are unique in it.
+// name order (absent when none), "midi": [...]} and the transport's keys
+// where they are not the defaults ("speed", "direction", "quantise"). Names
+// are unique in it.
 //
 // Main thread only.
 
@@ -45,6 +62,7 @@
 #include <vector>
 
 #include "Gesture.h"
+#include "GestureTransport.h"
 #include "Page.h"
 #include "ofLineBuffer.h"
 #include "ofTargetLayer.h"
@@ -57,6 +75,7 @@ struct GesturePageData {
         Gesture gesture;
     };
     std::vector<Entry> gestures;
+    GestureTransport transport;
 };
 
 // Reads page data into out. False when it breaks the format: not an object,
@@ -64,7 +83,8 @@ struct GesturePageData {
 // object or has no string "name", a name that an entry before it holds
 // already (the page keeps one gesture per name and would lose the others
 // on saving; logged), a "data" that is not gesture JSON (null and absent
-// give a gesture without samples), or a "midi" array that cannot be taken.
+// give a gesture without samples), transport keys that do not read (see
+// readGestureTransport), or a "midi" array that cannot be taken.
 bool readGesturePageData(const ofJson& json, GesturePageData& out);
 
 class GesturePage : public Page {
@@ -89,7 +109,8 @@ class GesturePage : public Page {
     void mouseDragged(int x, int y, int button) override;
     void mouseReleased(int x, int y, int button) override;
     // Adds the data's gestures (replacing those of the same name) and takes
-    // its MIDI mappings in place of the page's. Malformed data is refused
+    // its transport settings (the defaults where it has none) and its MIDI
+    // mappings in place of the page's. Malformed data is refused
     // whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
     // The stored gestures give way to the data's.
@@ -104,7 +125,9 @@ class GesturePage : public Page {
     void setControl(const std::string& address, float value) override;
     // "control/x" and "control/y", then the transport: "transport/play",
     // "stop", "next", "previous", "random" (actions), "record" (1 while
-    // recording) and "scrub".
+    // recording), "scrub", "speed" (0.1 to 4), "direction" (0 forward, 1
+    // reverse, 2 ping-pong; nearest whole number) and "quantise" (1 on, 0
+    // off).
     void listControls(std::vector<ControlState>& out) const override;
 
     // Page::resize, then the list below the panel again.
@@ -128,6 +151,16 @@ class GesturePage : public Page {
     void stop();
     void scrub(float f);
     void deleteGesture();
+    // The transport's settings; each moves the panel's items with it. A speed
+    // outside 0.1 to 4 is taken at the nearer end, not a number not at all.
+    void setSpeed(double speed);
+    void setDirection(GestureDirection direction);
+    void setQuantise(bool on);
+    const GestureTransport& getTransport() const { return transport; }
+    // A gesture chosen under quantise waits for the end of the run.
+    bool isSwitchPending() const { return switchPending; }
+    // The Speed slider on the scale of MIDI values, 0..1 over 0.1 to 4.
+    std::optional<float> mappedControlValue(const ControlKey& control) const override;
 
     // What the page holds, for reading.
     const std::map<std::string, Gesture>& getGestures() const { return gestures; }
@@ -163,6 +196,8 @@ class GesturePage : public Page {
     void samplingStep();
     void outputStep();
     void upkeep();
+    // The transport folder's items as the settings stand, without events.
+    void showTransport();
     struct KeptLines;
     void drawGesture(float x, float y, float w, float h, KeptLines& kept);
     // The square's ground and lines brought up to date in the layer and
@@ -193,7 +228,10 @@ class GesturePage : public Page {
     // The bound was reached and logged in this recording.
     bool boundReported = false;
     Gesture playbackGesture;
+    // The place in the run (GestureTransport.h) of the next sample to play.
     int playIndex = 0;
+    GestureTransport transport;
+    bool switchPending = false;
     // When the previous sample was due (milliseconds of the clock); the
     // first sample is due in the first update of a run.
     double lastPlayTime = 0;

@@ -810,10 +810,12 @@ TEST(GesturePanel, ItemsFoldersAndLooksAreThoseOfTheTable) {
     EXPECT_EQ(itemNames(page->getControlFolder()->getItems()),
               (std::vector<std::string>{"x|x", "y|y", "MIDI Learn|Learn",
                                         "Clear mappings|Clear mappings"}));
-    EXPECT_EQ(itemNames(page->getTransportFolder()->getItems()),
-              (std::vector<std::string>{"Record|Record", "Play|Play", "Loop|Loop", "Stop|Stop",
-                                        "Next|Next", "Previous|Previous", "Random|Random",
-                                        "Scrub|Scrub"}));
+    EXPECT_EQ(
+        itemNames(page->getTransportFolder()->getItems()),
+        (std::vector<std::string>{"Record|Record", "Play|Play", "Loop|Loop", "Stop|Stop",
+                                  "Next|Next", "Previous|Previous", "Random|Random", "Scrub|Scrub",
+                                  "Speed|Speed", "Forward|Forward", "Reverse|Reverse",
+                                  "Ping-pong|Ping-pong", "Quantise|Quantise"}));
     EXPECT_FALSE(page->getControlFolder()->getIsExpanded());
     EXPECT_FALSE(page->getTransportFolder()->getIsExpanded());
     for (const char* slider : {"x", "y", "Scrub"}) {
