@@ -1080,6 +1080,11 @@ TEST(GesturePageData, MalformedDataIsRefusedWholeAndLeavesThePageAsItWas) {
         {"two gestures of one name", pageData({"00", "01", "00"})},
         {"a name of an entry before it, data null",
          {{"gestures", {{{"name", "07"}, {"data", nullptr}}, {{"name", "07"}}}}}},
+        {"a speed that is text", {{"gestures", nullptr}, {"speed", "fast"}}},
+        {"a null speed", {{"gestures", nullptr}, {"speed", nullptr}}},
+        {"an unknown direction", {{"gestures", nullptr}, {"direction", "sideways"}}},
+        {"a direction by number", {{"gestures", nullptr}, {"direction", 1}}},
+        {"quantise as a number", {{"gestures", nullptr}, {"quantise", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1094,6 +1099,213 @@ TEST(GesturePageData, MalformedDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_EQ(page->getCurrentName(), "04");
         EXPECT_EQ(page->getNameCounter(), 5);
         EXPECT_EQ(page->getGestureList()->getNumItems(), 2);
+    }
+}
+
+// --- Transport settings -------------------------------------------------
+
+// Five samples 100 ms apart at x = 0.1, 0.2, ... 0.5, and the samples a
+// page plays of it, one a frame of 100 ms, as their numbers.
+ofJson fiveSamples() {
+    return {{"gestures",
+             {{{"name", "00"},
+               {"data",
+                gestureJson({{0.1f, 0.5f}, {0.2f, 0.5f}, {0.3f, 0.5f}, {0.4f, 0.5f}, {0.5f, 0.5f}},
+                            100)}}}}};
+}
+
+int playedSample(const GesturePage& page) {
+    return int(std::lround(page.getPosition().x * 10)) - 1;
+}
+
+TEST(GestureTransportSettings, TurningTheDirectionWhilePlayingGoesOnFromTheSampleItStandsAt) {
+    struct Case {
+        const char* what;
+        GestureDirection from;
+        int frames;  // played before the turn
+        GestureDirection to;
+        std::vector<int> samples;  // all played, the turn included
+    };
+    const Case cases[] = {
+        {"forward to reverse",
+         GestureDirection::forward,
+         3,
+         GestureDirection::reverse,
+         {0, 1, 2, 1, 0}},
+        {"reverse to forward",
+         GestureDirection::reverse,
+         3,
+         GestureDirection::forward,
+         {4, 3, 2, 3, 4}},
+        {"forward to ping-pong",
+         GestureDirection::forward,
+         3,
+         GestureDirection::pingPong,
+         {0, 1, 2, 3, 4, 3, 2, 1, 0}},
+        {"reverse to ping-pong: on the way back",
+         GestureDirection::reverse,
+         3,
+         GestureDirection::pingPong,
+         {4, 3, 2, 1, 0}},
+        {"ping-pong on its way back to forward",
+         GestureDirection::pingPong,
+         7,
+         GestureDirection::forward,
+         {0, 1, 2, 3, 4, 3, 2, 3, 4}},
+        {"ping-pong at its turn to reverse",
+         GestureDirection::pingPong,
+         5,
+         GestureDirection::reverse,
+         {0, 1, 2, 3, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldClock clock(1000);
+        auto page = makePage();
+        ASSERT_TRUE(page->loadJson(fiveSamples()));
+        page->setDirection(c.from);
+        page->play();
+        std::vector<int> played;
+        for (int i = 0; i < 20 && page->isPlaying(); ++i) {
+            if (i == c.frames) page->setDirection(c.to);
+            frame(*page);
+            if (page->isPlaying() && page->getPosition().x >= 0)
+                played.push_back(playedSample(*page));
+            clock.advance(100);
+        }
+        played.erase(std::unique(played.begin(), played.end()), played.end());
+        EXPECT_EQ(played, c.samples);
+    }
+}
+
+TEST(GestureTransportSettings, TheItemsMidiAndControlAddressesSetThemAndShowThem) {
+    auto page = makePage();
+    openFolders(*page);
+    PagePanel& panel = *page->getPanel();
+    ofxDatGuiSlider* speed = panel.getSlider("Speed");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->getMin(), 0.1);
+    EXPECT_EQ(speed->getMax(), 4);
+    EXPECT_EQ(speed->getValue(), 1);
+    EXPECT_EQ(page->getTransport(), GestureTransport{});
+    auto ticked = [&] {
+        std::string names;
+        for (const char* name : {"Forward", "Reverse", "Ping-pong", "Quantise"})
+            if (panel.getToggle(name)->getChecked())
+                names += std::string(names.empty() ? "" : " ") + name;
+        return names;
+    };
+    EXPECT_EQ(ticked(), "Forward");
+
+    // One direction ticked at a time; the ticked one stays ticked.
+    click(panel.getToggle("Reverse"));
+    EXPECT_EQ(page->getTransport().direction, GestureDirection::reverse);
+    EXPECT_EQ(ticked(), "Reverse");
+    click(panel.getToggle("Reverse"));
+    EXPECT_EQ(ticked(), "Reverse");
+    click(panel.getToggle("Quantise"));
+    EXPECT_TRUE(page->getTransport().quantise);
+    speed->setValue(2.5, true);
+    EXPECT_EQ(page->getTransport().speed, 2.5);
+
+    // Learned, they follow MIDI over their whole range.
+    click(panel.getToggle("Learn"));
+    speed->setValue(3, true);
+    EXPECT_EQ(page->selectedControl, "slider/Speed");
+    EXPECT_EQ(page->getTransport().speed, 2.5) << "picking moves nothing";
+    EXPECT_EQ(speed->getValue(), 2.5);
+    page->midiInput("dev", 1, 7, 0.5f);
+    click(panel.getToggle("Ping-pong"));
+    EXPECT_EQ(page->selectedControl, "toggle/Ping-pong");
+    EXPECT_EQ(ticked(), "Reverse Quantise") << "picking ticks nothing";
+    page->midiInput("dev", 1, 8, 0);
+    click(panel.getToggle("Learn"));
+    struct Midi {
+        int control;
+        float value;
+        double speed;
+        GestureDirection direction;
+    };
+    const Midi midi[] = {
+        {7, 0, 0.1, GestureDirection::reverse},      {7, 1, 4, GestureDirection::reverse},
+        {7, 0.5f, 2.05, GestureDirection::reverse},  {8, 0.8f, 2.05, GestureDirection::pingPong},
+        {8, 0.2f, 2.05, GestureDirection::pingPong},  // below the threshold: as it was
+    };
+    for (const Midi& m : midi) {
+        SCOPED_TRACE(std::to_string(m.control) + " at " + std::to_string(m.value));
+        page->midiInput("dev", 1, m.control, m.value);
+        EXPECT_NEAR(page->getTransport().speed, m.speed, 1e-6);
+        EXPECT_NEAR(speed->getValue(), m.speed, 0.005);
+        EXPECT_EQ(page->getTransport().direction, m.direction);
+    }
+    EXPECT_EQ(ticked(), "Ping-pong Quantise");
+    EXPECT_NEAR(*page->mappedControlValue(ControlKey::slider("Speed")), 0.5f, 1e-6);
+
+    // The addresses take the setting itself.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Address {
+        const char* address;
+        float value;
+        GestureTransport after;
+    };
+    using D = GestureDirection;
+    const Address addresses[] = {
+        {"transport/speed", 0.5f, {0.5, D::pingPong, true}},
+        {"transport/speed", 10, {4, D::pingPong, true}},
+        {"transport/speed", 0, {0.1, D::pingPong, true}},
+        {"transport/speed", nan, {0.1, D::pingPong, true}},
+        {"transport/direction", 0.4f, {0.1, D::forward, true}},
+        {"transport/direction", 0.6f, {0.1, D::reverse, true}},
+        {"transport/direction", 7, {0.1, D::pingPong, true}},
+        {"transport/direction", nan, {0.1, D::pingPong, true}},
+        {"transport/direction", -3, {0.1, D::forward, true}},
+        {"transport/quantise", 0.5f, {0.1, D::forward, true}},
+        {"transport/quantise", 0, {0.1, D::forward, false}},
+        {"transport/quantise", 1, {0.1, D::forward, true}},
+    };
+    for (const Address& a : addresses) {
+        SCOPED_TRACE(std::string(a.address) + " " + std::to_string(a.value));
+        page->setControl(a.address, a.value);
+        EXPECT_EQ(page->getTransport().speed, a.after.speed);
+        EXPECT_EQ(page->getTransport().direction, a.after.direction);
+        EXPECT_EQ(page->getTransport().quantise, a.after.quantise);
+    }
+    EXPECT_EQ(ticked(), "Forward Quantise");
+    EXPECT_EQ(speed->getValue(), 0.1);
+}
+
+TEST(GestureTransportSettings, SavedOnlyWhenNotTheDefaultsAndDataWithoutThemGivesTheDefaults) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(fiveSamples()));
+    const ofJson plain = page->saveJson();
+    for (const char* key : {"speed", "direction", "quantise"})
+        EXPECT_FALSE(plain.contains(key)) << key;
+
+    page->setSpeed(0.3);
+    page->setDirection(GestureDirection::pingPong);
+    page->setQuantise(true);
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["speed"].dump(), "0.3");
+    EXPECT_EQ(saved["direction"], "ping-pong");
+    EXPECT_EQ(saved["quantise"], true);
+    auto copy = makePage();
+    ASSERT_TRUE(copy->loadJson(saved));
+    EXPECT_EQ(copy->saveJson().dump(), saved.dump());
+    EXPECT_EQ(copy->getPanel()->getSlider("Speed")->getValue(), 0.3);
+    EXPECT_TRUE(copy->getPanel()->getToggle("Ping-pong")->getChecked());
+    EXPECT_FALSE(copy->getPanel()->getToggle("Forward")->getChecked());
+
+    // Data without the keys (a set saved before them, an undone step)
+    // brings the defaults back.
+    ASSERT_TRUE(copy->restoreJson(plain));
+    EXPECT_EQ(copy->getTransport(), GestureTransport{});
+    EXPECT_EQ(copy->saveJson().dump(), plain.dump());
+    EXPECT_TRUE(copy->getPanel()->getToggle("Forward")->getChecked());
+
+    // A speed out of range is taken at the nearer end.
+    for (auto [given, taken] : {std::pair{9.0, 4.0}, std::pair{0.0, 0.1}, std::pair{-1.0, 0.1}}) {
+        ASSERT_TRUE(copy->loadJson({{"speed", given}}));
+        EXPECT_EQ(copy->getTransport().speed, taken) << given;
     }
 }
 
