@@ -164,7 +164,8 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
     expected.insert("/concatenate/1/radius");
     for (const char* address :
          {"/control/x", "/control/y", "/transport/play", "/transport/stop", "/transport/next",
-          "/transport/previous", "/transport/random", "/transport/record", "/transport/scrub"})
+          "/transport/previous", "/transport/random", "/transport/record", "/transport/scrub",
+          "/transport/speed", "/transport/direction", "/transport/quantise"})
         expected.insert(std::string("/gesture/1") + address);
     for (const char* address : {"/active", "/control/x", "/control/y"})
         expected.insert(std::string("/noise/1") + address);
@@ -186,6 +187,13 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
         root["CONTENTS"]["gesture"]["CONTENTS"]["1"]["CONTENTS"]["transport"]["CONTENTS"]["play"];
     EXPECT_EQ(play["ACCESS"], 2);
     EXPECT_FALSE(play.contains("VALUE"));
+    // A range of its own where the setting is not a share.
+    const ofJson transport =
+        root["CONTENTS"]["gesture"]["CONTENTS"]["1"]["CONTENTS"]["transport"]["CONTENTS"];
+    EXPECT_EQ(transport["speed"]["VALUE"], ofJson::array({1}));
+    EXPECT_EQ(transport["speed"]["RANGE"][0]["MIN"], 0.1);
+    EXPECT_EQ(transport["speed"]["RANGE"][0]["MAX"], 4);
+    EXPECT_EQ(transport["direction"]["RANGE"][0]["MAX"], 2);
 }
 
 // The listing and the pages' control input agree: every address with a
@@ -214,17 +222,20 @@ TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
         ModuleInterface* module = s.h.app->graph.moduleNamed(path.substr(1, head - 1));
         ASSERT_NE(module, nullptr);
         const std::string address = path.substr(head + 1);
-        const bool onOff = address == "active" || address == "transport/record";
-        const float value = onOff ? 1.0f : 0.375f;
+        const bool onOff =
+            address == "active" || address == "transport/record" || address == "transport/quantise";
+        // The direction takes whole numbers: 2 is ping-pong.
+        const float value = onOff ? 1.0f : address == "transport/direction" ? 2.0f : 0.375f;
         module->controlInput(address, value);
         s.h.frame();
         EXPECT_EQ(s.get(path + "?VALUE")["VALUE"], ofJson::array({value}));
         if (onOff) module->controlInput(address, 0);
         checked.insert(path);
     }
-    for (const char* path :
-         {"/interpolate/1/point/2/y", "/concatenate/1/radius", "/gesture/1/transport/record",
-          "/gesture/1/control/y", "/noise/1/control/x", "/draw/1/active"})
+    for (const char* path : {"/interpolate/1/point/2/y", "/concatenate/1/radius",
+                             "/gesture/1/transport/record", "/gesture/1/control/y",
+                             "/noise/1/control/x", "/draw/1/active", "/gesture/1/transport/speed",
+                             "/gesture/1/transport/direction", "/gesture/1/transport/quantise"})
         EXPECT_TRUE(checked.count(path)) << path;
 }
 
