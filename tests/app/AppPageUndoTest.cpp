@@ -339,6 +339,21 @@ const std::vector<PageEdit>& pageEdits() {
          }},
         {"a gesture deleted", "gesture", gestureData,
          [](AppHarness& h) { clickItem(h, pageOf(h).getPanel()->getButton("Delete")); }},
+        {"the gesture speed slider dragged", "gesture", gestureData,
+         [](AppHarness& h) {
+             openFolder(h, "Transport");
+             dragSlider(h, pageOf(h).getPanel()->getSlider("Speed"), 0.2f, 0.6f);
+         }},
+        {"a gesture direction ticked", "gesture", gestureData,
+         [](AppHarness& h) {
+             openFolder(h, "Transport");
+             clickItem(h, pageOf(h).getPanel()->getToggle("Ping-pong"));
+         }},
+        {"gesture quantise ticked", "gesture", gestureData,
+         [](AppHarness& h) {
+             openFolder(h, "Transport");
+             clickItem(h, pageOf(h).getPanel()->getToggle("Quantise"));
+         }},
         {"a value typed", "concatenate", corpusData,
          [](AppHarness& h) {
              openFolder(h, "settings");
