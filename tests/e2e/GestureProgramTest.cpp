@@ -2,11 +2,13 @@
 // In, a Gesture module, an Interpolate module and an OSC Out is loaded with
 // Control+L and the file chooser; oscsend records a path through the
 // Gesture module's control addresses, plays it back, and oscdump prints the
-// played positions, which also move the Interpolate module's cursor.
+// played positions, which also move the Interpolate module's cursor. A
+// gesture stored in a set plays at other speeds and backwards.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iomanip>
 #include <sstream>
 #include <thread>
 
@@ -190,4 +192,96 @@ TEST(ProgramGesture, APathRecordedThroughOscPlaysBackWithItsPausesToOscAndTheInt
     }
     EXPECT_EQ(ys, path.size()) << "x and y leave together at every move";
     EXPECT_GE(interpolated, path.size()) << "the played path moves the Interpolate cursor";
+}
+
+// A gesture of known timing, stored in the set, played by the program at
+// half, normal and double speed and in reverse, each run set up through the
+// transport's control addresses and heard through oscdump.
+TEST(ProgramGesture, AStoredGesturePlaysAtHalfNormalAndDoubleSpeedAndInReverseThroughOsc) {
+    TempFolder dir;
+    const int in = osctest::freeUdpPort(), out = osctest::freeUdpPort();
+    // Pauses of 300, 150 and 450 ms: no two alike, so that the order shows.
+    const std::vector<double> times = {0, 300, 450, 900};
+    const std::vector<float> path = {0.2f, 0.4f, 0.6f, 0.8f};
+    ofJson samples = ofJson::array();
+    for (std::size_t i = 0; i < times.size(); ++i)
+        samples.push_back({{"time", times[i]},
+                           {"dtime", i == 0 ? 0.0 : times[i] - times[i - 1]},
+                           {"x", path[i]},
+                           {"y", 0.5}});
+    const ofJson gesture = {{"gestures", {{{"name", "00"}, {"data", samples}}}}};
+    const std::string inName = "osc:" + std::to_string(in);
+    const std::string outName = "osc:127.0.0.1:" + std::to_string(out);
+    const ofJson doc = {{"VRK_Version", 2},
+                        {"in", {{{"port", inName}, {"x", 0.1}, {"y", 0.5}}}},
+                        {"out", {{{"port", outName}, {"x", 0.8}, {"y", 0.5}}}},
+                        {"Modules", {module("gesture", 0.4, 0.6, gesture)}},
+                        {"Connections",
+                         {connection(inName, "gesture/1", true, false),
+                          connection("gesture/1", outName, false, true)}}};
+    ASSERT_TRUE(ofSavePrettyJson(dir / "transport.vrk", doc));
+    DumpWatch dump(out);
+    osctest::Subprocess program({(ofGetExecutableFolder() / "orvane").string(), "--no-intro",
+                                 (dir / "transport.vrk").string()});
+    ASSERT_TRUE(program.started());
+    ASSERT_FALSE(program::findWindow("^Orvane - transport.vrk$").empty()) << "the set did not open";
+
+    auto send = [&](const std::string& address, float value) {
+        osctest::run({"oscsend", "127.0.0.1", std::to_string(in), "/gesture/1/" + address, "f",
+                      std::to_string(value)});
+    };
+    // The route from the input through the module to the output stands once
+    // a position sent in comes out.
+    bool routed = false;
+    for (int i = 0; i < 20 && !routed; ++i) {
+        const std::size_t from = dump.lines.size();
+        send("control/y", 0.5f);
+        send("control/x", 0.05f + 0.01f * float(i));
+        routed = dump.until("/global/control/x f", from, 500ms);
+    }
+    ASSERT_TRUE(routed) << "nothing came out of the loaded set";
+
+    struct Case {
+        const char* what;
+        float speed;
+        float direction;
+        std::vector<int> order;
+        std::vector<double> due;  // ms from the first sample
+    };
+    const Case cases[] = {
+        {"1x", 1, 0, {0, 1, 2, 3}, {0, 300, 450, 900}},
+        {"0.5x", 0.5f, 0, {0, 1, 2, 3}, {0, 600, 900, 1800}},
+        {"2x", 2, 0, {0, 1, 2, 3}, {0, 150, 225, 450}},
+        {"reverse", 1, 1, {3, 2, 1, 0}, {0, 450, 600, 900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        send("transport/speed", c.speed);
+        send("transport/direction", c.direction);
+        dump.watch(100ms);
+        const std::size_t from = dump.lines.size();
+        send("transport/play", 1);
+        std::ostringstream last;
+        last << "/global/control/x f " << std::fixed << std::setprecision(6)
+             << path[std::size_t(c.order.back())];
+        ASSERT_TRUE(dump.until(last.str(), from, 10s)) << "the run did not end";
+        dump.watch(200ms);
+        auto played = xs(dump, from, dump.lines.size());
+        ASSERT_EQ(played.size(), c.order.size());
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            EXPECT_NEAR(played[i].first, path[std::size_t(c.order[i])], 1e-5) << i;
+            // The held-clock tests pin each sample to the frame at its time.
+            // Here a sample comes within a few milliseconds of it as a rule,
+            // but a loaded machine stalls the program now and then (once by
+            // 150 ms in a run beside other builds), so the upper bound leaves
+            // room. The run's whole length is still told apart from that at
+            // the next slower speed, whose last sample is due later than
+            // this bound.
+            const double at = double(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         played[i].second - played[0].second)
+                                         .count());
+            EXPECT_GE(at, c.due[i] - 40) << "sample " << i;
+            EXPECT_LE(at, c.due[i] * 1.25 + 150) << "sample " << i;
+        }
+    }
 }
