@@ -61,7 +61,7 @@ void fuzzGesturePageData(const std::uint8_t* data, std::size_t size) {
         __builtin_trap();
     GesturePageData saved;
     if (!readGesturePageData(page->saveJson(), saved) ||
-        saved.gestures.size() != out.gestures.size())
+        saved.gestures.size() != out.gestures.size() || saved.transport != out.transport)
         __builtin_trap();
     // Loaded places are any finite numbers: playback may go to any of them,
     // scrubbing anywhere along the line, but never to a place that is not
@@ -83,8 +83,11 @@ void fuzzGesturePageData(const std::uint8_t* data, std::size_t size) {
         for (std::uint64_t ms : frames) {
             page->update();
             placeIsANumber();
+            // A run passes a sample at most twice (ping-pong).
             const int played = int(page->getPlayedLine().size());
-            if (played > page->getPlaybackGesture().size()) __builtin_trap();
+            if (played >
+                runLength(page->getPlaybackGesture().size(), page->getTransport().direction))
+                __builtin_trap();
             page->clearQueues();
             clock.advance(ms);
         }

@@ -19,7 +19,8 @@
 //   "control/" and an axis     a map's cursor or first control, a
 //                              generator's position ("control/x")
 //   "point/N/" and an axis     point N of a map ("point/3/y")
-//   "transport/" and an action a recorder's transport ("transport/play")
+//   "transport/" and an action a recorder's transport ("transport/play",
+//                              "transport/speed")
 //   "radius"                   the Concatenate page's radius
 // Pages read an address by its leading parts and pass over what follows
 // ("active/x" is "active", "control/x/" is "control/x"); an axis or action
