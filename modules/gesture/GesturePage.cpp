@@ -738,9 +738,10 @@ bool GesturePage::loadJson(const ofJson& json) {
     // stay as they were.
     midiMappings.clear();
     loadMidi(json);
-    transport = data.transport;
-    if (!transport.quantise) switchPending = false;
-    showTransport();
+    transport.speed = data.transport.speed;
+    setQuantise(data.transport.quantise);
+    // A run under way turns round where it stands, as on the panel.
+    setDirection(data.transport.direction);
     nameCounter = 0;
     for (GesturePageData::Entry& entry : data.gestures) {
         nameCounter = std::max(nameCounter, ofToInt(entry.name));
