@@ -201,7 +201,7 @@ void CBCS::placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) con
         attributes[i] = {centres[i].x * float(width), centres[i].y * float(height), 0, 0};
 }
 
-void CBCS::drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) const {
+void CBCS::drawDots(const ofVboMesh& dots, int instances, bool rings, const ofColor& fill) const {
     if (!dotShader.isLoaded() || dots.getNumColors() == 0) return;
     dotShader.begin();
     dotShader.setUniform1i("rings", rings ? 1 : 0);
@@ -216,12 +216,17 @@ void CBCS::drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) cons
         dotShader.setUniform1f("outerRadius", selectedRadius);
         setColorUniform(dotShader, "outerColor", fill);
     }
-    dots.drawInstanced(OF_MESH_FILL, int(dots.getNumColors()));
+    dots.drawInstanced(OF_MESH_FILL, instances);
     dotShader.end();
 }
 
 void CBCS::drawUnits() {
     if (!unitsFbo.isAllocated()) return;
+    // The culled layer draws its dots with the depth test, over a depth
+    // cleared with it; both are set back as they were.
+    const bool depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    GLboolean depthWrite = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
     unitsFbo.begin();
     ofPushStyle();
     if (fullRedraw) {
@@ -231,6 +236,7 @@ void CBCS::drawUnits() {
         ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
     } else {
         // What the opaque white square over the clear leaves, in one pass.
+        ofSetDepthWrite(true);
         ofClear(255, 255, 255, 255);
     }
     // Taken three at a time as triangles: units 1-2-3, 4-5-6 and so on are
@@ -244,7 +250,7 @@ void CBCS::drawUnits() {
         // Everything, one outline and one dot after the other.
         unitMesh.drawWireframe();
         placeDots(unitDots, positions);
-        drawDots(unitDots, true, unitColor);
+        drawDots(unitDots, int(unitDots.getNumColors()), true, unitColor);
         layerDotsDrawn = positions.size();
         layerLinesDrawn = unitMesh.getNumVertices() / 3 * 3;
     } else {
@@ -252,6 +258,8 @@ void CBCS::drawUnits() {
         drawShownUnits();
     }
     if (blending) ofEnableAlphaBlending();
+    if (depthTest) ofEnableDepthTest();
+    ofSetDepthWrite(depthWrite == GL_TRUE);
     ofPopStyle();
     unitsFbo.end();
 }
@@ -270,20 +278,51 @@ void CBCS::drawShownUnits() {
     hidden.find(int(unitsFbo.getWidth()), int(unitsFbo.getHeight()), unitOuter, unitCentres,
                 lineEnds);
 
+    // The lines to draw whole, then each patch's, in one upload. A line
+    // within a scissor touches the pixels there that it touches drawn
+    // whole; all are grey and opaque, so their order does not matter.
     shownLineMesh.clear();
     shownLineMesh.setMode(OF_PRIMITIVE_LINES);
     std::vector<glm::vec3>& ends = shownLineMesh.getVertices();
-    for (std::size_t k : hidden.shownLines())
+    auto addLine = [&](std::size_t k) {
         ends.insert(ends.end(), {glm::vec3(lineEnds[2 * k], 0), glm::vec3(lineEnds[2 * k + 1], 0)});
-    shownLineMesh.draw();
+    };
+    for (std::size_t k : hidden.wholeLines())
+        addLine(k);
+    for (std::size_t k : hidden.patchLines())
+        addLine(k);
+    shownLineMesh.drawRange(0, 2 * hidden.wholeLines().size());
+    std::size_t first = 2 * hidden.wholeLines().size();
+    for (const HiddenShapes::Patch& patch : hidden.patches()) {
+        ofEnableScissor(patch.x0, patch.y0, patch.x1 - patch.x0, patch.y1 - patch.y0);
+        shownLineMesh.drawRange(first + 2 * patch.first, 2 * patch.count);
+    }
+    if (!hidden.patches().empty()) ofDisableScissor();
 
-    // The shown dots in their order; a dot's centre goes out as it is
-    // placed for every dot.
-    std::vector<ofFloatColor>& attributes = unitDots.getColors();
-    attributes.clear();
-    for (std::size_t i : hidden.shownDots())
-        attributes.push_back({unitCentres[i].x, unitCentres[i].y, 0, 0});
-    drawDots(unitDots, true, unitColor);
+    // The shown dots from the last back, each written only where no later
+    // one was: a pixel takes the last dot that covers it, as drawn in order,
+    // while the rasterizer shades each pixel once rather than once a dot
+    // over it. The dots lie at one depth; the lines wrote none.
+    //
+    // Each dot is its own two triangles here, its centre given with every
+    // corner, rather than an instance of one square: the software renderer
+    // runs its vertex stage once an instance, which costs more than the
+    // dots' pixels. The corners and centres are the instanced square's, so
+    // the shader places the same corners and the pixels are the same.
+    const std::vector<glm::vec3>& square = std::as_const(unitDots).getVertices();
+    std::vector<glm::vec3>& quadCorners = unitQuads.getVertices();
+    std::vector<ofFloatColor>& quadCentres = unitQuads.getColors();
+    quadCorners.clear();
+    quadCentres.clear();
+    const std::vector<std::size_t>& shown = hidden.shownDots();
+    for (auto i = shown.rbegin(); i != shown.rend(); ++i) {
+        quadCorners.insert(quadCorners.end(), square.begin(), square.end());
+        quadCentres.insert(quadCentres.end(), square.size(),
+                           ofFloatColor(unitCentres[*i].x, unitCentres[*i].y, 0, 0));
+    }
+    ofEnableDepthTest();
+    drawDots(unitQuads, 1, true, unitColor);
+    ofDisableDepthTest();
     layerDotsDrawn = hidden.shownDots().size();
     layerLinesDrawn = hidden.shownLines().size();
 }
@@ -342,7 +381,7 @@ void CBCS::drawOverlay(float w, float h) {
         ofDrawEllipse(cursor.x * w, cursor.y * h, 2 * radius * w, 2 * radius * h);
     }
     placeDots(selectedDots, dotCentres);
-    drawDots(selectedDots, false, selectedColor);
+    drawDots(selectedDots, int(selectedDots.getNumColors()), false, selectedColor);
 }
 
 CBCS::Box CBCS::overlayBox() const {

@@ -17,9 +17,10 @@
 // last rebuild. The corpus is replaced with clear, addUnit for each unit, then
 // setAxes or rebuild; a search never runs on a tree older than the units.
 //
-// The units layer (every unit, drawn only by rebuild) is one instanced draw
-// of the dots over one draw of the triangle outlines, leaving out the dots
-// and outlines that later dots hide wholly; the view (the layer, the search
+// The units layer (every unit, drawn only by rebuild) is one draw of the
+// dots over the triangle outlines, leaving out the dots and outlines that
+// later dots hide wholly, and drawing an outline that shows only in a few
+// gaps between dots only within the cells of those gaps; the view (the layer, the search
 // circle and the selected units) is drawn again only when something it shows
 // changed, and then, when only the circle or the selection changed, only
 // within the box of what it showed and shows: that box copied from the units
@@ -151,7 +152,8 @@ class CBCS : public BaseMap<Point> {
     // The dots mesh of every unit (layer) or of the selected units (view):
     // one instance per dot, its centre in pixels as the instance attribute.
     void placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) const;
-    void drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) const;
+    // instances: one a dot (the mesh one square), or 1 (the mesh every dot's square).
+    void drawDots(const ofVboMesh& dots, int instances, bool rings, const ofColor& fill) const;
 
     std::vector<glm::vec2> positions;
     UnitIndex kdTree;
@@ -177,6 +179,7 @@ class CBCS : public BaseMap<Point> {
     std::vector<glm::vec2> lineEnds;
     HiddenShapes hidden;
     ofVboMesh shownLineMesh;
+    ofVboMesh unitQuads;  // the shown dots' squares, last dot first
     std::size_t layerDotsDrawn = 0, layerLinesDrawn = 0;
     unsigned layerVersion = 0;
     unsigned selectionVersion = 0;

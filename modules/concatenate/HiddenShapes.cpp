@@ -135,10 +135,13 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
     return shows;
 }
 
-bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
+void HiddenShapes::placeLine(std::size_t k, glm::vec2 from, glm::vec2 to) {
     double ax = from.x, ay = from.y, bx = to.x, by = to.y;
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
-        return true;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+        lines_.push_back(k);
+        wholeLines_.push_back(k);
+        return;
+    }
     // Clipped to the layer with room round it (a line touches no pixel of
     // the layer from further out), so that a line reaching far outside is
     // not walked there.
@@ -156,7 +159,7 @@ bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
     };
     if (!clip(-dx, ax - lo) || !clip(dx, right - ax) || !clip(-dy, ay - lo) ||
         !clip(dy, bottom - ay))
-        return false;
+        return;
     const double sx = ax + t0 * dx, sy = ay + t0 * dy;
     const double ex = ax + t1 * dx, ey = ay + t1 * dy;
     const int steps = std::max(
@@ -169,41 +172,65 @@ bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
         const double ox = sx + t * lx - p.x, oy = sy + t * ly - p.y;
         return ox * ox + oy * oy <= lineReach * lineReach;
     };
-    // A layer of few gaps, as a dense corpus leaves: each measured, no walk.
+    auto cellOf = [&](glm::vec2 g) {
+        return std::size_t(int(g.y) / cellSize) * std::size_t(cellsX_) +
+               std::size_t(int(g.x) / cellSize);
+    };
+    lineCells_.clear();
     if (gapCount_ <= fewGaps) {
-        // In single precision and without an early way out, which the
+        // A layer of few gaps, as a dense corpus leaves: each measured, no
+        // walk. In single precision and without an early way out, which the
         // compiler turns into vector arithmetic; lineReach is twice what a
         // line reaches, far beyond single precision's error on the layer.
         const float fx = float(sx), fy = float(sy), flx = float(lx), fly = float(ly);
         const float inverse = length2 > 0 ? float(1 / length2) : 0.0f;
         const float reach2 = float(lineReach * lineReach);
-        bool near = false;
-        for (const glm::vec2& g : gaps_) {
+        auto near = [&](glm::vec2 g) {
             const float t = std::clamp(((g.x - fx) * flx + (g.y - fy) * fly) * inverse, 0.0f, 1.0f);
             const float ox = fx + t * flx - g.x, oy = fy + t * fly - g.y;
-            near |= ox * ox + oy * oy <= reach2;
-        }
-        return near;
-    }
-    std::size_t lastCell = std::size_t(-1);
-    for (int i = 0; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        // A point beyond the layer counts as its nearest edge cell: clamping
-        // brings it no further from any pixel of the layer.
-        const int cx = std::clamp(int(std::floor((sx + t * lx) / cellSize)), 0, cellsX_ - 1);
-        const int cy = std::clamp(int(std::floor((sy + t * ly) / cellSize)), 0, cellsY_ - 1);
-        const std::size_t cell = std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx);
-        if (cell == lastCell || nearGaps_[cell] == 0) continue;
-        lastCell = cell;
-        if (nearGaps_[cell] > fewGaps) return true;
-        for (int ny = std::max(0, cy - 1); ny <= std::min(cellsY_ - 1, cy + 1); ++ny)
-            for (int nx = std::max(0, cx - 1); nx <= std::min(cellsX_ - 1, cx + 1); ++nx) {
-                const std::size_t near = std::size_t(ny) * std::size_t(cellsX_) + std::size_t(nx);
-                for (std::size_t g = cellStart_[near]; g < cellStart_[near + 1]; ++g)
-                    if (reaches(gaps_[g])) return true;
+            return ox * ox + oy * oy <= reach2;
+        };
+        bool any = false;
+        for (const glm::vec2& g : gaps_)
+            any |= near(g);
+        if (!any) return;
+        for (const glm::vec2& g : gaps_)
+            if (near(g)) lineCells_.push_back(cellOf(g));
+    } else {
+        std::size_t lastCell = std::size_t(-1);
+        for (int i = 0; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            // A point beyond the layer counts as its nearest edge cell:
+            // clamping brings it no further from any pixel of the layer.
+            const int cx = std::clamp(int(std::floor((sx + t * lx) / cellSize)), 0, cellsX_ - 1);
+            const int cy = std::clamp(int(std::floor((sy + t * ly) / cellSize)), 0, cellsY_ - 1);
+            const std::size_t cell = std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx);
+            if (cell == lastCell || nearGaps_[cell] == 0) continue;
+            lastCell = cell;
+            // Among many gaps the line is taken as showing, and drawn whole.
+            if (nearGaps_[cell] > fewGaps) {
+                lines_.push_back(k);
+                wholeLines_.push_back(k);
+                return;
             }
+            for (int ny = std::max(0, cy - 1); ny <= std::min(cellsY_ - 1, cy + 1); ++ny)
+                for (int nx = std::max(0, cx - 1); nx <= std::min(cellsX_ - 1, cx + 1); ++nx) {
+                    const std::size_t near =
+                        std::size_t(ny) * std::size_t(cellsX_) + std::size_t(nx);
+                    for (std::size_t g = cellStart_[near]; g < cellStart_[near + 1]; ++g)
+                        if (reaches(gaps_[g])) {
+                            lineCells_.push_back(near);
+                            break;
+                        }
+                }
+        }
     }
-    return false;
+    if (lineCells_.empty()) return;
+    std::sort(lineCells_.begin(), lineCells_.end());
+    lineCells_.erase(std::unique(lineCells_.begin(), lineCells_.end()), lineCells_.end());
+    lines_.push_back(k);
+    for (std::size_t cell : lineCells_)
+        cellLines_.push_back({cell, k});
 }
 
 void HiddenShapes::find(int width, int height, float outerRadius,
@@ -215,6 +242,10 @@ void HiddenShapes::find(int width, int height, float outerRadius,
     covered_.assign(std::size_t(wordsPerRow_) * std::size_t(height_), 0);
     dots_.clear();
     lines_.clear();
+    wholeLines_.clear();
+    cellLines_.clear();
+    patches_.clear();
+    patchLines_.clear();
     if (width_ == 0 || height_ == 0) return;
 
     makeStamps(outerRadius);
@@ -278,5 +309,19 @@ void HiddenShapes::find(int width, int height, float outerRadius,
         }
 
     for (std::size_t k = 0; 2 * k + 1 < corners.size(); ++k)
-        if (lineMayShow(corners[2 * k], corners[2 * k + 1])) lines_.push_back(k);
+        placeLine(k, corners[2 * k], corners[2 * k + 1]);
+
+    // Each cell's lines, in order, make its patch.
+    std::sort(cellLines_.begin(), cellLines_.end());
+    for (std::size_t i = 0; i < cellLines_.size(); ++i) {
+        const std::size_t cell = cellLines_[i].first;
+        if (i == 0 || cellLines_[i - 1].first != cell) {
+            const int x0 = int(cell % std::size_t(cellsX_)) * cellSize;
+            const int y0 = int(cell / std::size_t(cellsX_)) * cellSize;
+            patches_.push_back({x0, y0, std::min(width_, x0 + cellSize),
+                                std::min(height_, y0 + cellSize), patchLines_.size(), 0});
+        }
+        patchLines_.push_back(cellLines_[i].second);
+        ++patches_.back().count;
+    }
 }

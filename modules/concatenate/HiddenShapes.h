@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <utility>
 #include <vector>
 
 class HiddenShapes {
@@ -36,6 +37,22 @@ class HiddenShapes {
     // Indices k of the lines corners[2k] -> corners[2k + 1] that can show, in order.
     const std::vector<std::size_t>& shownLines() const { return lines_; }
 
+    // Where the shown lines can show. A line can show only on a pixel no
+    // dot surely covers (a gap); where the layer has few gaps, a line passing
+    // near one need be drawn only within the gap's cell, the rest of it lying
+    // under dots. The lines to draw whole, in order; then each patch, a
+    // rectangle of the layer (pixels x0 <= x < x1, y0 <= y < y1) with the
+    // lines to draw within it (patchLines() from first, count of them, in
+    // order). Drawing these gives the layer the pixels of drawing every shown
+    // line whole.
+    struct Patch {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::size_t first = 0, count = 0;
+    };
+    const std::vector<std::size_t>& wholeLines() const { return wholeLines_; }
+    const std::vector<Patch>& patches() const { return patches_; }
+    const std::vector<std::size_t>& patchLines() const { return patchLines_; }
+
     // Whether pixel (x, y) lies surely within some dot (after find).
     bool covered(int x, int y) const;
 
@@ -43,7 +60,9 @@ class HiddenShapes {
     // Marks the pixels surely within the dot; returns whether some pixel it
     // could touch was not yet marked.
     bool addDot(glm::vec2 centre, float radius);
-    bool lineMayShow(glm::vec2 a, glm::vec2 b) const;
+    // Adds line k to the whole lines, or its cells to cellLines_, or
+    // neither where it cannot show.
+    void placeLine(std::size_t k, glm::vec2 a, glm::vec2 b);
     void makeStamps(float radius);
 
     // What a dot possibly and surely covers, a row of bits a pixel row.
@@ -66,4 +85,10 @@ class HiddenShapes {
     std::size_t gapCount_ = 0;  // uncovered pixels in the layer
     std::vector<std::size_t> dots_;
     std::vector<std::size_t> lines_;
+    std::vector<std::size_t> wholeLines_;
+    // (cell, line) for each cell of gaps a line can show in, lines in order.
+    std::vector<std::pair<std::size_t, std::size_t>> cellLines_;
+    std::vector<std::size_t> lineCells_;  // one line's cells, reused
+    std::vector<Patch> patches_;
+    std::vector<std::size_t> patchLines_;
 };
