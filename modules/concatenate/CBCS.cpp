@@ -90,10 +90,15 @@ void CBCS::rebuild() {
     unitMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     for (const glm::vec2& p : positions)
         unitMesh.addVertex({p.x * float(width), p.y * float(height), 0});
-    if (drawing || fullRedraw)
+    if (drawing || fullRedraw) {
         drawUnits();
-    else
+        // The software renderer starts on the layer's pixels only once its
+        // commands are flushed: flushed here, its threads draw while this
+        // one builds the index.
+        glFlush();
+    } else {
         layerPending = true;
+    }
     buildIndex();
     ++layerVersion;
 }
