@@ -173,6 +173,7 @@ void BM_RebuildBesideDrawingAll(benchmark::State& state) {
         state, [&](int) { rebuild(whole); }, [&](int) { rebuild(culled); });
     state.counters["dots"] = double(culled.getLayerDotsDrawn());
     state.counters["lines"] = double(culled.getLayerLinesDrawn());
+    state.counters["triangles"] = double(culled.getLayerTrianglesDrawn());
 }
 BENCHMARK(BM_RebuildBesideDrawingAll)
     ->Arg(1000)

@@ -257,6 +257,7 @@ void CBCS::drawUnits() {
         placeDots(unitDots, positions);
         drawDots(unitDots, int(unitDots.getNumColors()), true, unitColor);
         layerDotsDrawn = positions.size();
+        layerTrianglesDrawn = 2 * positions.size();
         layerLinesDrawn = unitMesh.getNumVertices() / 3 * 3;
     } else {
         ofDisableAlphaBlending();
@@ -319,11 +320,19 @@ void CBCS::drawShownUnits() {
     std::vector<ofFloatColor>& quadCentres = unitQuads.getColors();
     quadCorners.clear();
     quadCentres.clear();
+    // A triangle of a dot that only later dots' pixels would take is left out.
     const std::vector<std::size_t>& shown = hidden.shownDots();
-    for (auto i = shown.rbegin(); i != shown.rend(); ++i) {
-        quadCorners.insert(quadCorners.end(), square.begin(), square.end());
-        quadCentres.insert(quadCentres.end(), square.size(),
-                           ofFloatColor(unitCentres[*i].x, unitCentres[*i].y, 0, 0));
+    const std::vector<std::uint8_t>& halves = hidden.shownHalves();
+    layerTrianglesDrawn = 0;
+    for (std::size_t n = shown.size(); n-- > 0;) {
+        const ofFloatColor centre(unitCentres[shown[n]].x, unitCentres[shown[n]].y, 0, 0);
+        for (unsigned half = 0; half < 2; ++half)
+            if (halves[n] & (1u << half)) {
+                quadCorners.insert(quadCorners.end(), square.begin() + 3 * half,
+                                   square.begin() + 3 * half + 3);
+                quadCentres.insert(quadCentres.end(), 3, centre);
+                ++layerTrianglesDrawn;
+            }
     }
     ofEnableDepthTest();
     drawDots(unitQuads, 1, true, unitColor);

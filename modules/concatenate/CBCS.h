@@ -109,6 +109,8 @@ class CBCS : public BaseMap<Point> {
     // are hidden under later dots).
     std::size_t getLayerDotsDrawn() const { return layerDotsDrawn; }
     std::size_t getLayerLinesDrawn() const { return layerLinesDrawn; }
+    // The triangles of the dots' squares drawn, two a dot at most.
+    std::size_t getLayerTrianglesDrawn() const { return layerTrianglesDrawn; }
 
     // Off while neither the page nor its tile is shown: the search and the
     // output go on, the buffers keep what they last showed.
@@ -180,7 +182,7 @@ class CBCS : public BaseMap<Point> {
     HiddenShapes hidden;
     ofVboMesh shownLineMesh;
     ofVboMesh unitQuads;  // the shown dots' squares, last dot first
-    std::size_t layerDotsDrawn = 0, layerLinesDrawn = 0;
+    std::size_t layerDotsDrawn = 0, layerLinesDrawn = 0, layerTrianglesDrawn = 0;
     unsigned layerVersion = 0;
     unsigned selectionVersion = 0;
     ViewState drawnView;

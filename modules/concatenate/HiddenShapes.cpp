@@ -15,6 +15,11 @@ constexpr double margin = 0.05;
 // A line of width 1 touches only pixels whose centres lie within about 0.71
 // of it (its ends included); 1.5 leaves room.
 constexpr double lineReach = 1.5;
+// A pixel counts as touched by a triangle of a dot's square when its
+// centre's x - y offset from the dot's centre lies on that triangle's side of
+// the diagonal or within this of it: the corners the rasterizer snaps to its
+// subpixel grid move the diagonal by far less.
+constexpr double diagonalMargin = 0.1;
 // A dot well inside the layer is marked by a stamp of stampSide x stampSide
 // pixels round the pixel its centre lies in, made for each of stampSteps x
 // stampSteps squares of that pixel (a dot counts as possibly covering a pixel
@@ -62,15 +67,19 @@ void HiddenShapes::makeStamps(float radius) {
                     const double ny = std::max({0.0, y0 - py, py - y1});
                     const double fx = std::max(std::abs(px - x0), std::abs(px - x1));
                     const double fy = std::max(std::abs(py - y0), std::abs(py - y1));
-                    if (nx * nx + ny * ny <= reach * reach)
-                        stamp.reach[r] |= std::uint16_t(1u << c);
+                    // The centre's offset's x - y at its least and most.
+                    const double least = (px - x1) - (py - y0), most = (px - x0) - (py - y1);
+                    if (nx * nx + ny * ny <= reach * reach) {
+                        if (most >= -diagonalMargin) stamp.reach[0][r] |= std::uint16_t(1u << c);
+                        if (least <= diagonalMargin) stamp.reach[1][r] |= std::uint16_t(1u << c);
+                    }
                     if (sure > 0 && fx * fx + fy * fy < sure * sure)
                         stamp.sure[r] |= std::uint16_t(1u << c);
                 }
         }
 }
 
-bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
+unsigned HiddenShapes::addDot(glm::vec2 centre, float radius) {
     const double cx = centre.x, cy = centre.y;
     const double reach = double(radius) + margin, sure = double(radius) - margin;
     // Well inside the layer: the stamp of where the centre lies in its pixel.
@@ -83,11 +92,12 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
         const Stamp& stamp = stamps_[std::size_t(qy * stampSteps + qx)];
         const int left = ix - stampHalf, word = left / 64, shift = left % 64;
         std::uint64_t* row = &covered_[std::size_t(iy - stampHalf) * std::size_t(wordsPerRow_)];
-        bool shows = false;
-        for (int r = 0; r < stampSide && !shows; ++r, row += wordsPerRow_) {
+        unsigned shows = 0;
+        for (int r = 0; r < stampSide && shows != 3; ++r, row += wordsPerRow_) {
             std::uint64_t bits = row[word] >> shift;
             if (shift > 64 - stampSide) bits |= row[word + 1] << (64 - shift);
-            shows = (bits & stamp.reach[r]) != stamp.reach[r];
+            if ((bits & stamp.reach[0][r]) != stamp.reach[0][r]) shows |= 1;
+            if ((bits & stamp.reach[1][r]) != stamp.reach[1][r]) shows |= 2;
         }
         row = &covered_[std::size_t(iy - stampHalf) * std::size_t(wordsPerRow_)];
         for (int r = 0; r < stampSide; ++r, row += wordsPerRow_) {
@@ -98,8 +108,7 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
         return shows;
     }
     // Wholly outside the layer (or too far out to count rows): it touches nothing.
-    if (cx + reach < 0 || cy + reach < 0 || cx - reach > width_ || cy - reach > height_)
-        return false;
+    if (cx + reach < 0 || cy + reach < 0 || cx - reach > width_ || cy - reach > height_) return 0;
     // The pixel rows whose centres lie within y -/+ r, and in each the pixels
     // whose centres lie within the circle of radius r.
     auto rows = [&](double r, auto&& span) {
@@ -132,7 +141,8 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
                     bitsFrom(word == x0 / 64 ? x0 % 64 : 0, word == x1 / 64 ? x1 % 64 : 63);
             return false;
         });
-    return shows;
+    // Near the edges, both triangles are kept whenever the dot shows.
+    return shows ? 3 : 0;
 }
 
 void HiddenShapes::placeLine(std::size_t k, glm::vec2 from, glm::vec2 to) {
@@ -241,6 +251,7 @@ void HiddenShapes::find(int width, int height, float outerRadius,
     wordsPerRow_ = (width_ + 63) / 64;
     covered_.assign(std::size_t(wordsPerRow_) * std::size_t(height_), 0);
     dots_.clear();
+    halves_.clear();
     lines_.clear();
     wholeLines_.clear();
     cellLines_.clear();
@@ -254,12 +265,15 @@ void HiddenShapes::find(int width, int height, float outerRadius,
     for (std::size_t i = centres.size(); i-- > 0;) {
         const glm::vec2 c = centres[i];
         // Left as it was drawn: what the rasterizer makes of it is not ours to guess.
-        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+        const unsigned shows =
+            !std::isfinite(c.x) || !std::isfinite(c.y) ? 3 : addDot(c, outerRadius);
+        if (shows != 0) {
             dots_.push_back(i);
-        else if (addDot(c, outerRadius))
-            dots_.push_back(i);
+            halves_.push_back(std::uint8_t(shows));
+        }
     }
     std::reverse(dots_.begin(), dots_.end());
+    std::reverse(halves_.begin(), halves_.end());
 
     // The uncovered pixels counted in cells, and listed in the cells that
     // have few.

@@ -34,6 +34,11 @@ class HiddenShapes {
 
     // Indices into centres of the dots that can show, in drawing order.
     const std::vector<std::size_t>& shownDots() const { return dots_; }
+    // For each shown dot, which of the two triangles of its square can show:
+    // bit 0 the one of corners (-, -), (+, -), (+, +) (offsets from the
+    // centre with x >= y), bit 1 the one of (-, -), (+, +), (-, +) (y >= x).
+    // A triangle left out touches only pixels that later dots cover.
+    const std::vector<std::uint8_t>& shownHalves() const { return halves_; }
     // Indices k of the lines corners[2k] -> corners[2k + 1] that can show, in order.
     const std::vector<std::size_t>& shownLines() const { return lines_; }
 
@@ -57,17 +62,19 @@ class HiddenShapes {
     bool covered(int x, int y) const;
 
   private:
-    // Marks the pixels surely within the dot; returns whether some pixel it
-    // could touch was not yet marked.
-    bool addDot(glm::vec2 centre, float radius);
+    // Marks the pixels surely within the dot; returns for each triangle of
+    // its square (the bits of shownHalves) whether some pixel it could touch
+    // was not yet marked.
+    unsigned addDot(glm::vec2 centre, float radius);
     // Adds line k to the whole lines, or its cells to cellLines_, or
     // neither where it cannot show.
     void placeLine(std::size_t k, glm::vec2 a, glm::vec2 b);
     void makeStamps(float radius);
 
-    // What a dot possibly and surely covers, a row of bits a pixel row.
+    // What a dot possibly covers with each triangle of its square, and
+    // surely covers, a row of bits a pixel row.
     struct Stamp {
-        std::uint16_t reach[15] = {};
+        std::uint16_t reach[2][15] = {};
         std::uint16_t sure[15] = {};
     };
     std::vector<Stamp> stamps_;
@@ -84,6 +91,7 @@ class HiddenShapes {
     std::vector<glm::vec2> gaps_;
     std::size_t gapCount_ = 0;  // uncovered pixels in the layer
     std::vector<std::size_t> dots_;
+    std::vector<std::uint8_t> halves_;
     std::vector<std::size_t> lines_;
     std::vector<std::size_t> wholeLines_;
     // (cell, line) for each cell of gaps a line can show in, lines in order.
