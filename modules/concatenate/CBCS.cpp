@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "ofGraphics.h"
@@ -90,16 +91,21 @@ void CBCS::rebuild() {
     unitMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     for (const glm::vec2& p : positions)
         unitMesh.addVertex({p.x * float(width), p.y * float(height), 0});
-    if (drawing || fullRedraw) {
-        drawUnits();
-        // The software renderer starts on the layer's pixels only once its
-        // commands are flushed: flushed here, its threads draw while this
-        // one builds the index.
-        glFlush();
-    } else {
-        layerPending = true;
+    {
+        // The index is built on a thread of its own beside the layer, whose
+        // drawing reads the positions too but changes neither them nor the
+        // index; both are done when the rebuild returns.
+        std::jthread indexing([this] { buildIndex(); });
+        if (drawing || fullRedraw) {
+            drawUnits();
+            // The software renderer starts on the layer's pixels only once
+            // its commands are flushed: flushed here, its threads draw while
+            // the index is finished.
+            glFlush();
+        } else {
+            layerPending = true;
+        }
     }
-    buildIndex();
     ++layerVersion;
 }
 

@@ -28,7 +28,8 @@
 // sees the page) neither buffer is drawn; a rebuild meanwhile draws the layer
 // when drawing is on again. Without setup the map searches but draws nothing.
 //
-// Main thread only, with the window's GL context current.
+// Main thread only, with the window's GL context current (a rebuild builds
+// the index on a thread of its own, done before it returns).
 
 #include <cstddef>
 #include <glm/vec2.hpp>
