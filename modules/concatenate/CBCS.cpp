@@ -277,56 +277,26 @@ void CBCS::drawUnits() {
 }
 
 void CBCS::drawShownUnits() {
-    // The outlines of units 1-2-3, 4-5-6 and so on, each triangle's lines
-    // from the same ends as the whole mesh's wireframe draws them.
-    const std::vector<glm::vec3>& corners = std::as_const(unitMesh).getVertices();
-    lineEnds.clear();
-    for (std::size_t i = 0; i + 2 < corners.size(); i += 3)
-        for (std::size_t k : {i, i + 1, i + 1, i + 2, i + 2, i})
-            lineEnds.push_back(glm::vec2(corners[k]));
     unitCentres.clear();
     for (const glm::vec2& p : positions)
         unitCentres.push_back({p.x * float(width), p.y * float(height)});
-    hidden.find(int(unitsFbo.getWidth()), int(unitsFbo.getHeight()), unitOuter, unitCentres,
-                lineEnds);
-
-    // The lines to draw whole, then each patch's, in one upload. A line
-    // within a scissor touches the pixels there that it touches drawn
-    // whole; all are grey and opaque, so their order does not matter.
-    shownLineMesh.clear();
-    shownLineMesh.setMode(OF_PRIMITIVE_LINES);
-    std::vector<glm::vec3>& ends = shownLineMesh.getVertices();
-    auto addLine = [&](std::size_t k) {
-        ends.insert(ends.end(), {glm::vec3(lineEnds[2 * k], 0), glm::vec3(lineEnds[2 * k + 1], 0)});
-    };
-    for (std::size_t k : hidden.wholeLines())
-        addLine(k);
-    for (std::size_t k : hidden.patchLines())
-        addLine(k);
-    shownLineMesh.drawRange(0, 2 * hidden.wholeLines().size());
-    std::size_t first = 2 * hidden.wholeLines().size();
-    for (const HiddenShapes::Patch& patch : hidden.patches()) {
-        ofEnableScissor(patch.x0, patch.y0, patch.x1 - patch.x0, patch.y1 - patch.y0);
-        shownLineMesh.drawRange(first + 2 * patch.first, 2 * patch.count);
-    }
-    if (!hidden.patches().empty()) ofDisableScissor();
+    hidden.findDots(int(unitsFbo.getWidth()), int(unitsFbo.getHeight()), unitOuter, unitCentres);
 
     // The shown dots from the last back, each written only where no later
     // one was: a pixel takes the last dot that covers it, as drawn in order,
     // while the rasterizer shades each pixel once rather than once a dot
-    // over it. The dots lie at one depth; the lines wrote none.
+    // over it. The dots lie at one depth.
     //
     // Each dot is its own two triangles here, its centre given with every
-    // corner, rather than an instance of one square: the software renderer
-    // runs its vertex stage once an instance, which costs more than the
-    // dots' pixels. The corners and centres are the instanced square's, so
-    // the shader places the same corners and the pixels are the same.
+    // corner, rather than an instance of one square, so that a triangle that
+    // only later dots' pixels would take can be left out. The corners and
+    // centres are the instanced square's, so the shader places the same
+    // corners and the pixels are the same.
     const std::vector<glm::vec3>& square = std::as_const(unitDots).getVertices();
     std::vector<glm::vec3>& quadCorners = unitQuads.getVertices();
     std::vector<ofFloatColor>& quadCentres = unitQuads.getColors();
     quadCorners.clear();
     quadCentres.clear();
-    // A triangle of a dot that only later dots' pixels would take is left out.
     const std::vector<std::size_t>& shown = hidden.shownDots();
     const std::vector<std::uint8_t>& halves = hidden.shownHalves();
     layerTrianglesDrawn = 0;
@@ -342,6 +312,41 @@ void CBCS::drawShownUnits() {
     }
     ofEnableDepthTest();
     drawDots(unitQuads, 1, true, unitColor);
+    // The rasterizer's threads draw the dots while the outlines are worked out.
+    glFlush();
+
+    // The outlines of units 1-2-3, 4-5-6 and so on, each triangle's lines
+    // from the same ends as the whole mesh's wireframe draws them.
+    const std::vector<glm::vec3>& corners = std::as_const(unitMesh).getVertices();
+    lineEnds.clear();
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3)
+        for (std::size_t k : {i, i + 1, i + 1, i + 2, i + 2, i})
+            lineEnds.push_back(glm::vec2(corners[k]));
+    hidden.findLines(lineEnds);
+
+    // The lines to draw whole, then each patch's, in one upload, after the
+    // dots but only where none was drawn (the depth test, writing no depth):
+    // what drawing them first under the dots leaves. A line within a
+    // scissor touches the pixels there that it touches drawn whole; all are
+    // grey and opaque, so their order does not matter.
+    shownLineMesh.clear();
+    shownLineMesh.setMode(OF_PRIMITIVE_LINES);
+    std::vector<glm::vec3>& ends = shownLineMesh.getVertices();
+    auto addLine = [&](std::size_t k) {
+        ends.insert(ends.end(), {glm::vec3(lineEnds[2 * k], 0), glm::vec3(lineEnds[2 * k + 1], 0)});
+    };
+    for (std::size_t k : hidden.wholeLines())
+        addLine(k);
+    for (std::size_t k : hidden.patchLines())
+        addLine(k);
+    ofSetDepthWrite(false);
+    shownLineMesh.drawRange(0, 2 * hidden.wholeLines().size());
+    std::size_t first = 2 * hidden.wholeLines().size();
+    for (const HiddenShapes::Patch& patch : hidden.patches()) {
+        ofEnableScissor(patch.x0, patch.y0, patch.x1 - patch.x0, patch.y1 - patch.y0);
+        shownLineMesh.drawRange(first + 2 * patch.first, 2 * patch.count);
+    }
+    if (!hidden.patches().empty()) ofDisableScissor();
     ofDisableDepthTest();
     layerDotsDrawn = hidden.shownDots().size();
     layerLinesDrawn = hidden.shownLines().size();

@@ -243,9 +243,8 @@ void HiddenShapes::placeLine(std::size_t k, glm::vec2 from, glm::vec2 to) {
         cellLines_.push_back({cell, k});
 }
 
-void HiddenShapes::find(int width, int height, float outerRadius,
-                        const std::vector<glm::vec2>& centres,
-                        const std::vector<glm::vec2>& corners) {
+void HiddenShapes::findDots(int width, int height, float outerRadius,
+                            const std::vector<glm::vec2>& centres) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     wordsPerRow_ = (width_ + 63) / 64;
@@ -321,7 +320,15 @@ void HiddenShapes::find(int width, int height, float outerRadius,
                     near += count[std::size_t(ny) * std::size_t(cellsX_) + std::size_t(nx)];
             nearGaps_[std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx)] = near;
         }
+}
 
+void HiddenShapes::findLines(const std::vector<glm::vec2>& corners) {
+    lines_.clear();
+    wholeLines_.clear();
+    cellLines_.clear();
+    patches_.clear();
+    patchLines_.clear();
+    if (width_ == 0 || height_ == 0) return;
     for (std::size_t k = 0; 2 * k + 1 < corners.size(); ++k)
         placeLine(k, corners[2 * k], corners[2 * k + 1]);
 

@@ -26,11 +26,13 @@
 
 class HiddenShapes {
   public:
-    // Works out what shows on a width x height layer of the dots at centres
-    // (in drawing order) and the outlines between corners (a line from
-    // corners[2k] to corners[2k + 1]). Storage is kept for the next call.
-    void find(int width, int height, float outerRadius, const std::vector<glm::vec2>& centres,
-              const std::vector<glm::vec2>& corners);
+    // Works out which of the dots at centres (in drawing order) show on a
+    // width x height layer, and where it is left uncovered. Storage is kept
+    // for the next call.
+    void findDots(int width, int height, float outerRadius, const std::vector<glm::vec2>& centres);
+    // Then which outlines between corners (a line from corners[2k] to
+    // corners[2k + 1]) show on that layer, and where.
+    void findLines(const std::vector<glm::vec2>& corners);
 
     // Indices into centres of the dots that can show, in drawing order.
     const std::vector<std::size_t>& shownDots() const { return dots_; }
@@ -58,7 +60,7 @@ class HiddenShapes {
     const std::vector<Patch>& patches() const { return patches_; }
     const std::vector<std::size_t>& patchLines() const { return patchLines_; }
 
-    // Whether pixel (x, y) lies surely within some dot (after find).
+    // Whether pixel (x, y) lies surely within some dot (after findDots).
     bool covered(int x, int y) const;
 
   private:
