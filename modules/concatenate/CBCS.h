@@ -17,11 +17,14 @@
 // last rebuild. The corpus is replaced with clear, addUnit for each unit, then
 // setAxes or rebuild; a search never runs on a tree older than the units.
 //
-// The units layer (every unit, drawn only by rebuild) is one draw of the
-// dots over the triangle outlines, leaving out the dots and outlines that
-// later dots hide wholly, and drawing an outline that shows only in a few
-// gaps between dots only within the cells of those gaps; the view (the layer, the search
-// circle and the selected units) is drawn again only when something it shows
+// The units layer (every unit, drawn only by rebuild) has the pixels of the
+// triangle outlines drawn under the dots. It is drawn as one draw of the dots
+// from the last back under the depth test, then the outlines where no dot
+// was drawn, leaving out the dots, the triangles of a dot's square and the
+// outlines that later dots hide wholly, and drawing an outline that shows
+// only in a few gaps between dots only within those gaps' cells. The view
+// (the layer, the search circle and the selected units) is drawn again only
+// when something it shows
 // changed, and then, when only the circle or the selection changed, only
 // within the box of what it showed and shows: that box copied from the units
 // layer and the circle and dots drawn into it. While drawing is off (nobody
