@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -91,11 +92,20 @@ void CBCS::rebuild() {
     unitMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     for (const glm::vec2& p : positions)
         unitMesh.addVertex({p.x * float(width), p.y * float(height), 0});
+    // What the index's building threw (running out of memory, say) is
+    // thrown here, as it was when the index was built on this thread.
+    std::exception_ptr indexFailure;
     {
         // The index is built on a thread of its own beside the layer, whose
         // drawing reads the positions too but changes neither them nor the
         // index; both are done when the rebuild returns.
-        std::jthread indexing([this] { buildIndex(); });
+        std::jthread indexing([this, &indexFailure] {
+            try {
+                buildIndex();
+            } catch (...) {
+                indexFailure = std::current_exception();
+            }
+        });
         if (drawing || fullRedraw) {
             drawUnits();
             // The software renderer starts on the layer's pixels only once
@@ -106,6 +116,7 @@ void CBCS::rebuild() {
             layerPending = true;
         }
     }
+    if (indexFailure) std::rethrow_exception(indexFailure);
     ++layerVersion;
 }
 
