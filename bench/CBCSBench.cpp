@@ -149,9 +149,12 @@ BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->It
 // The same rebuild on two maps side by side, each waited for until every
 // buffer's drawing completed: the units layer cleared to white in one pass
 // and drawn without blending, leaving out the dots that later dots cover and
-// the outlines that only cross dots (the time reported, as "new_ms"), and
-// cleared, painted white and every outline and dot drawn with blending as
-// before (old_ms); ratio is old over new. dots and lines: what the new
+// the outlines that only cross dots, drawing an outline that shows only in
+// a few gaps only within their cells and the dots from the last back under
+// the depth test, their hidden triangles left out, beside the index built
+// on a thread of its own (the time reported, as "new_ms"), and cleared,
+// painted white and every outline and dot drawn with blending as before
+// (old_ms); ratio is old over new. dots, lines and triangles: what the new
 // layer drew.
 void BM_RebuildBesideDrawingAll(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no display");
@@ -173,6 +176,7 @@ void BM_RebuildBesideDrawingAll(benchmark::State& state) {
         state, [&](int) { rebuild(whole); }, [&](int) { rebuild(culled); });
     state.counters["dots"] = double(culled.getLayerDotsDrawn());
     state.counters["lines"] = double(culled.getLayerLinesDrawn());
+    state.counters["triangles"] = double(culled.getLayerTrianglesDrawn());
 }
 BENCHMARK(BM_RebuildBesideDrawingAll)
     ->Arg(1000)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "ofGraphics.h"
@@ -90,11 +92,31 @@ void CBCS::rebuild() {
     unitMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     for (const glm::vec2& p : positions)
         unitMesh.addVertex({p.x * float(width), p.y * float(height), 0});
-    if (drawing || fullRedraw)
-        drawUnits();
-    else
-        layerPending = true;
-    buildIndex();
+    // What the index's building threw (running out of memory, say) is
+    // thrown here, as it was when the index was built on this thread.
+    std::exception_ptr indexFailure;
+    {
+        // The index is built on a thread of its own beside the layer, whose
+        // drawing reads the positions too but changes neither them nor the
+        // index; both are done when the rebuild returns.
+        std::jthread indexing([this, &indexFailure] {
+            try {
+                buildIndex();
+            } catch (...) {
+                indexFailure = std::current_exception();
+            }
+        });
+        if (drawing || fullRedraw) {
+            drawUnits();
+            // The software renderer starts on the layer's pixels only once
+            // its commands are flushed: flushed here, its threads draw while
+            // the index is finished.
+            glFlush();
+        } else {
+            layerPending = true;
+        }
+    }
+    if (indexFailure) std::rethrow_exception(indexFailure);
     ++layerVersion;
 }
 
@@ -201,7 +223,7 @@ void CBCS::placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) con
         attributes[i] = {centres[i].x * float(width), centres[i].y * float(height), 0, 0};
 }
 
-void CBCS::drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) const {
+void CBCS::drawDots(const ofVboMesh& dots, int instances, bool rings, const ofColor& fill) const {
     if (!dotShader.isLoaded() || dots.getNumColors() == 0) return;
     dotShader.begin();
     dotShader.setUniform1i("rings", rings ? 1 : 0);
@@ -216,12 +238,17 @@ void CBCS::drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) cons
         dotShader.setUniform1f("outerRadius", selectedRadius);
         setColorUniform(dotShader, "outerColor", fill);
     }
-    dots.drawInstanced(OF_MESH_FILL, int(dots.getNumColors()));
+    dots.drawInstanced(OF_MESH_FILL, instances);
     dotShader.end();
 }
 
 void CBCS::drawUnits() {
     if (!unitsFbo.isAllocated()) return;
+    // The culled layer draws its dots with the depth test, over a depth
+    // cleared with it; both are set back as they were.
+    const bool depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    GLboolean depthWrite = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
     unitsFbo.begin();
     ofPushStyle();
     if (fullRedraw) {
@@ -231,6 +258,7 @@ void CBCS::drawUnits() {
         ofDrawRectangle(0, 0, unitsFbo.getWidth(), unitsFbo.getHeight());
     } else {
         // What the opaque white square over the clear leaves, in one pass.
+        ofSetDepthWrite(true);
         ofClear(255, 255, 255, 255);
     }
     // Taken three at a time as triangles: units 1-2-3, 4-5-6 and so on are
@@ -244,19 +272,60 @@ void CBCS::drawUnits() {
         // Everything, one outline and one dot after the other.
         unitMesh.drawWireframe();
         placeDots(unitDots, positions);
-        drawDots(unitDots, true, unitColor);
+        drawDots(unitDots, int(unitDots.getNumColors()), true, unitColor);
         layerDotsDrawn = positions.size();
+        layerTrianglesDrawn = 2 * positions.size();
         layerLinesDrawn = unitMesh.getNumVertices() / 3 * 3;
     } else {
         ofDisableAlphaBlending();
         drawShownUnits();
     }
     if (blending) ofEnableAlphaBlending();
+    if (depthTest) ofEnableDepthTest();
+    ofSetDepthWrite(depthWrite == GL_TRUE);
     ofPopStyle();
     unitsFbo.end();
 }
 
 void CBCS::drawShownUnits() {
+    unitCentres.clear();
+    for (const glm::vec2& p : positions)
+        unitCentres.push_back({p.x * float(width), p.y * float(height)});
+    hidden.findDots(int(unitsFbo.getWidth()), int(unitsFbo.getHeight()), unitOuter, unitCentres);
+
+    // The shown dots from the last back, each written only where no later
+    // one was: a pixel takes the last dot that covers it, as drawn in order,
+    // while the rasterizer shades each pixel once rather than once a dot
+    // over it. The dots lie at one depth.
+    //
+    // Each dot is its own two triangles here, its centre given with every
+    // corner, rather than an instance of one square, so that a triangle that
+    // only later dots' pixels would take can be left out. The corners and
+    // centres are the instanced square's, so the shader places the same
+    // corners and the pixels are the same.
+    const std::vector<glm::vec3>& square = std::as_const(unitDots).getVertices();
+    std::vector<glm::vec3>& quadCorners = unitQuads.getVertices();
+    std::vector<ofFloatColor>& quadCentres = unitQuads.getColors();
+    quadCorners.clear();
+    quadCentres.clear();
+    const std::vector<std::size_t>& shown = hidden.shownDots();
+    const std::vector<std::uint8_t>& halves = hidden.shownHalves();
+    layerTrianglesDrawn = 0;
+    for (std::size_t n = shown.size(); n-- > 0;) {
+        const ofFloatColor centre(unitCentres[shown[n]].x, unitCentres[shown[n]].y, 0, 0);
+        for (unsigned half = 0; half < 2; ++half)
+            if (halves[n] & (1u << half)) {
+                quadCorners.insert(quadCorners.end(), square.begin() + 3 * half,
+                                   square.begin() + 3 * half + 3);
+                quadCentres.insert(quadCentres.end(), 3, centre);
+                ++layerTrianglesDrawn;
+            }
+    }
+    ofEnableDepthTest();
+    drawDots(unitQuads, 1, true, unitColor);
+    // The rasterizer's threads draw the dots while the outlines are worked out.
+    glFlush();
+
     // The outlines of units 1-2-3, 4-5-6 and so on, each triangle's lines
     // from the same ends as the whole mesh's wireframe draws them.
     const std::vector<glm::vec3>& corners = std::as_const(unitMesh).getVertices();
@@ -264,26 +333,32 @@ void CBCS::drawShownUnits() {
     for (std::size_t i = 0; i + 2 < corners.size(); i += 3)
         for (std::size_t k : {i, i + 1, i + 1, i + 2, i + 2, i})
             lineEnds.push_back(glm::vec2(corners[k]));
-    unitCentres.clear();
-    for (const glm::vec2& p : positions)
-        unitCentres.push_back({p.x * float(width), p.y * float(height)});
-    hidden.find(int(unitsFbo.getWidth()), int(unitsFbo.getHeight()), unitOuter, unitCentres,
-                lineEnds);
+    hidden.findLines(lineEnds);
 
+    // The lines to draw whole, then each patch's, in one upload, after the
+    // dots but only where none was drawn (the depth test, writing no depth):
+    // what drawing them first under the dots leaves. A line within a
+    // scissor touches the pixels there that it touches drawn whole; all are
+    // grey and opaque, so their order does not matter.
     shownLineMesh.clear();
     shownLineMesh.setMode(OF_PRIMITIVE_LINES);
     std::vector<glm::vec3>& ends = shownLineMesh.getVertices();
-    for (std::size_t k : hidden.shownLines())
+    auto addLine = [&](std::size_t k) {
         ends.insert(ends.end(), {glm::vec3(lineEnds[2 * k], 0), glm::vec3(lineEnds[2 * k + 1], 0)});
-    shownLineMesh.draw();
-
-    // The shown dots in their order; a dot's centre goes out as it is
-    // placed for every dot.
-    std::vector<ofFloatColor>& attributes = unitDots.getColors();
-    attributes.clear();
-    for (std::size_t i : hidden.shownDots())
-        attributes.push_back({unitCentres[i].x, unitCentres[i].y, 0, 0});
-    drawDots(unitDots, true, unitColor);
+    };
+    for (std::size_t k : hidden.wholeLines())
+        addLine(k);
+    for (std::size_t k : hidden.patchLines())
+        addLine(k);
+    ofSetDepthWrite(false);
+    shownLineMesh.drawRange(0, 2 * hidden.wholeLines().size());
+    std::size_t first = 2 * hidden.wholeLines().size();
+    for (const HiddenShapes::Patch& patch : hidden.patches()) {
+        ofEnableScissor(patch.x0, patch.y0, patch.x1 - patch.x0, patch.y1 - patch.y0);
+        shownLineMesh.drawRange(first + 2 * patch.first, 2 * patch.count);
+    }
+    if (!hidden.patches().empty()) ofDisableScissor();
+    ofDisableDepthTest();
     layerDotsDrawn = hidden.shownDots().size();
     layerLinesDrawn = hidden.shownLines().size();
 }
@@ -342,7 +417,7 @@ void CBCS::drawOverlay(float w, float h) {
         ofDrawEllipse(cursor.x * w, cursor.y * h, 2 * radius * w, 2 * radius * h);
     }
     placeDots(selectedDots, dotCentres);
-    drawDots(selectedDots, false, selectedColor);
+    drawDots(selectedDots, int(selectedDots.getNumColors()), false, selectedColor);
 }
 
 CBCS::Box CBCS::overlayBox() const {

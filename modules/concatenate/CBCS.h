@@ -17,17 +17,22 @@
 // last rebuild. The corpus is replaced with clear, addUnit for each unit, then
 // setAxes or rebuild; a search never runs on a tree older than the units.
 //
-// The units layer (every unit, drawn only by rebuild) is one instanced draw
-// of the dots over one draw of the triangle outlines, leaving out the dots
-// and outlines that later dots hide wholly; the view (the layer, the search
-// circle and the selected units) is drawn again only when something it shows
+// The units layer (every unit, drawn only by rebuild) has the pixels of the
+// triangle outlines drawn under the dots. It is drawn as one draw of the dots
+// from the last back under the depth test, then the outlines where no dot
+// was drawn, leaving out the dots, the triangles of a dot's square and the
+// outlines that later dots hide wholly, and drawing an outline that shows
+// only in a few gaps between dots only within those gaps' cells. The view
+// (the layer, the search circle and the selected units) is drawn again only
+// when something it shows
 // changed, and then, when only the circle or the selection changed, only
 // within the box of what it showed and shows: that box copied from the units
 // layer and the circle and dots drawn into it. While drawing is off (nobody
 // sees the page) neither buffer is drawn; a rebuild meanwhile draws the layer
 // when drawing is on again. Without setup the map searches but draws nothing.
 //
-// Main thread only, with the window's GL context current.
+// Main thread only, with the window's GL context current (a rebuild builds
+// the index on a thread of its own, done before it returns).
 
 #include <cstddef>
 #include <glm/vec2.hpp>
@@ -108,6 +113,8 @@ class CBCS : public BaseMap<Point> {
     // are hidden under later dots).
     std::size_t getLayerDotsDrawn() const { return layerDotsDrawn; }
     std::size_t getLayerLinesDrawn() const { return layerLinesDrawn; }
+    // The triangles of the dots' squares drawn, two a dot at most.
+    std::size_t getLayerTrianglesDrawn() const { return layerTrianglesDrawn; }
 
     // Off while neither the page nor its tile is shown: the search and the
     // output go on, the buffers keep what they last showed.
@@ -151,7 +158,8 @@ class CBCS : public BaseMap<Point> {
     // The dots mesh of every unit (layer) or of the selected units (view):
     // one instance per dot, its centre in pixels as the instance attribute.
     void placeDots(ofVboMesh& dots, const std::vector<glm::vec2>& centres) const;
-    void drawDots(const ofVboMesh& dots, bool rings, const ofColor& fill) const;
+    // instances: one a dot (the mesh one square), or 1 (the mesh every dot's square).
+    void drawDots(const ofVboMesh& dots, int instances, bool rings, const ofColor& fill) const;
 
     std::vector<glm::vec2> positions;
     UnitIndex kdTree;
@@ -177,7 +185,8 @@ class CBCS : public BaseMap<Point> {
     std::vector<glm::vec2> lineEnds;
     HiddenShapes hidden;
     ofVboMesh shownLineMesh;
-    std::size_t layerDotsDrawn = 0, layerLinesDrawn = 0;
+    ofVboMesh unitQuads;  // the shown dots' squares, last dot first
+    std::size_t layerDotsDrawn = 0, layerLinesDrawn = 0, layerTrianglesDrawn = 0;
     unsigned layerVersion = 0;
     unsigned selectionVersion = 0;
     ViewState drawnView;

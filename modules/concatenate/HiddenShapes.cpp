@@ -15,6 +15,11 @@ constexpr double margin = 0.05;
 // A line of width 1 touches only pixels whose centres lie within about 0.71
 // of it (its ends included); 1.5 leaves room.
 constexpr double lineReach = 1.5;
+// A pixel counts as touched by a triangle of a dot's square when its
+// centre's x - y offset from the dot's centre lies on that triangle's side of
+// the diagonal or within this of it: the corners the rasterizer snaps to its
+// subpixel grid move the diagonal by far less.
+constexpr double diagonalMargin = 0.1;
 // A dot well inside the layer is marked by a stamp of stampSide x stampSide
 // pixels round the pixel its centre lies in, made for each of stampSteps x
 // stampSteps squares of that pixel (a dot counts as possibly covering a pixel
@@ -62,15 +67,19 @@ void HiddenShapes::makeStamps(float radius) {
                     const double ny = std::max({0.0, y0 - py, py - y1});
                     const double fx = std::max(std::abs(px - x0), std::abs(px - x1));
                     const double fy = std::max(std::abs(py - y0), std::abs(py - y1));
-                    if (nx * nx + ny * ny <= reach * reach)
-                        stamp.reach[r] |= std::uint16_t(1u << c);
+                    // The centre's offset's x - y at its least and most.
+                    const double least = (px - x1) - (py - y0), most = (px - x0) - (py - y1);
+                    if (nx * nx + ny * ny <= reach * reach) {
+                        if (most >= -diagonalMargin) stamp.reach[0][r] |= std::uint16_t(1u << c);
+                        if (least <= diagonalMargin) stamp.reach[1][r] |= std::uint16_t(1u << c);
+                    }
                     if (sure > 0 && fx * fx + fy * fy < sure * sure)
                         stamp.sure[r] |= std::uint16_t(1u << c);
                 }
         }
 }
 
-bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
+unsigned HiddenShapes::addDot(glm::vec2 centre, float radius) {
     const double cx = centre.x, cy = centre.y;
     const double reach = double(radius) + margin, sure = double(radius) - margin;
     // Well inside the layer: the stamp of where the centre lies in its pixel.
@@ -83,11 +92,12 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
         const Stamp& stamp = stamps_[std::size_t(qy * stampSteps + qx)];
         const int left = ix - stampHalf, word = left / 64, shift = left % 64;
         std::uint64_t* row = &covered_[std::size_t(iy - stampHalf) * std::size_t(wordsPerRow_)];
-        bool shows = false;
-        for (int r = 0; r < stampSide && !shows; ++r, row += wordsPerRow_) {
+        unsigned shows = 0;
+        for (int r = 0; r < stampSide && shows != 3; ++r, row += wordsPerRow_) {
             std::uint64_t bits = row[word] >> shift;
             if (shift > 64 - stampSide) bits |= row[word + 1] << (64 - shift);
-            shows = (bits & stamp.reach[r]) != stamp.reach[r];
+            if ((bits & stamp.reach[0][r]) != stamp.reach[0][r]) shows |= 1;
+            if ((bits & stamp.reach[1][r]) != stamp.reach[1][r]) shows |= 2;
         }
         row = &covered_[std::size_t(iy - stampHalf) * std::size_t(wordsPerRow_)];
         for (int r = 0; r < stampSide; ++r, row += wordsPerRow_) {
@@ -98,8 +108,7 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
         return shows;
     }
     // Wholly outside the layer (or too far out to count rows): it touches nothing.
-    if (cx + reach < 0 || cy + reach < 0 || cx - reach > width_ || cy - reach > height_)
-        return false;
+    if (cx + reach < 0 || cy + reach < 0 || cx - reach > width_ || cy - reach > height_) return 0;
     // The pixel rows whose centres lie within y -/+ r, and in each the pixels
     // whose centres lie within the circle of radius r.
     auto rows = [&](double r, auto&& span) {
@@ -132,13 +141,17 @@ bool HiddenShapes::addDot(glm::vec2 centre, float radius) {
                     bitsFrom(word == x0 / 64 ? x0 % 64 : 0, word == x1 / 64 ? x1 % 64 : 63);
             return false;
         });
-    return shows;
+    // Near the edges, both triangles are kept whenever the dot shows.
+    return shows ? 3 : 0;
 }
 
-bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
+void HiddenShapes::placeLine(std::size_t k, glm::vec2 from, glm::vec2 to) {
     double ax = from.x, ay = from.y, bx = to.x, by = to.y;
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
-        return true;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+        lines_.push_back(k);
+        wholeLines_.push_back(k);
+        return;
+    }
     // Clipped to the layer with room round it (a line touches no pixel of
     // the layer from further out), so that a line reaching far outside is
     // not walked there.
@@ -156,7 +169,7 @@ bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
     };
     if (!clip(-dx, ax - lo) || !clip(dx, right - ax) || !clip(-dy, ay - lo) ||
         !clip(dy, bottom - ay))
-        return false;
+        return;
     const double sx = ax + t0 * dx, sy = ay + t0 * dy;
     const double ex = ax + t1 * dx, ey = ay + t1 * dy;
     const int steps = std::max(
@@ -169,52 +182,80 @@ bool HiddenShapes::lineMayShow(glm::vec2 from, glm::vec2 to) const {
         const double ox = sx + t * lx - p.x, oy = sy + t * ly - p.y;
         return ox * ox + oy * oy <= lineReach * lineReach;
     };
-    // A layer of few gaps, as a dense corpus leaves: each measured, no walk.
+    auto cellOf = [&](glm::vec2 g) {
+        return std::size_t(int(g.y) / cellSize) * std::size_t(cellsX_) +
+               std::size_t(int(g.x) / cellSize);
+    };
+    lineCells_.clear();
     if (gapCount_ <= fewGaps) {
-        // In single precision and without an early way out, which the
+        // A layer of few gaps, as a dense corpus leaves: each measured, no
+        // walk. In single precision and without an early way out, which the
         // compiler turns into vector arithmetic; lineReach is twice what a
         // line reaches, far beyond single precision's error on the layer.
         const float fx = float(sx), fy = float(sy), flx = float(lx), fly = float(ly);
         const float inverse = length2 > 0 ? float(1 / length2) : 0.0f;
         const float reach2 = float(lineReach * lineReach);
-        bool near = false;
-        for (const glm::vec2& g : gaps_) {
+        auto near = [&](glm::vec2 g) {
             const float t = std::clamp(((g.x - fx) * flx + (g.y - fy) * fly) * inverse, 0.0f, 1.0f);
             const float ox = fx + t * flx - g.x, oy = fy + t * fly - g.y;
-            near |= ox * ox + oy * oy <= reach2;
-        }
-        return near;
-    }
-    std::size_t lastCell = std::size_t(-1);
-    for (int i = 0; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        // A point beyond the layer counts as its nearest edge cell: clamping
-        // brings it no further from any pixel of the layer.
-        const int cx = std::clamp(int(std::floor((sx + t * lx) / cellSize)), 0, cellsX_ - 1);
-        const int cy = std::clamp(int(std::floor((sy + t * ly) / cellSize)), 0, cellsY_ - 1);
-        const std::size_t cell = std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx);
-        if (cell == lastCell || nearGaps_[cell] == 0) continue;
-        lastCell = cell;
-        if (nearGaps_[cell] > fewGaps) return true;
-        for (int ny = std::max(0, cy - 1); ny <= std::min(cellsY_ - 1, cy + 1); ++ny)
-            for (int nx = std::max(0, cx - 1); nx <= std::min(cellsX_ - 1, cx + 1); ++nx) {
-                const std::size_t near = std::size_t(ny) * std::size_t(cellsX_) + std::size_t(nx);
-                for (std::size_t g = cellStart_[near]; g < cellStart_[near + 1]; ++g)
-                    if (reaches(gaps_[g])) return true;
+            return ox * ox + oy * oy <= reach2;
+        };
+        bool any = false;
+        for (const glm::vec2& g : gaps_)
+            any |= near(g);
+        if (!any) return;
+        for (const glm::vec2& g : gaps_)
+            if (near(g)) lineCells_.push_back(cellOf(g));
+    } else {
+        std::size_t lastCell = std::size_t(-1);
+        for (int i = 0; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            // A point beyond the layer counts as its nearest edge cell:
+            // clamping brings it no further from any pixel of the layer.
+            const int cx = std::clamp(int(std::floor((sx + t * lx) / cellSize)), 0, cellsX_ - 1);
+            const int cy = std::clamp(int(std::floor((sy + t * ly) / cellSize)), 0, cellsY_ - 1);
+            const std::size_t cell = std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx);
+            if (cell == lastCell || nearGaps_[cell] == 0) continue;
+            lastCell = cell;
+            // Among many gaps the line is taken as showing, and drawn whole.
+            if (nearGaps_[cell] > fewGaps) {
+                lines_.push_back(k);
+                wholeLines_.push_back(k);
+                return;
             }
+            for (int ny = std::max(0, cy - 1); ny <= std::min(cellsY_ - 1, cy + 1); ++ny)
+                for (int nx = std::max(0, cx - 1); nx <= std::min(cellsX_ - 1, cx + 1); ++nx) {
+                    const std::size_t near =
+                        std::size_t(ny) * std::size_t(cellsX_) + std::size_t(nx);
+                    for (std::size_t g = cellStart_[near]; g < cellStart_[near + 1]; ++g)
+                        if (reaches(gaps_[g])) {
+                            lineCells_.push_back(near);
+                            break;
+                        }
+                }
+        }
     }
-    return false;
+    if (lineCells_.empty()) return;
+    std::sort(lineCells_.begin(), lineCells_.end());
+    lineCells_.erase(std::unique(lineCells_.begin(), lineCells_.end()), lineCells_.end());
+    lines_.push_back(k);
+    for (std::size_t cell : lineCells_)
+        cellLines_.push_back({cell, k});
 }
 
-void HiddenShapes::find(int width, int height, float outerRadius,
-                        const std::vector<glm::vec2>& centres,
-                        const std::vector<glm::vec2>& corners) {
+void HiddenShapes::findDots(int width, int height, float outerRadius,
+                            const std::vector<glm::vec2>& centres) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     wordsPerRow_ = (width_ + 63) / 64;
     covered_.assign(std::size_t(wordsPerRow_) * std::size_t(height_), 0);
     dots_.clear();
+    halves_.clear();
     lines_.clear();
+    wholeLines_.clear();
+    cellLines_.clear();
+    patches_.clear();
+    patchLines_.clear();
     if (width_ == 0 || height_ == 0) return;
 
     makeStamps(outerRadius);
@@ -223,12 +264,15 @@ void HiddenShapes::find(int width, int height, float outerRadius,
     for (std::size_t i = centres.size(); i-- > 0;) {
         const glm::vec2 c = centres[i];
         // Left as it was drawn: what the rasterizer makes of it is not ours to guess.
-        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+        const unsigned shows =
+            !std::isfinite(c.x) || !std::isfinite(c.y) ? 3 : addDot(c, outerRadius);
+        if (shows != 0) {
             dots_.push_back(i);
-        else if (addDot(c, outerRadius))
-            dots_.push_back(i);
+            halves_.push_back(std::uint8_t(shows));
+        }
     }
     std::reverse(dots_.begin(), dots_.end());
+    std::reverse(halves_.begin(), halves_.end());
 
     // The uncovered pixels counted in cells, and listed in the cells that
     // have few.
@@ -276,7 +320,29 @@ void HiddenShapes::find(int width, int height, float outerRadius,
                     near += count[std::size_t(ny) * std::size_t(cellsX_) + std::size_t(nx)];
             nearGaps_[std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx)] = near;
         }
+}
 
+void HiddenShapes::findLines(const std::vector<glm::vec2>& corners) {
+    lines_.clear();
+    wholeLines_.clear();
+    cellLines_.clear();
+    patches_.clear();
+    patchLines_.clear();
+    if (width_ == 0 || height_ == 0) return;
     for (std::size_t k = 0; 2 * k + 1 < corners.size(); ++k)
-        if (lineMayShow(corners[2 * k], corners[2 * k + 1])) lines_.push_back(k);
+        placeLine(k, corners[2 * k], corners[2 * k + 1]);
+
+    // Each cell's lines, in order, make its patch.
+    std::sort(cellLines_.begin(), cellLines_.end());
+    for (std::size_t i = 0; i < cellLines_.size(); ++i) {
+        const std::size_t cell = cellLines_[i].first;
+        if (i == 0 || cellLines_[i - 1].first != cell) {
+            const int x0 = int(cell % std::size_t(cellsX_)) * cellSize;
+            const int y0 = int(cell / std::size_t(cellsX_)) * cellSize;
+            patches_.push_back({x0, y0, std::min(width_, x0 + cellSize),
+                                std::min(height_, y0 + cellSize), patchLines_.size(), 0});
+        }
+        patchLines_.push_back(cellLines_[i].second);
+        ++patches_.back().count;
+    }
 }

@@ -129,6 +129,32 @@ TEST(Shapes, DepthTestKeepsTheNearestSurface) {
     EXPECT_TRUE(colorNear(px.getColor(10, 10), kRed));
 }
 
+TEST(Shapes, AVboMeshRangeDrawsOnlyItsVerticesAndStopsAtTheMeshEnd) {
+    ofVboMesh mesh;
+    // Three triangles side by side: x 0..30, 35..65 and 70..100.
+    for (float x0 : {0.0f, 35.0f, 70.0f})
+        for (glm::vec2 v : {glm::vec2(x0, 0), glm::vec2(x0 + 30, 0), glm::vec2(x0, 30)})
+            mesh.addVertex(glm::vec3(v, 0));
+    struct Case {
+        std::size_t first, count;
+        bool shown[3];
+    };
+    const Case cases[] = {
+        {3, 3, {false, true, false}},  {3, 100, {false, true, true}}, {0, 6, {true, true, false}},
+        {9, 3, {false, false, false}}, {0, 0, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << ", count " << c.count);
+        ofPixels px = renderToPixels(100, 30, [&] {
+            ofSetColor(0);
+            mesh.drawRange(c.first, c.count);
+        });
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(colorNear(px.getColor(35 * t + 5, 5), kBlack), c.shown[t])
+                << "triangle " << t;
+    }
+}
+
 TEST(Polyline, ResamplingByCountSpacesPointsEvenlyAlongTheLength) {
     ofPolyline l;
     l.addVertex(0, 0);

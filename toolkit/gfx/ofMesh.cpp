@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "ofGLObjects.h"
 #include "ofGLRenderer.h"
 
@@ -120,7 +122,17 @@ void ofVboMesh::draw(ofPolyRenderMode renderMode) const {
 }
 
 void ofVboMesh::drawInstanced(ofPolyRenderMode renderMode, int instances) const {
-    if (vertices_.empty() || instances <= 0) return;
+    drawVertices(renderMode, 0, vertices_.size(), instances);
+}
+
+void ofVboMesh::drawRange(std::size_t first, std::size_t count) const {
+    if (first >= vertices_.size()) return;
+    drawVertices(OF_MESH_FILL, first, std::min(count, vertices_.size() - first), 1);
+}
+
+void ofVboMesh::drawVertices(ofPolyRenderMode renderMode, std::size_t first, std::size_t count,
+                             int instances) const {
+    if (vertices_.empty() || count == 0 || instances <= 0) return;
     upload();
     auto& renderer = ofgl::Renderer::get();
     bool perVertex = colorDivisor_ == 0 && colors_.size() == vertices_.size();
@@ -154,7 +166,7 @@ void ofVboMesh::drawInstanced(ofPolyRenderMode renderMode, int instances) const 
             glDeleteBuffers(1, &ebo);
         }
     } else {
-        glDrawArraysInstanced(glMode(mode_), 0, GLsizei(vertices_.size()), instances);
+        glDrawArraysInstanced(glMode(mode_), GLint(first), GLsizei(count), instances);
     }
     glVertexAttribDivisor(ofgl::Color, 0);
     glBindVertexArray(0);

@@ -74,9 +74,15 @@ class ofVboMesh : public ofMesh {
     using ofMesh::draw;
     void draw(ofPolyRenderMode renderMode) const override;
     void drawInstanced(ofPolyRenderMode renderMode, int instances) const;
+    // Filled, only the vertices first .. first + count - 1 (those beyond the
+    // mesh left out): one upload serves parts drawn apart, each with its
+    // own scissor, say.
+    void drawRange(std::size_t first, std::size_t count) const;
 
   private:
     void upload() const;
+    void drawVertices(ofPolyRenderMode renderMode, std::size_t first, std::size_t count,
+                      int instances) const;
 
     int usage_ = GL_STATIC_DRAW;
     unsigned colorDivisor_ = 0;
