@@ -311,6 +311,17 @@ void CBCSPage::setControl(const std::string& address, float value) {
     MapPage<CBCS>::setControl(address, value);
 }
 
+void CBCSPage::applyMidiMapping(const std::string& port, int channel, int control, float value) {
+    MapPage<CBCS>::applyMidiMapping(port, channel, control, value);
+    // A toggle is ticked there without its event.
+    if (const ofxDatGuiToggle* toggle = panel->getToggle(farthestItem))
+        if (toggle->getChecked() != map.getTrigger().farthestFirst) {
+            TriggerSettings t = map.getTrigger();
+            t.farthestFirst = toggle->getChecked();
+            map.setTrigger(t);
+        }
+}
+
 void CBCSPage::listControls(std::vector<ControlState>& out) const {
     MapPage<CBCS>::listControls(out);
     // 0 is refused by setControl; the range says where it takes values.

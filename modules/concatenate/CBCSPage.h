@@ -68,6 +68,9 @@ class CBCSPage : public MapPage<CBCS> {
     // the ranges; then the map page's addresses ("active", "control/x",
     // "point/N/y", ...). Not a number changes nothing.
     void setControl(const std::string& address, float value) override;
+    // The map page's mappings; a mapped "farthestFirst" toggle sets the
+    // order too.
+    void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     // The map page's addresses, then "radius", then the trigger's.
     void listControls(std::vector<ControlState>& out) const override;
     // The trigger settings on the map and on the panel's items (no events).
