@@ -201,10 +201,7 @@ bool CBCS::search() {
         return true;
     }
     if (settings.farthestFirst) {
-        // The farthest are at the circle's edge: all of it is collected.
-        kdTree.radiusSearch(cursor, radiusSquared, searchResults);
-        std::sort(searchResults.begin(), searchResults.end(), fartherFirst);
-        if (searchResults.size() > count) searchResults.resize(count);
+        kdTree.farthestWithin(cursor, radiusSquared, count, searchResults);
     } else {
         // Only the first maxUnits are used: the rest of the circle is not
         // collected.

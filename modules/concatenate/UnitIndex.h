@@ -37,13 +37,22 @@ class UnitIndex {
     void nearestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
                        std::vector<Match>& matches) const;
 
+    // The last count of what radiusSearch finds, farthest first (equal
+    // distances by index): the whole circle is collected, and only the
+    // farthest count of it sorted.
+    void farthestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+                        std::vector<Match>& matches) const;
+
   private:
     struct Tree;
     std::unique_ptr<Tree> tree_;
 };
 
-// Nearest first, equal distances by index: the order of every search here.
+// Nearest first, equal distances by index: the order of every search here
+// but farthestWithin's.
 bool nearerFirst(const UnitIndex::Match& a, const UnitIndex::Match& b);
+// Farthest first, equal distances by index.
+bool fartherFirst(const UnitIndex::Match& a, const UnitIndex::Match& b);
 
 // The same answer as radiusSearch by a scan of every position: the reference the tree is
 // tested and measured against.

@@ -41,10 +41,6 @@ TriggerSettings keptInRange(const TriggerSettings& wanted, const TriggerSettings
     return kept;
 }
 
-bool fartherFirst(const UnitIndex::Match& a, const UnitIndex::Match& b) {
-    return a.second > b.second || (a.second == b.second && a.first < b.first);
-}
-
 void UnitTrigger::setSettings(const TriggerSettings& settings) {
     if (settings.mode != settings_.mode) {
         armed_ = false;

@@ -70,9 +70,6 @@ struct TriggerSettings {
 // leaves a value as it was in current.
 TriggerSettings keptInRange(const TriggerSettings& wanted, const TriggerSettings& current);
 
-// Farthest first, equal distances by index.
-bool fartherFirst(const UnitIndex::Match& a, const UnitIndex::Match& b);
-
 class UnitTrigger {
   public:
     const TriggerSettings& settings() const { return settings_; }
