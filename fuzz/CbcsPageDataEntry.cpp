@@ -107,8 +107,9 @@ void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
         map.setRadius(0.3f);
         map.setTrigger(trigger);
         placeUnits(map, read);
-        // "random" collects the whole circle nearest first and plays one.
-        const bool farthest = trigger.farthestFirst && trigger.mode != TriggerMode::random;
+        // "random" collects the whole circle in no order and plays one.
+        const bool random = trigger.mode == TriggerMode::random;
+        const bool farthest = trigger.farthestFirst && !random;
         check(map.points.size() == read.units.size());
         checkConsistent(map);
         for (glm::vec2 cursor : {glm::vec2(0.5f, 0.5f), glm::vec2(1, 0), glm::vec2(0.01f, 1)}) {
@@ -118,10 +119,10 @@ void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
             float last = farthest ? 0.3f * 0.3f : 0;
             for (const auto& match : map.getSearchResults()) {
                 check(match.second < 0.3f * 0.3f);
-                check(farthest ? match.second <= last : match.second >= last);
+                if (!random) check(farthest ? match.second <= last : match.second >= last);
                 last = match.second;
             }
-            if (trigger.mode == TriggerMode::random) check(map.getSelection().size() <= 1);
+            if (random) check(map.getSelection().size() <= 1);
         }
         map.deleteSelected();
         checkConsistent(map);

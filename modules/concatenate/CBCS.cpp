@@ -196,8 +196,10 @@ bool CBCS::search() {
     const float radiusSquared = radius * radius;
     const std::size_t count = std::size_t(std::max(maxUnits, 0));
     if (settings.mode == TriggerMode::random) {
-        // The whole circle to choose from; the selection is what plays.
-        kdTree.radiusSearch(cursor, radiusSquared, searchResults);
+        // The whole circle to choose from, unsorted (a choice needs no
+        // order, and sorting a large circle would cost the frame); the
+        // selection is what plays.
+        kdTree.unsortedWithin(cursor, radiusSquared, searchResults);
         return true;
     }
     if (settings.farthestFirst) {

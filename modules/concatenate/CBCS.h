@@ -17,7 +17,8 @@
 // counted by getSends, so that the page sends the same selection again. With
 // "farthest first" the whole circle is collected and the farthest maxUnits
 // taken, farthest first. In "random" the search collects the whole circle
-// (the search results) and the selection is the unit each period played.
+// (the search results, in the index's own order) and the selection is the
+// unit each period played.
 //
 // A unit is a Point whose name is its sound file's name. positions is a copy
 // of the units' positions taken at every rebuild; the k-d tree and the units

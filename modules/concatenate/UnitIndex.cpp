@@ -113,14 +113,21 @@ void UnitIndex::nearestWithin(glm::vec2 centre, float radiusSquared, std::size_t
     tree_->tree.findNeighbors(found, query, nanoflann::SearchParams());
 }
 
-void UnitIndex::farthestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+void UnitIndex::unsortedWithin(glm::vec2 centre, float radiusSquared,
                                std::vector<Match>& matches) const {
     matches.clear();
-    if (size() == 0 || count == 0) return;
+    if (size() == 0) return;
     const float query[2] = {centre.x, centre.y};
     nanoflann::SearchParams unsorted;
     unsorted.sorted = false;
     tree_->tree.radiusSearch(query, radiusSquared, matches, unsorted);
+}
+
+void UnitIndex::farthestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+                               std::vector<Match>& matches) const {
+    matches.clear();
+    if (count == 0) return;
+    unsortedWithin(centre, radiusSquared, matches);
     const std::size_t kept = std::min(count, matches.size());
     std::partial_sort(matches.begin(), matches.begin() + std::ptrdiff_t(kept), matches.end(),
                       fartherFirst);

@@ -31,6 +31,9 @@ class UnitIndex {
     // radiusSquared, nearest first, equal distances by index. matches is
     // emptied first; its storage is reused.
     void radiusSearch(glm::vec2 centre, float radiusSquared, std::vector<Match>& matches) const;
+    // What radiusSearch finds in the tree's own order (the same for the same
+    // tree and query), without sorting it: for a choice among the circle.
+    void unsortedWithin(glm::vec2 centre, float radiusSquared, std::vector<Match>& matches) const;
     // The first count of what radiusSearch finds, in its order, without
     // collecting and sorting the rest of the circle: a k-nearest search
     // bounded by the radius.

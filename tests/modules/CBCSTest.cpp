@@ -580,6 +580,9 @@ TEST(CBCS, TheNearestAndFarthestWithinTheRadiusAreTheEndsOfTheFullSortTiesAndEdg
             const std::vector<UnitIndex::Match> expected = fullSort(corpus.positions, cursor, r2);
             index.radiusSearch(cursor, r2, circle);
             ASSERT_EQ(circle, expected) << "query " << q << ": the full radius search";
+            index.unsortedWithin(cursor, r2, circle);
+            std::sort(circle.begin(), circle.end(), nearerFirst);
+            ASSERT_EQ(circle, expected) << "query " << q << ": the unsorted radius search";
             for (std::size_t k : {0, 1, 2, 4, 15, 100, 5000}) {
                 index.nearestWithin(cursor, r2, k, nearest);
                 const std::size_t n = std::min(k, expected.size());
