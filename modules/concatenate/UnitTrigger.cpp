@@ -87,15 +87,31 @@ int UnitTrigger::pick(const std::vector<UnitIndex::Match>& circle) {
     const std::size_t avoid =
         std::min({std::size_t(settings_.noRepeat), played_.size(), circle.size() - 1});
     const auto recent = played_.end() - std::ptrdiff_t(avoid);
-    candidates_.clear();
-    for (const UnitIndex::Match& match : circle)
-        if (std::find(recent, played_.end(), int(match.first)) == played_.end())
-            candidates_.push_back(match);
-    // At least one is left, since fewer units are avoided than the circle
-    // holds; the whole circle stands in should that ever not be so.
-    const std::vector<UnitIndex::Match>& from = candidates_.empty() ? circle : candidates_;
-    const std::size_t chosen = std::min(from.size() - 1, std::size_t(ofRandom(float(from.size()))));
-    const int unit = int(from[chosen].first);
+    auto avoided = [&](const UnitIndex::Match& match) {
+        return std::find(recent, played_.end(), int(match.first)) != played_.end();
+    };
+    auto draw = [](std::size_t count) {
+        return std::min(count - 1, std::size_t(ofRandom(float(count))));
+    };
+    int unit = -1;
+    // A circle much larger than what is left out: a few draws over it find
+    // a unit without going through all of it (it may hold many thousand).
+    // Each draw and the list below are alike uniform over the units allowed.
+    if (circle.size() > 4 * avoid) {
+        for (int tries = 0; tries < 8 && unit < 0; ++tries) {
+            const UnitIndex::Match& match = circle[draw(circle.size())];
+            if (!avoided(match)) unit = int(match.first);
+        }
+    }
+    if (unit < 0) {
+        candidates_.clear();
+        for (const UnitIndex::Match& match : circle)
+            if (!avoided(match)) candidates_.push_back(match);
+        // At least one is left, since fewer units are avoided than the
+        // circle holds; the whole circle stands in should that ever not be so.
+        const std::vector<UnitIndex::Match>& from = candidates_.empty() ? circle : candidates_;
+        unit = int(from[draw(from.size())].first);
+    }
     if (settings_.noRepeat > 0) {
         played_.push_back(unit);
         if (played_.size() > std::size_t(settings_.noRepeat)) played_.erase(played_.begin());
