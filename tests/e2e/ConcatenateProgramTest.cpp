@@ -167,8 +167,13 @@ TEST(ProgramConcatenate, EachTriggerModeSendsAsItSaysThroughOscdump) {
         arrived = dump.readOutput(50ms).find("\"0;c.wav;3\"") != std::string::npos;
     ASSERT_TRUE(arrived) << dump.readOutput(10ms);
 
-    // One frame at 60 fps, and the few ms a message takes to arrive.
-    const double frame = 1.0 / 60 + 0.008;
+    // The periods keep to the clock, each sent in the first frame after it
+    // falls due, so that lateness never adds up: each send is within a
+    // frame of its time from the first. A frame here is the program's on a
+    // loaded machine or under the sanitizers, with oscdump's delivery, so
+    // the bound is looser than a frame at 60 fps, which the page's own
+    // tests check on a held clock.
+    const double frame = 0.06;
     {
         SCOPED_TRACE("metronome");
         send("trigger/period", "200");
