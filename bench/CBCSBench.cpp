@@ -84,9 +84,11 @@ BENCHMARK(BM_RadiusSearchScan)->Apply(searchArgs);
 
 // The map's search as it was and as it is, at the default "max units" (15):
 // the whole circle collected and sorted, then its first 15 taken, beside the
-// 15 nearest within the radius found directly. range(1): the radius in
-// hundredths (the default 0.05, and 0.5).
-void maxUnitsSearch(benchmark::State& state, bool bounded) {
+// 15 nearest within the radius found directly, and (farthest first) the 15
+// farthest of the circle. range(1): the radius in hundredths (the default
+// 0.05, and 0.5).
+enum class MaxUnitsSearch { fullSort, nearest, farthest };
+void maxUnitsSearch(benchmark::State& state, MaxUnitsSearch kind) {
     const auto positions = randomPositions(int(state.range(0)));
     UnitIndex index;
     index.build(positions);
@@ -96,8 +98,10 @@ void maxUnitsSearch(benchmark::State& state, bool bounded) {
     std::size_t total = 0;
     int step = 0;
     for (auto _ : state) {
-        if (bounded) {
+        if (kind == MaxUnitsSearch::nearest) {
             index.nearestWithin(cursorAt(step++), r * r, take, found);
+        } else if (kind == MaxUnitsSearch::farthest) {
+            index.farthestWithin(cursorAt(step++), r * r, take, found);
         } else {
             index.radiusSearch(cursorAt(step++), r * r, found);
             found.resize(std::min(found.size(), take));
@@ -108,16 +112,23 @@ void maxUnitsSearch(benchmark::State& state, bool bounded) {
     state.counters["found"] = double(total) / double(state.iterations());
 }
 void BM_MaxUnitsFullSort(benchmark::State& state) {
-    maxUnitsSearch(state, false);
+    maxUnitsSearch(state, MaxUnitsSearch::fullSort);
 }
 void BM_MaxUnitsNearest(benchmark::State& state) {
-    maxUnitsSearch(state, true);
+    maxUnitsSearch(state, MaxUnitsSearch::nearest);
+}
+void BM_MaxUnitsFarthest(benchmark::State& state) {
+    maxUnitsSearch(state, MaxUnitsSearch::farthest);
 }
 BENCHMARK(BM_MaxUnitsFullSort)
     ->Args({100000, 5})
     ->Args({100000, 50})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaxUnitsNearest)->Args({100000, 5})->Args({100000, 50})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaxUnitsFarthest)
+    ->Args({100000, 5})
+    ->Args({100000, 50})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BuildIndex(benchmark::State& state) {
     const auto positions = randomPositions(int(state.range(0)));

@@ -86,6 +86,10 @@ void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
         // listed feature.
         check(kind != CbcsDataKind::PageData || (read.hasRadius && std::isfinite(read.radius)));
         check(read.maxUnits >= kCbcsMinMaxUnits && read.maxUnits <= kCbcsMaxMaxUnits);
+        const TriggerSettings& trigger = read.trigger;
+        check(trigger.periodMs >= kTriggerMinPeriod && trigger.periodMs <= kTriggerMaxPeriod);
+        check(trigger.chance >= 0 && trigger.chance <= 100);
+        check(trigger.noRepeat >= 0 && trigger.noRepeat <= kTriggerMaxNoRepeat);
         for (const Point& unit : read.units) {
             check(std::isfinite(unit.position.x) && std::isfinite(unit.position.y));
             check(unit.hasFeature("position") && unit.hasFeature("single-file-position"));
@@ -95,23 +99,30 @@ void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
         }
 
         // On a map (not set up: it searches but draws nothing), as the page
-        // places it, searched around a few cursors and cut down.
+        // places it with its trigger, searched around a few cursors and cut
+        // down.
         CBCS map;
         map.active = true;
         map.setMaxUnits(4);
         map.setRadius(0.3f);
+        map.setTrigger(trigger);
         placeUnits(map, read);
+        // "random" collects the whole circle in no order and plays one.
+        const bool random = trigger.mode == TriggerMode::random;
+        const bool farthest = trigger.farthestFirst && !random;
         check(map.points.size() == read.units.size());
         checkConsistent(map);
         for (glm::vec2 cursor : {glm::vec2(0.5f, 0.5f), glm::vec2(1, 0), glm::vec2(0.01f, 1)}) {
             map.setCursor(cursor);
             map.update();
             checkConsistent(map);
-            float last = 0;
+            float last = farthest ? 0.3f * 0.3f : 0;
             for (const auto& match : map.getSearchResults()) {
-                check(match.second >= last && match.second < 0.3f * 0.3f);
+                check(match.second < 0.3f * 0.3f);
+                if (!random) check(farthest ? match.second <= last : match.second >= last);
                 last = match.second;
             }
+            if (random) check(map.getSelection().size() <= 1);
         }
         map.deleteSelected();
         checkConsistent(map);

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "ofGraphics.h"
+#include "ofMath.h"
+#include "ofTime.h"
 
 namespace {
 
@@ -129,6 +131,7 @@ void CBCS::clear() {
     positions.clear();
     selection.clear();
     searchResults.clear();
+    trigger.forgetPlayed();
     selected = -1;
     dirty = true;
     ++selectionVersion;
@@ -175,35 +178,93 @@ void CBCS::deleteSelected() {
     }
     selection.clear();
     searchResults.clear();
+    // The indices played name other units now.
+    trigger.forgetPlayed();
+    // A mode that sends while the cursor stands would otherwise go on
+    // without a selection (or, in "random", a circle) until it moves.
+    if (trigger.settings().mode != TriggerMode::move) circleChanged = true;
     ++selectionVersion;
     dirty = true;
     rebuild();
 }
 
+void CBCS::setTrigger(const TriggerSettings& wanted) {
+    const TriggerSettings next = keptInRange(wanted, trigger.settings());
+    const TriggerSettings& now = trigger.settings();
+    if (next.mode != now.mode || next.farthestFirst != now.farthestFirst) circleChanged = true;
+    trigger.setSettings(next);
+}
+
 void CBCS::update() {
-    if (active) search();
+    if (active) {
+        fire(search());
+    } else {
+        trigger.disarm();
+    }
     drawView();
 }
 
-void CBCS::search() {
+bool CBCS::search() {
     const bool moved = cursor != lastCursor || circleChanged;
     lastCursor = cursor;
     circleChanged = false;
     // Not a number fails every comparison and is no place to search.
     const bool inside = cursor.x >= 0 && cursor.x <= 1 && cursor.y >= 0 && cursor.y <= 1;
-    if (!moved || !inside) return;
+    if (!moved || !inside) return false;
     // Never a tree older than the units: units added since the last rebuild
     // are taken in first.
     if (kdTree.size() != points.size() || positions.size() != points.size()) rebuild();
-    // Only the first maxUnits are used: the rest of the circle is not
-    // collected.
-    kdTree.nearestWithin(cursor, radius * radius, std::size_t(std::max(maxUnits, 0)),
-                         searchResults);
+    const TriggerSettings& settings = trigger.settings();
+    const float radiusSquared = radius * radius;
+    const std::size_t count = std::size_t(std::max(maxUnits, 0));
+    if (settings.mode == TriggerMode::random) {
+        // The whole circle to choose from, unsorted (a choice needs no
+        // order, and sorting a large circle would cost the frame); the
+        // selection is what plays.
+        kdTree.unsortedWithin(cursor, radiusSquared, searchResults);
+        return true;
+    }
+    if (settings.farthestFirst) {
+        kdTree.farthestWithin(cursor, radiusSquared, count, searchResults);
+    } else {
+        // Only the first maxUnits are used: the rest of the circle is not
+        // collected.
+        kdTree.nearestWithin(cursor, radiusSquared, count, searchResults);
+    }
     selection.clear();
     for (const UnitIndex::Match& match : searchResults)
         selection.push_back(int(match.first));
     ++selectionVersion;
+    if (settings.mode == TriggerMode::move) fillOutput();
+    return true;
+}
+
+void CBCS::fire(bool searched) {
+    const TriggerSettings& settings = trigger.settings();
+    if (settings.mode == TriggerMode::move) return;
+    if (settings.mode == TriggerMode::fence) {
+        if (searched && trigger.firstChanged(selection.empty() ? -1 : selection.front())) send();
+        return;
+    }
+    if (!trigger.periodDue(ofGetElapsedTimeMillis())) return;
+    if (settings.mode == TriggerMode::random) {
+        const int unit = trigger.pick(searchResults);
+        if (unit < 0) return;
+        selection.assign(1, unit);
+        ++selectionVersion;
+        send();
+        return;
+    }
+    // Drawn every period, whatever the selection, so that a seeded source
+    // gives the same run for the same periods. A draw in 0..100 below the
+    // chance: at 0 never, at 100 always.
+    if (settings.mode == TriggerMode::chance && !(ofRandom(100.0f) < settings.chance)) return;
+    if (!selection.empty()) send();
+}
+
+void CBCS::send() {
     fillOutput();
+    ++sends;
 }
 
 void CBCS::fillOutput() {

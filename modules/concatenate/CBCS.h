@@ -9,7 +9,16 @@
 //
 // The circle changing (its radius, or maxUnits) searches again at the next
 // update as a moved cursor does, so the selection never stays one of a
-// circle that is no longer there.
+// circle that is no longer there; so does a new trigger mode or order.
+//
+// The trigger settings (UnitTrigger.h) say when the output is filled: in
+// "move" at every search, as above; in the other modes only when the mode
+// sends (a period fell due, the fence's first unit changed), each time
+// counted by getSends, so that the page sends the same selection again. With
+// "farthest first" the whole circle is collected and the farthest maxUnits
+// taken, farthest first. In "random" the search collects the whole circle
+// (the search results, in the index's own order) and the selection is the
+// unit each period played.
 //
 // A unit is a Point whose name is its sound file's name. positions is a copy
 // of the units' positions taken at every rebuild; the k-d tree and the units
@@ -35,6 +44,7 @@
 // the index on a thread of its own, done before it returns).
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <string>
 #include <utility>
@@ -43,6 +53,7 @@
 #include "BaseMap.h"
 #include "HiddenShapes.h"
 #include "UnitIndex.h"
+#include "UnitTrigger.h"
 #include "ofFbo.h"
 #include "ofMesh.h"
 #include "ofShader.h"
@@ -76,8 +87,10 @@ class CBCS : public BaseMap<Point> {
     // Every unit at its raw (x feature, y feature), -1 where it lacks one; the
     // names are stored without checking them against featureNames.
     void setAxes(const std::string& xName, const std::string& yName);
-    // Removes the selected units; the output and lastCursor stay, so nothing
-    // is searched again until the cursor moves.
+    // Removes the selected units; the output and lastCursor stay, so in
+    // "move" nothing is searched again until the cursor moves (the other
+    // modes search again at the next update). The units played are
+    // forgotten.
     void deleteSelected();
 
     glm::vec2 getCursor() const { return cursor; }
@@ -96,6 +109,14 @@ class CBCS : public BaseMap<Point> {
         if (r != radius) circleChanged = true;
         radius = r;
     }
+
+    const TriggerSettings& getTrigger() const { return trigger.settings(); }
+    // Kept to their ranges (keptInRange).
+    void setTrigger(const TriggerSettings& settings);
+    // How often a mode other than "move" filled the output to be sent.
+    uint64_t getSends() const { return sends; }
+    // The units "random" played last, oldest first (as many as "no repeat").
+    const std::vector<int>& getPlayed() const { return trigger.played(); }
 
     const std::vector<glm::vec2>& getPositions() const { return positions; }
     // Units the index was built over.
@@ -140,7 +161,11 @@ class CBCS : public BaseMap<Point> {
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
 
-    void search();
+    // True when it searched (the cursor moved or the circle changed).
+    bool search();
+    // What the trigger mode sends at this update, after the search.
+    void fire(bool searched);
+    void send();
     void fillOutput();
     void buildIndex();
     void drawUnits();
@@ -172,8 +197,11 @@ class CBCS : public BaseMap<Point> {
     glm::vec2 lastCursor{0, 0};
     float radius = 0.05f;
     int maxUnits = 1;
-    // The radius or maxUnits changed since the last search while active.
+    // The radius, maxUnits, the trigger mode or order changed since the
+    // last search while active.
     bool circleChanged = false;
+    UnitTrigger trigger;
+    uint64_t sends = 0;
 
     ofShader dotShader;
     ofVboMesh unitDots;

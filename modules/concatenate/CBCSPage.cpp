@@ -1,6 +1,7 @@
 #include "CBCSPage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ToolSetup.h"
 #include "ofLog.h"
@@ -10,6 +11,17 @@
 namespace {
 
 constexpr const char* singleFilePosition = "single-file-position";
+
+// The trigger folder's items, by name.
+constexpr const char* modeItem = "triggerMode";
+constexpr const char* periodItem = "period";
+constexpr const char* chanceItem = "chance";
+constexpr const char* noRepeatItem = "noRepeat";
+constexpr const char* farthestItem = "farthestFirst";
+
+std::string modeLabel(TriggerMode mode) {
+    return std::string("Trigger mode: ") + triggerModeName(mode);
+}
 
 }  // namespace
 
@@ -58,6 +70,7 @@ void CBCSPage::addGui() {
     settingsFolder->addButton("export folder")->setName("Export_folder");
     settingsFolder->addBreak()->setName("break");
     settingsFolder->collapse();
+    triggerFolder = addTriggerFolder();
 
     ofxDatGuiButton* exportFile = panel->addButton("Export single file");
     exportFile->setName("Export_file");
@@ -66,11 +79,62 @@ void CBCSPage::addGui() {
 
     bindPanelHandlers();
     panel->onTextInputEvent(this, &CBCSPage::onTextInputEvent);
+    panel->onDropdownEvent(this, &CBCSPage::onDropdownEvent);
     sortPanel->onDropdownEvent(this, &CBCSPage::onDropdownEvent);
-    finishPanel({settingsFolder, exportFile, exportList});
-    // The theme set the stripe back to its own.
+    finishPanel({settingsFolder, triggerFolder, exportFile, exportList});
+    // The theme set the stripes back to its own.
     settingsFolder->setStripeColor(ofColor(255));
+    triggerFolder->setStripeColor(ofColor(255));
     panel->update();
+}
+
+ofxDatGuiFolder* CBCSPage::addTriggerFolder() {
+    const TriggerSettings fresh;
+    ofxDatGuiFolder* folder = panel->addFolder("Trigger", ofColor(255));
+    std::vector<std::string> modes;
+    for (TriggerMode mode : kTriggerModes)
+        modes.push_back(triggerModeName(mode));
+    ofxDatGuiDropdown* mode = folder->addDropdown(modeLabel(fresh.mode), modes);
+    mode->setName(modeItem);
+    mode->select(0);
+    ofxDatGuiSlider* period =
+        folder->addSlider("Period (ms)", kTriggerMinPeriod, kTriggerMaxPeriod, fresh.periodMs);
+    period->setName(periodItem);
+    period->setPrecision(0);
+    ofxDatGuiSlider* chance = folder->addSlider("Chance (%)", 0, 100, fresh.chance);
+    chance->setName(chanceItem);
+    chance->setPrecision(0);
+    ofxDatGuiSlider* noRepeat =
+        folder->addSlider("No repeat", 0, kTriggerMaxNoRepeat, fresh.noRepeat);
+    noRepeat->setName(noRepeatItem);
+    noRepeat->setPrecision(0);
+    folder->addToggle("Farthest first", fresh.farthestFirst)->setName(farthestItem);
+    folder->collapse();
+    return folder;
+}
+
+void CBCSPage::setTrigger(const TriggerSettings& settings) {
+    map.setTrigger(settings);
+    showTrigger();
+}
+
+void CBCSPage::showTrigger() {
+    const TriggerSettings& t = map.getTrigger();
+    if (ofxDatGuiDropdown* mode = panel->getDropdown(modeItem)) {
+        mode->setLabel(modeLabel(t.mode));
+        for (int i = 0; i < kTriggerModeCount; ++i)
+            if (kTriggerModes[i] == t.mode) mode->select(i);
+    }
+    if (ofxDatGuiSlider* slider = panel->getSlider(periodItem)) slider->setValue(t.periodMs, false);
+    if (ofxDatGuiSlider* slider = panel->getSlider(chanceItem)) slider->setValue(t.chance, false);
+    if (ofxDatGuiSlider* slider = panel->getSlider(noRepeatItem))
+        slider->setValue(t.noRepeat, false);
+    if (ofxDatGuiToggle* toggle = panel->getToggle(farthestItem))
+        toggle->setChecked(t.farthestFirst, false);
+}
+
+bool CBCSPage::midiSpansRange(const std::string& slider) const {
+    return slider == periodItem || slider == chanceItem || slider == noRepeatItem;
 }
 
 void CBCSPage::update() {
@@ -103,7 +167,13 @@ void CBCSPage::update() {
 
 void CBCSPage::sendOutputs() {
     map.update();
-    if (map.active && !sameOutput(map.output, lastOutput)) {
+    // In "move" a selection leaves when it changed; in the other modes each
+    // time the map sent it, the same one again too.
+    const bool due = map.getTrigger().mode == TriggerMode::move
+                         ? !sameOutput(map.output, lastOutput)
+                         : map.getSends() != sentSends_;
+    sentSends_ = map.getSends();
+    if (map.active && due) {
         const std::vector<ValueMessage>& out = map.output;
         positionValues_.clear();
         std::vector<std::string> strings;
@@ -182,6 +252,7 @@ bool CBCSPage::loadJson(const ofJson& json) {
     if (ofxDatGuiSlider* slider = panel->getSlider("units")) slider->setValue(data.maxUnits, false);
     setAddress(data.address);
     if (ofxDatGuiTextInput* input = panel->getTextInput("address")) input->setText(address);
+    setTrigger(data.trigger);
     return true;
 }
 
@@ -200,6 +271,7 @@ ofJson CBCSPage::saveJson() {
     // defaults save as they did before these keys.
     if (map.getMaxUnits() != kCbcsDefaultMaxUnits) json["max units"] = map.getMaxUnits();
     if (address != kCbcsDefaultAddress) json["address"] = address;
+    writeTriggerSettings(map.getTrigger(), json);
     saveMidi(json);
     return json;
 }
@@ -217,13 +289,58 @@ void CBCSPage::setControl(const std::string& address, float value) {
         if (ofxDatGuiSlider* slider = panel->getSlider("radius")) slider->setValue(value, false);
         setRadius(value);
     }
+    if (parsed && parsed->kind == ControlAddress::Kind::trigger && !std::isnan(value)) {
+        TriggerSettings t = map.getTrigger();
+        const std::string& setting = parsed->name;
+        // Kept to an int's reach before the cut; keptInRange does the rest.
+        const float whole = std::clamp(value, -1e6f, 1e6f);
+        if (setting == "mode") {
+            const int index = std::clamp(int(std::lround(whole)), 0, kTriggerModeCount - 1);
+            t.mode = kTriggerModes[index];
+        } else if (setting == "period") {
+            t.periodMs = int(whole);
+        } else if (setting == "chance") {
+            t.chance = value;
+        } else if (setting == "no-repeat") {
+            t.noRepeat = int(whole);
+        } else if (setting == "farthest-first") {
+            t.farthestFirst = value == 1.0f;
+        }
+        setTrigger(t);
+    }
     MapPage<CBCS>::setControl(address, value);
+}
+
+void CBCSPage::applyMidiMapping(const std::string& port, int channel, int control, float value) {
+    MapPage<CBCS>::applyMidiMapping(port, channel, control, value);
+    // A toggle is ticked there without its event.
+    if (const ofxDatGuiToggle* toggle = panel->getToggle(farthestItem))
+        if (toggle->getChecked() != map.getTrigger().farthestFirst) {
+            TriggerSettings t = map.getTrigger();
+            t.farthestFirst = toggle->getChecked();
+            map.setTrigger(t);
+        }
 }
 
 void CBCSPage::listControls(std::vector<ControlState>& out) const {
     MapPage<CBCS>::listControls(out);
     // 0 is refused by setControl; the range says where it takes values.
     out.push_back({ControlAddress::radius(), radius, 0, 1, false, "the search radius, above 0"});
+    const TriggerSettings& t = map.getTrigger();
+    int modeIndex = 0;
+    for (int i = 0; i < kTriggerModeCount; ++i)
+        if (kTriggerModes[i] == t.mode) modeIndex = i;
+    out.push_back({ControlAddress::trigger("mode"), float(modeIndex), 0,
+                   float(kTriggerModeCount - 1), false,
+                   "0 move, 1 metronome, 2 random, 3 fence, 4 chance"});
+    out.push_back({ControlAddress::trigger("period"), float(t.periodMs), float(kTriggerMinPeriod),
+                   float(kTriggerMaxPeriod), false, "the period in ms"});
+    out.push_back({ControlAddress::trigger("chance"), t.chance, 0, 100, false,
+                   "the chance of each period to send, in percent"});
+    out.push_back({ControlAddress::trigger("no-repeat"), float(t.noRepeat), 0,
+                   float(kTriggerMaxNoRepeat), false, "random leaves out the last units played"});
+    out.push_back({ControlAddress::trigger("farthest-first"), t.farthestFirst ? 1.0f : 0.0f, 0, 1,
+                   false, "the farthest units first, on at 1"});
 }
 
 void CBCSPage::applyExport(const ofJson& json) {
@@ -302,7 +419,20 @@ void CBCSPage::onButtonEvent(ofxDatGuiButtonEvent e) {
 void CBCSPage::onToggleEvent(ofxDatGuiToggleEvent e) {
     noteDataChanged();
     if (takeCommonToggle(e)) return;
-    if (e.target->getName() == "complete") analysis.setArg("--cbcs_mode", e.checked ? 1.0f : 0.0f);
+    const std::string& name = e.target->getName();
+    if (name == "complete") {
+        analysis.setArg("--cbcs_mode", e.checked ? 1.0f : 0.0f);
+    } else if (name == farthestItem) {
+        if (controlLearn) {
+            // Picked to be learnt: it stays as it was.
+            selectedControl = formatControlKey(ControlKey::toggle(name));
+            e.target->setChecked(!e.checked, false);
+            return;
+        }
+        TriggerSettings t = map.getTrigger();
+        t.farthestFirst = e.checked;
+        setTrigger(t);
+    }
 }
 
 void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {
@@ -323,13 +453,34 @@ void CBCSPage::onSliderEvent(ofxDatGuiSliderEvent e) {
         setRadius(v);
     } else if (name == "units") {
         map.setMaxUnits(int(v));
+    } else if (midiSpansRange(name)) {
+        if (controlLearn) {
+            // Picked to be learnt: the slider goes back to the setting.
+            selectedControl = formatControlKey(ControlKey::slider(name));
+            showTrigger();
+            return;
+        }
+        TriggerSettings t = map.getTrigger();
+        if (name == periodItem)
+            t.periodMs = int(v);
+        else if (name == chanceItem)
+            t.chance = v;
+        else
+            t.noRepeat = int(v);
+        setTrigger(t);
     }
 }
 
 void CBCSPage::onDropdownEvent(ofxDatGuiDropdownEvent e) {
     noteDataChanged();
     const std::string& name = e.target->getName();
-    if (name == "sort-x") {
+    if (name == modeItem) {
+        if (std::optional<TriggerMode> mode = parseTriggerMode(e.option)) {
+            TriggerSettings t = map.getTrigger();
+            t.mode = *mode;
+            setTrigger(t);
+        }
+    } else if (name == "sort-x") {
         e.target->setLabel("x:" + e.option);
         map.setAxes(e.option, map.yFeature);
     } else if (name == "sort-y") {

@@ -16,6 +16,12 @@
 // distinct file names to a
 // ".cbcs" file chosen in the save dialog.
 //
+// The "Trigger" folder sets when the selection leaves (UnitTrigger.h): the
+// dropdown "Trigger mode", the sliders "Period (ms)", "Chance (%)" and "No
+// repeat" and the toggle "Farthest first". The sliders and the toggle are
+// MIDI-learnable (a MIDI value spans a slider's range); every setting has a
+// control address "trigger/..." (see setControl).
+//
 // Page data (see CBCSPageData.h) is what saveJson writes and loadJson reads;
 // the corpus result of the analysis program has the same form.
 //
@@ -44,8 +50,9 @@ class CBCSPage : public MapPage<CBCS> {
     void mouseReleased(int x, int y, int button) override;
     void mouseScrolled(int dy) override;
 
-    // Replaces the corpus, MIDI mappings, radius, "active", "max units" and
-    // the address with the data (the last two absent: 15 and "/cbcs").
+    // Replaces the corpus, MIDI mappings, radius, "active", "max units",
+    // the address and the trigger settings with the data (those absent: a
+    // fresh page's).
     // Data holding "error" is ignored (true, nothing changes). Malformed data
     // is refused whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
@@ -54,11 +61,20 @@ class CBCSPage : public MapPage<CBCS> {
     // restore, a result taken, units removed by the mouse, any item of the
     // panels but the cursor's sliders, a value from MIDI or a control input.
     std::optional<uint64_t> dataRevision() const override { return dataRevisionCount(); }
-    // "radius" (0 < value <= 1) sets the radius; then the map page's
-    // addresses ("active", "control/x", "point/N/y", ...).
+    // "radius" (0 < value <= 1) sets the radius; "trigger/mode" (the mode's
+    // index in kTriggerModes, rounded), "trigger/period" (ms),
+    // "trigger/chance" (percent), "trigger/no-repeat" (a count, cut) and
+    // "trigger/farthest-first" (on exactly at 1) set the trigger, kept to
+    // the ranges; then the map page's addresses ("active", "control/x",
+    // "point/N/y", ...). Not a number changes nothing.
     void setControl(const std::string& address, float value) override;
-    // The map page's addresses, then "radius".
+    // The map page's mappings; a mapped "farthestFirst" toggle sets the
+    // order too.
+    void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
+    // The map page's addresses, then "radius", then the trigger's.
     void listControls(std::vector<ControlState>& out) const override;
+    // The trigger settings on the map and on the panel's items (no events).
+    void setTrigger(const TriggerSettings& settings);
 
     // An analysis result: ignored when it holds "error"; a malformed one
     // (or null, from a result file that could not be read) is refused and
@@ -99,6 +115,13 @@ class CBCSPage : public MapPage<CBCS> {
     void onSliderEvent(ofxDatGuiSliderEvent e) override;
     void onDropdownEvent(ofxDatGuiDropdownEvent e);
     void onTextInputEvent(ofxDatGuiTextInputEvent e);
+    // The trigger's sliders span their ranges under MIDI.
+    bool midiSpansRange(const std::string& slider) const override;
+    // The "Trigger" folder's items.
+    ofxDatGuiFolder* addTriggerFolder();
+    // The folder's items showing the map's trigger settings.
+    void showTrigger();
+    ofxDatGuiFolder* triggerFolder = nullptr;
 
     // The corpus analysis is the map page's analysis; the export runs apart.
     PythonML exporter;
@@ -107,4 +130,5 @@ class CBCSPage : public MapPage<CBCS> {
 
   private:
     std::vector<ValueMessage> positionValues_;  // reused by sendOutputs
+    uint64_t sentSends_ = 0;                    // the map's getSends at the last send
 };

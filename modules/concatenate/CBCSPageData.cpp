@@ -41,7 +41,46 @@ bool readUnit(const ofJson& element, const std::vector<std::string>& features, P
     return true;
 }
 
+// The trigger keys of page data into out (which holds the defaults); false
+// when one has the wrong form.
+bool readTriggerSettings(const ofJson& json, TriggerSettings& out) {
+    TriggerSettings read = out;
+    if (const ofJson* mode = member(json, "trigger mode")) {
+        if (!mode->is_string()) return false;
+        const std::optional<TriggerMode> parsed = parseTriggerMode(mode->get<std::string>());
+        if (!parsed) return false;
+        read.mode = *parsed;
+    }
+    float v = 0;
+    // Numbers past an int's range are kept to the range before the cut.
+    if (const ofJson* period = member(json, "period")) {
+        if (!readFloat(period, v)) return false;
+        read.periodMs = int(std::clamp(v, float(kTriggerMinPeriod), float(kTriggerMaxPeriod)));
+    }
+    if (const ofJson* chance = member(json, "chance")) {
+        if (!readFloat(chance, v)) return false;
+        read.chance = v;
+    }
+    if (const ofJson* noRepeat = member(json, "no repeat")) {
+        if (!readFloat(noRepeat, v)) return false;
+        read.noRepeat = int(std::clamp(v, 0.0f, float(kTriggerMaxNoRepeat)));
+    }
+    bool present = false;
+    if (!readOptionalBool(json, "farthest first", present, read.farthestFirst)) return false;
+    out = keptInRange(read, out);
+    return true;
+}
+
 }  // namespace
+
+void writeTriggerSettings(const TriggerSettings& settings, ofJson& json) {
+    const TriggerSettings fresh;
+    if (settings.mode != fresh.mode) json["trigger mode"] = triggerModeName(settings.mode);
+    if (settings.periodMs != fresh.periodMs) json["period"] = settings.periodMs;
+    if (settings.chance != fresh.chance) json["chance"] = jsonNumber(settings.chance);
+    if (settings.noRepeat != fresh.noRepeat) json["no repeat"] = settings.noRepeat;
+    if (settings.farthestFirst != fresh.farthestFirst) json["farthest first"] = true;
+}
 
 bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) {
     if (!json.is_object()) return false;
@@ -61,6 +100,7 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) 
             if (!address->is_string()) return false;
             data.address = address->get<std::string>();
         }
+        if (!readTriggerSettings(json, data.trigger)) return false;
         if (!Page::midiLoadable(json)) return false;
     }
     if (const ofJson* features = member(json, "features")) {

@@ -10,7 +10,10 @@
 //   Page data alone may hold "max units" (number) and "address" (string);
 //   each is written only when it differs from the page's default (15 and
 //   "/cbcs"), and absent it means that default, so sets saved before these
-//   keys load as they did.
+//   keys load as they did. The same holds for the trigger settings (see
+//   UnitTrigger.h): "trigger mode" (one of the mode names; "move"),
+//   "period" (ms; 250), "chance" (percent; 50), "no repeat" (a count; 0)
+//   and "farthest first" (bool; false).
 //   A unit object: "name" (string), "position" and "single-file-position"
 //   (numbers), a number for every listed feature, and optionally "x" and "y"
 //   (numbers, its place; both or neither).
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "CBCS.h"
+#include "UnitTrigger.h"
 #include "ofJson.h"
 
 // What a fresh page holds and what page data without the key means.
@@ -41,6 +45,8 @@ struct CbcsPageData {
     // Page data only: kept to the slider's range, cut to a whole number.
     int maxUnits = kCbcsDefaultMaxUnits;
     std::string address = kCbcsDefaultAddress;
+    // Page data only: kept to the ranges (keptInRange).
+    TriggerSettings trigger;
     std::vector<std::string> features;
     bool hasSelected = false;
     std::string xFeature;
@@ -60,7 +66,9 @@ enum class CbcsDataKind {
 // Reads json into out (callers set data holding "error" aside first). False
 // when it breaks the form: not an object; "active" not a bool; "radius"
 // missing (page data) or not a number; in page data, "max units" not a
-// number or "address" not a string; "features" not an array of strings or
+// number or "address" not a string, "trigger mode" not a mode's name,
+// "period", "chance" or "no repeat" not a number or "farthest first" not a
+// bool; "features" not an array of strings or
 // naming "name", "x" or "y" (keys a unit object uses for itself); "selected"
 // not two strings, or missing while there are units and none has "x";
 // "points" not an array of objects; a unit without a string "name", without
@@ -87,6 +95,10 @@ enum class AnalysisTaken {
 };
 // The analysis result on the map, checked whole before anything is cleared.
 AnalysisTaken takeAnalysisResult(CBCS& map, const ofJson& result);
+
+// The trigger settings' keys for page data: only those that differ from a
+// fresh page's.
+void writeTriggerSettings(const TriggerSettings& settings, ofJson& json);
 
 // A unit object as the page writes it.
 ofJson unitJson(const Point& unit, const std::vector<std::string>& features);

@@ -66,6 +66,10 @@ bool nearerFirst(const UnitIndex::Match& a, const UnitIndex::Match& b) {
     return a.second < b.second || (a.second == b.second && a.first < b.first);
 }
 
+bool fartherFirst(const UnitIndex::Match& a, const UnitIndex::Match& b) {
+    return a.second > b.second || (a.second == b.second && a.first < b.first);
+}
+
 struct UnitIndex::Tree {
     PositionCloud cloud;
     KDTree tree{2, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(leafSize)};
@@ -107,6 +111,27 @@ void UnitIndex::nearestWithin(glm::vec2 centre, float radiusSquared, std::size_t
     const float query[2] = {centre.x, centre.y};
     NearestWithin found(radiusSquared, count, matches);
     tree_->tree.findNeighbors(found, query, nanoflann::SearchParams());
+}
+
+void UnitIndex::unsortedWithin(glm::vec2 centre, float radiusSquared,
+                               std::vector<Match>& matches) const {
+    matches.clear();
+    if (size() == 0) return;
+    const float query[2] = {centre.x, centre.y};
+    nanoflann::SearchParams unsorted;
+    unsorted.sorted = false;
+    tree_->tree.radiusSearch(query, radiusSquared, matches, unsorted);
+}
+
+void UnitIndex::farthestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+                               std::vector<Match>& matches) const {
+    matches.clear();
+    if (count == 0) return;
+    unsortedWithin(centre, radiusSquared, matches);
+    const std::size_t kept = std::min(count, matches.size());
+    std::partial_sort(matches.begin(), matches.begin() + std::ptrdiff_t(kept), matches.end(),
+                      fartherFirst);
+    matches.resize(kept);
 }
 
 void scanRadius(const std::vector<glm::vec2>& positions, glm::vec2 centre, float radiusSquared,

@@ -31,19 +31,31 @@ class UnitIndex {
     // radiusSquared, nearest first, equal distances by index. matches is
     // emptied first; its storage is reused.
     void radiusSearch(glm::vec2 centre, float radiusSquared, std::vector<Match>& matches) const;
+    // What radiusSearch finds in the tree's own order (the same for the same
+    // tree and query), without sorting it: for a choice among the circle.
+    void unsortedWithin(glm::vec2 centre, float radiusSquared, std::vector<Match>& matches) const;
     // The first count of what radiusSearch finds, in its order, without
     // collecting and sorting the rest of the circle: a k-nearest search
     // bounded by the radius.
     void nearestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
                        std::vector<Match>& matches) const;
 
+    // The last count of what radiusSearch finds, farthest first (equal
+    // distances by index): the whole circle is collected, and only the
+    // farthest count of it sorted.
+    void farthestWithin(glm::vec2 centre, float radiusSquared, std::size_t count,
+                        std::vector<Match>& matches) const;
+
   private:
     struct Tree;
     std::unique_ptr<Tree> tree_;
 };
 
-// Nearest first, equal distances by index: the order of every search here.
+// Nearest first, equal distances by index: the order of every search here
+// but farthestWithin's.
 bool nearerFirst(const UnitIndex::Match& a, const UnitIndex::Match& b);
+// Farthest first, equal distances by index.
+bool fartherFirst(const UnitIndex::Match& a, const UnitIndex::Match& b);
 
 // The same answer as radiusSearch by a scan of every position: the reference the tree is
 // tested and measured against.

@@ -87,6 +87,7 @@ std::optional<ControlAddress> parseControlAddress(std::string_view text) {
     if (head == "radius") return ControlAddress::radius();
     if (head == "control" && count >= 2) return ControlAddress::control(std::string(parts[1]));
     if (head == "transport" && count >= 2) return ControlAddress::transport(std::string(parts[1]));
+    if (head == "trigger" && count >= 2) return ControlAddress::trigger(std::string(parts[1]));
     if (head == "point" && count >= 3) {
         const int n = leadingPointNumber(parts[1]);
         if (n < 0) return std::nullopt;
@@ -105,6 +106,8 @@ std::string formatControlAddress(const ControlAddress& address) {
             return "control/" + address.name;
         case ControlAddress::Kind::transport:
             return "transport/" + address.name;
+        case ControlAddress::Kind::trigger:
+            return "trigger/" + address.name;
         case ControlAddress::Kind::point:
             break;
     }

@@ -22,9 +22,11 @@
 //   "transport/" and an action a recorder's transport ("transport/play",
 //                              "transport/speed")
 //   "radius"                   the Concatenate page's radius
+//   "trigger/" and a setting   the Concatenate page's trigger settings
+//                              ("trigger/period")
 // Pages read an address by its leading parts and pass over what follows
-// ("active/x" is "active", "control/x/" is "control/x"); an axis or action
-// is kept as written, so that each page decides what a "z" does. A point
+// ("active/x" is "active", "control/x/" is "control/x"); an axis, action
+// or setting is kept as written, so that each page decides what a "z" does. A point
 // number is the leading decimal digits of its part, none reading as point 0
 // ("point//x" is point 0); a negative number or one too long for an int
 // names no point and the address is refused.
@@ -73,10 +75,11 @@ std::string formatSourceKey(const SourceKey& key);
 std::string sourceLabel(const SourceKey& key);
 
 struct ControlAddress {
-    enum class Kind { active, control, point, transport, radius };
+    enum class Kind { active, control, point, transport, radius, trigger };
 
     Kind kind = Kind::active;
-    std::string name;  // control and point: the axis; transport: the action
+    std::string name;  // control and point: the axis; transport: the action;
+                       // trigger: the setting
     int point = 0;     // point: its number, 0 or more
 
     static ControlAddress active() { return {Kind::active, {}, 0}; }
@@ -88,6 +91,9 @@ struct ControlAddress {
         return {Kind::transport, std::move(action), 0};
     }
     static ControlAddress radius() { return {Kind::radius, {}, 0}; }
+    static ControlAddress trigger(std::string setting) {
+        return {Kind::trigger, std::move(setting), 0};
+    }
 
     bool operator==(const ControlAddress&) const = default;
 };

@@ -160,7 +160,8 @@ class MapPage : public Page {
 
     // Drives the controls mapped to the source: a toggle is ticked at 0.75
     // and above (no event; "active" switches the map too), a slider takes
-    // the value as it is, with its event; buttons do nothing here.
+    // the value as it is (or spread over its range where
+    // midiSpansRange says so), with its event; buttons do nothing here.
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
 
     // While parameter learn is on and the map has a selected point: a new
@@ -474,6 +475,11 @@ class MapPage : public Page {
     // What "Analyze" does on this page.
     virtual void startAnalysis() {}
 
+    // Whether a MIDI value 0..1 on the slider of that name stands for its
+    // whole range (a period in ms) rather than for itself; the value it
+    // reports back to MIDI is then its share of the range.
+    virtual bool midiSpansRange(const std::string& /*slider*/) const { return false; }
+
     // The layout analysis under the runner's name ("nni", "rgb", "trg"),
     // for setup.
     void setupMapAnalysis(const std::string& runnerName) {
@@ -702,6 +708,9 @@ class MapPage : public Page {
             const glm::vec2 c = controlPosition();
             return control.name == "x" ? c.x : c.y;
         }
+        if (control.kind == ControlKey::Kind::slider && midiSpansRange(control.name))
+            if (const ofxDatGuiSlider* slider = panel ? panel->getSlider(control.name) : nullptr)
+                return float(slider->getScale());
         return Page::mappedControlValue(control);
     }
 };
@@ -720,8 +729,16 @@ void MapPage<T>::applyMidiMapping(const std::string& /*port*/, int channel, int 
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(on, false);
             if (name == "active") map.active = on;
         } else if (key.kind == ControlKey::Kind::slider) {
-            // Not scaled to the slider's range: the value is set as it is.
-            if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(value, true);
+            // Not scaled to the slider's range unless the page says so: the
+            // value is set as it is.
+            if (ofxDatGuiSlider* slider = panel->getSlider(name)) {
+                if (midiSpansRange(name))
+                    slider->setValue(
+                        slider->getMin() + double(value) * (slider->getMax() - slider->getMin()),
+                        true);
+                else
+                    slider->setValue(value, true);
+            }
         }
     });
 }

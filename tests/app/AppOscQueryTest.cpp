@@ -5,7 +5,9 @@
 // where an Avahi daemon answers.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cmath>
 
 #include <array>
 #include <cstdio>
@@ -162,6 +164,9 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
         for (const char* address : {"/active", "/control/x", "/control/y"})
             expected.insert(std::string(map) + address);
     expected.insert("/concatenate/1/radius");
+    for (const char* address : {"/trigger/mode", "/trigger/period", "/trigger/chance",
+                                "/trigger/no-repeat", "/trigger/farthest-first"})
+        expected.insert(std::string("/concatenate/1") + address);
     for (const char* address :
          {"/control/x", "/control/y", "/transport/play", "/transport/stop", "/transport/next",
           "/transport/previous", "/transport/random", "/transport/record", "/transport/scrub",
@@ -222,20 +227,26 @@ TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
         ModuleInterface* module = s.h.app->graph.moduleNamed(path.substr(1, head - 1));
         ASSERT_NE(module, nullptr);
         const std::string address = path.substr(head + 1);
-        const bool onOff =
-            address == "active" || address == "transport/record" || address == "transport/quantise";
-        // The direction takes whole numbers: 2 is ping-pong.
-        const float value = onOff ? 1.0f : address == "transport/direction" ? 2.0f : 0.375f;
+        const bool onOff = address == "active" || address == "transport/record" ||
+                           address == "transport/quantise" || address == "trigger/farthest-first";
+        // 0.375 of the range, a whole number where the range is wider than
+        // 0..1 (a mode's index, a direction, a period in ms, a speed).
+        const float min = leaf["RANGE"][0]["MIN"].get<float>();
+        const float max = leaf["RANGE"][0]["MAX"].get<float>();
+        const float share = min + 0.375f * (max - min);
+        const float value = onOff ? 1.0f : (max - min > 1 ? std::round(share) : share);
         module->controlInput(address, value);
         s.h.frame();
         EXPECT_EQ(s.get(path + "?VALUE")["VALUE"], ofJson::array({value}));
         if (onOff) module->controlInput(address, 0);
         checked.insert(path);
     }
-    for (const char* path : {"/interpolate/1/point/2/y", "/concatenate/1/radius",
-                             "/gesture/1/transport/record", "/gesture/1/control/y",
-                             "/noise/1/control/x", "/draw/1/active", "/gesture/1/transport/speed",
-                             "/gesture/1/transport/direction", "/gesture/1/transport/quantise"})
+    for (const char* path :
+         {"/interpolate/1/point/2/y", "/concatenate/1/radius", "/concatenate/1/trigger/period",
+          "/concatenate/1/trigger/farthest-first", "/gesture/1/transport/record",
+          "/gesture/1/control/y", "/noise/1/control/x", "/draw/1/active",
+          "/gesture/1/transport/speed", "/gesture/1/transport/direction",
+          "/gesture/1/transport/quantise"})
         EXPECT_TRUE(checked.count(path)) << path;
 }
 

@@ -383,6 +383,23 @@ const std::vector<PageEdit>& pageEdits() {
              openFolder(h, "settings");
              dragSlider(h, pageOf(h).getPanel()->getSlider("units"), 0.1f, 0.6f);
          }},
+        {"the concatenate trigger mode chosen", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "Trigger");
+             ofxDatGuiDropdown* d = pageOf(h).getPanel()->getDropdown("triggerMode");
+             clickItem(h, d);
+             clickItem(h, d->getChildAt(1));
+         }},
+        {"the concatenate period slider dragged", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "Trigger");
+             dragSlider(h, pageOf(h).getPanel()->getSlider("period"), 0.1f, 0.6f);
+         }},
+        {"\"Farthest first\" ticked", "concatenate", corpusData,
+         [](AppHarness& h) {
+             openFolder(h, "Trigger");
+             clickItem(h, pageOf(h).getPanel()->getToggle("farthestFirst"));
+         }},
         {"a MIDI mapping learned on the concatenate page", "concatenate", corpusData,
          [](AppHarness& h) {
              openFolder(h, "Control");

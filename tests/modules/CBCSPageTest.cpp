@@ -145,10 +145,11 @@ int countNamed(PagePanel& panel, const std::string& name) {
 TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
     auto page = makePage();
     PagePanel& panel = *page->getPanel();
-    EXPECT_EQ(itemNames(panel.getItems()),
-              (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
-                                        "settings|settings", "Export single file|Export_file",
-                                        "Export file list|Export_list"}));
+    EXPECT_EQ(
+        itemNames(panel.getItems()),
+        (std::vector<std::string>{
+            "active|active", "Control|Control", "Arrange|Arrange", "settings|settings",
+            "Trigger|Trigger", "Export single file|Export_file", "Export file list|Export_list"}));
     EXPECT_EQ(itemNames(page->controlFolder->getItems()),
               (std::vector<std::string>{
                   "Mouse Control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
@@ -622,6 +623,14 @@ TEST(CBCSPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         {"max units true", edited("max units", true)},
         {"address a number", edited("address", 3)},
         {"address null", edited("address", nullptr)},
+        {"trigger mode a number", edited("trigger mode", 1)},
+        {"trigger mode of no mode", edited("trigger mode", "loop")},
+        {"trigger mode in capitals", edited("trigger mode", "Metronome")},
+        {"period a string", edited("period", "250")},
+        {"period beyond a float", edited("period", 1e300)},
+        {"chance true", edited("chance", true)},
+        {"no repeat a string", edited("no repeat", "2")},
+        {"farthest first 1", edited("farthest first", 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -502,10 +502,11 @@ TEST(CBCS, TheMapsSelectionIsTheNearestOfWhatTheScanFinds) {
 
 // The k nearest within the radius against the full sort of the circle (a
 // scan of every unit, sorted by distance and then index), taking its first
-// k: the same units in the same order. The corpora hold ties (units sharing
-// a place, a lattice around a cursor on a lattice point) and radii that fall
-// exactly on a unit's distance.
-TEST(CBCS, TheNearestWithinTheRadiusAreTheFirstOfTheFullSortTiesAndEdgesIncluded) {
+// k: the same units in the same order; and the farthest k, those of the
+// full sort farthest first. The corpora hold ties (units sharing a place, a
+// lattice around a cursor on a lattice point) and radii that fall exactly on
+// a unit's distance.
+TEST(CBCS, TheNearestAndFarthestWithinTheRadiusAreTheEndsOfTheFullSortTiesAndEdgesIncluded) {
     struct Corpus {
         const char* name;
         std::vector<glm::vec2> positions;
@@ -579,12 +580,25 @@ TEST(CBCS, TheNearestWithinTheRadiusAreTheFirstOfTheFullSortTiesAndEdgesIncluded
             const std::vector<UnitIndex::Match> expected = fullSort(corpus.positions, cursor, r2);
             index.radiusSearch(cursor, r2, circle);
             ASSERT_EQ(circle, expected) << "query " << q << ": the full radius search";
+            index.unsortedWithin(cursor, r2, circle);
+            std::sort(circle.begin(), circle.end(), nearerFirst);
+            ASSERT_EQ(circle, expected) << "query " << q << ": the unsorted radius search";
             for (std::size_t k : {0, 1, 2, 4, 15, 100, 5000}) {
                 index.nearestWithin(cursor, r2, k, nearest);
                 const std::size_t n = std::min(k, expected.size());
                 ASSERT_EQ(nearest, std::vector<UnitIndex::Match>(expected.begin(),
                                                                  expected.begin() + long(n)))
                     << "query " << q << " radius " << r << " count " << k;
+                // The farthest n of the full sort, farthest first, equal
+                // distances (across the cut too) by index.
+                std::vector<UnitIndex::Match> farthest = expected;
+                std::sort(farthest.begin(), farthest.end(), [](const auto& a, const auto& b) {
+                    return a.second != b.second ? a.second > b.second : a.first < b.first;
+                });
+                farthest.resize(n);
+                index.farthestWithin(cursor, r2, k, nearest);
+                ASSERT_EQ(nearest, farthest)
+                    << "query " << q << " radius " << r << " count " << k << ": farthest";
             }
         }
     }

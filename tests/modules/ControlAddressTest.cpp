@@ -43,6 +43,9 @@ TEST(ControlAddress, EveryFormOfAddressRoundTripsThroughParseAndFormat) {
         {"transport/random", Address::transport("random")},
         {"transport/play", Address::transport("play")},
         {"transport/stop", Address::transport("stop")},
+        {"trigger/mode", Address::trigger("mode")},
+        {"trigger/period", Address::trigger("period")},
+        {"trigger/farthest-first", Address::trigger("farthest-first")},
     };
     for (const AddressForm& f : forms) {
         SCOPED_TRACE(f.text);
@@ -69,6 +72,7 @@ TEST(ControlAddress, PagesReadAnAddressByItsLeadingPartsAndPassOverTheRest) {
         {"point/-/x", Address::pointAxis(0, "x"), "point/0/x"},
         {"point/3/", Address::pointAxis(3, ""), "point/3/"},
         {"transport/play/1", Address::transport("play"), "transport/play"},
+        {"trigger/chance/2", Address::trigger("chance"), "trigger/chance"},
     };
     for (const AddressReading& r : readings) {
         SCOPED_TRACE(r.text);
@@ -85,6 +89,7 @@ TEST(ControlAddress, TextsOfNoAddressFormAreRefused) {
              "/",
              "control",    // no axis
              "transport",  // no action
+             "trigger",    // no setting
              "point",
              "point/3",               // no axis
              "point/-1/x",            // a negative number names no point
