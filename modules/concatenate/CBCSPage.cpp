@@ -56,18 +56,19 @@ void CBCSPage::setupAnalysis() {
 
 void CBCSPage::addGui() {
     arrangeFolder->addToggle("Analyze complete files", true)->setName("complete");
-    arrangeFolder->addSlider("unit length", 100, 1000, analysis.getArg("--unit_length"))
+    arrangeFolder->addSlider("Unit length", 100, 1000, analysis.getArg("--unit_length"))
         ->setName("--unit_length");
     arrangeFolder->addButton("Normalize");
 
-    settingsFolder = panel->addFolder("settings", ofColor(255));
+    settingsFolder = panel->addFolder("Settings", ofColor(255));
+    settingsFolder->setName("settings");
     controlFolder->addSlider("Radius", 0, 1, radius)->setName("radius");
-    ofxDatGuiSlider* units = settingsFolder->addSlider("max units", kCbcsMinMaxUnits,
+    ofxDatGuiSlider* units = settingsFolder->addSlider("Max units", kCbcsMinMaxUnits,
                                                        kCbcsMaxMaxUnits, kCbcsDefaultMaxUnits);
     units->setName("units");
     units->setPrecision(0);
-    settingsFolder->addTextInput("address", address);
-    settingsFolder->addButton("export folder")->setName("Export_folder");
+    settingsFolder->addTextInput("Address", address)->setName("address");
+    settingsFolder->addButton("Export folder")->setName("Export_folder");
     settingsFolder->addBreak()->setName("break");
     settingsFolder->collapse();
     triggerFolder = addTriggerFolder();

@@ -169,7 +169,8 @@ void RGBPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
 void RGBPage::setupModuleGui() {
     controlFolder->addSlider("Radius", 0, 1, radius);
     ofxDatGuiLabel* label = addParametersLabel(*panel);
-    settingsFolder = panel->addFolder("settings", ofColor(255));
+    settingsFolder = panel->addFolder("Settings", ofColor(255));
+    settingsFolder->setName("settings");
     settingsFolder->addToggle("Trigger", false);
     settingsFolder->addSlider("x", 0, 1, 0.5)->setName("posX");
     settingsFolder->addSlider("y", 0, 1, 0.5)->setName("posY");
@@ -177,7 +178,7 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
     settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
-    finishParameterPanel({settingsFolder, label}, "Learn parameters");
+    finishParameterPanel({settingsFolder, label});
 }
 
 void RGBPage::drawThumbnail(int x, int y, int w, int h, int margin) {

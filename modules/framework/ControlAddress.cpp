@@ -72,6 +72,10 @@ std::string sourceLabel(const SourceKey& key) {
     return "ch" + key.channel + "/cc" + key.control;
 }
 
+std::string mappingNote(const SourceKey& key) {
+    return "(" + sourceLabel(key) + ")";
+}
+
 std::optional<ControlAddress> parseControlAddress(std::string_view text) {
     // The first three parts; a missing one stays unset.
     std::array<std::string_view, 3> parts;

@@ -73,6 +73,9 @@ std::optional<SourceKey> parseSourceKey(std::string_view text);
 std::string formatSourceKey(const SourceKey& key);
 // How a page labels a source: "ch1/cc7".
 std::string sourceLabel(const SourceKey& key);
+// The note a control mapped to a source shows after its label, however the
+// mapping came (learned, loaded, undone): "(ch1/cc7)".
+std::string mappingNote(const SourceKey& key);
 
 struct ControlAddress {
     enum class Kind { active, control, point, transport, radius, trigger };

@@ -32,20 +32,20 @@ MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRec
     built.panel = std::make_unique<PagePanel>();
     PagePanel& panel = *built.panel;
     panel.addHeader(name, false);
-    panel.addToggle("active", false);
+    panel.addToggle("Active", false)->setName("active");
 
     ofxDatGuiFolder* control = panel.addFolder("Control");
-    control->addToggle("Mouse Control", mouseControl);
+    control->addToggle("Mouse control", mouseControl)->setName("Mouse Control");
     control->addSlider("x", 0, 1, 0.5);
     control->addSlider("y", 0, 1, 0.5);
     control->addToggle("MIDI learn", false)->setName("controlLearn");
-    control->addButton("clear MIDI")->setName("clearMIDI");
+    control->addButton("Clear MIDI mappings")->setName("clearMIDI");
     // The mode of the mapping of the control picked for learning (see
     // Page::takeMappingToggle).
     control->addToggle("MIDI feedback", false)->setName("midiFeedback");
-    control->addToggle("pickup", false)->setName("midiPickup");
-    control->addToggle("relative 1", false)->setName("midiRelative1");
-    control->addToggle("relative 2", false)->setName("midiRelative2");
+    control->addToggle("Pickup", false)->setName("midiPickup");
+    control->addToggle("Relative 1", false)->setName("midiRelative1");
+    control->addToggle("Relative 2", false)->setName("midiRelative2");
 
     ofxDatGuiFolder* arrange = panel.addFolder("Arrange");
     arrange->addButton("Analyze")->setName("analyze");
@@ -73,7 +73,7 @@ void addParameterSlider(PagePanel& panel, const std::string& key, const std::str
     slider->setName(key);
     panel.cacheRect(key);
     slider->setTheme(theme);
-    panel.setWidth(width, 0.3f);
+    panel.setWidth(width, PagePanel::labelShare);
     panel.setOpacity(0.5f);
     panel.layout();
 }

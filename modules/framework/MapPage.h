@@ -294,12 +294,11 @@ class MapPage : public Page {
         panel->onSliderEvent([this](ofxDatGuiSliderEvent e) { onSliderEvent(e); });
         sortPanel->onButtonEvent([this](ofxDatGuiButtonEvent e) { onButtonEvent(e); });
     }
-    // After the page's own items: the parameter items (addParameterItems
-    // with learnLabel), the handlers bound, and the panel finished with the
-    // page's items and the parameter items bordered.
-    void finishParameterPanel(std::vector<ofxDatGuiComponent*> ownItems,
-                              const std::string& learnLabel) {
-        for (ofxDatGuiComponent* item : addParameterItems(learnLabel))
+    // After the page's own items: the parameter items (addParameterItems),
+    // the handlers bound, and the panel finished with the page's items and
+    // the parameter items bordered.
+    void finishParameterPanel(std::vector<ofxDatGuiComponent*> ownItems) {
+        for (ofxDatGuiComponent* item : addParameterItems())
             ownItems.push_back(item);
         bindPanelHandlers();
         finishPanel(ownItems);
@@ -343,15 +342,17 @@ class MapPage : public Page {
         return true;
     }
 
-    // The parameter items after the page's own: the learn box "add", the
-    // toggle "parameterLearn" labelled learnLabel and the button
-    // "randomParameters" labelled "Random", in that order. The box's text
-    // goes to takeLearnText, the sort panel's dropdowns to onSortDropdown.
-    std::vector<ofxDatGuiComponent*> addParameterItems(const std::string& learnLabel) {
-        ofxDatGuiTextInput* add = panel->addTextInput("add", "");
-        ofxDatGuiToggle* learn = panel->addToggle(learnLabel, false);
+    // The parameter items after the page's own: the learn box "add"
+    // labelled "Add", the toggle "parameterLearn" labelled "Learn
+    // parameters" and the button "randomParameters" labelled "Random
+    // values", in that order. The box's text goes to takeLearnText, the sort
+    // panel's dropdowns to onSortDropdown.
+    std::vector<ofxDatGuiComponent*> addParameterItems() {
+        ofxDatGuiTextInput* add = panel->addTextInput("Add", "");
+        add->setName("add");
+        ofxDatGuiToggle* learn = panel->addToggle("Learn parameters", false);
         learn->setName("parameterLearn");
-        ofxDatGuiButton* random = panel->addButton("Random");
+        ofxDatGuiButton* random = panel->addButton("Random values");
         random->setName("randomParameters");
         panel->onTextInputEvent([this](ofxDatGuiTextInputEvent e) { takeLearnText(e); });
         sortPanel->onDropdownEvent([this](ofxDatGuiDropdownEvent e) { onSortDropdown(e); });
@@ -420,11 +421,12 @@ class MapPage : public Page {
     static constexpr bool generatesPoints = requires(T & m) { m.generate(1); };
 
     // The "Arrange" folder's items of a map that makes points of its own:
-    // the toggle "randomize" (the points drift while it is ticked) and the
-    // button "generate" (one point more), taken by the common handlers.
+    // the toggle "randomize" labelled "Randomize" (the points drift while it
+    // is ticked) and the button "generate" labelled "Generate" (one point
+    // more), taken by the common handlers.
     void addGenerateItems() requires generatesPoints {
-        arrangeFolder->addToggle("randomize", false);
-        arrangeFolder->addButton("generate");
+        arrangeFolder->addToggle("Randomize", false)->setName("randomize");
+        arrangeFolder->addButton("Generate")->setName("generate");
     }
 
     // The main panel's common buttons: "analyze" starts the page's analysis
@@ -520,7 +522,7 @@ class MapPage : public Page {
         x->setName("sort-x");
         ofxDatGuiDropdown* y = sortPanel->addDropdown("y", options);
         y->setName("sort-y");
-        sortPanel->addButton("close")->setName("closeSortGui");
+        sortPanel->addButton("Close")->setName("closeSortGui");
         sortPanel->setTheme(theme);
         auto [xFeature, yFeature] = map.getAxes();
         x->setLabel("x:" + xFeature);

@@ -52,7 +52,7 @@ void Page::finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme) {
     panel->setAutoDraw(false);
     panel->setOpacity(0.5f);
     panel->setTheme(theme);
-    panel->setWidth(panelWidth, 0.3f);
+    panel->setWidth(panelWidth, PagePanel::labelShare);
     panel->setPosition(int(square.x + square.width), 0);
     panel->setVisible(false);
     panel->setEnabled(false);
@@ -155,9 +155,9 @@ void Page::midiInput(const std::string& port, int channel, int control, float va
         midiMappings[selectedControl] = key;
         noteEdited();
         takeovers.erase(selectedControl);
-        if (std::optional<ControlKey> control = parseControlKey(selectedControl))
-            if (ofxDatGuiComponent* learned = findControl(*control))
-                learned->setLabel(control->name + " (" + key + ")");
+        if (std::optional<ControlKey> picked = parseControlKey(selectedControl))
+            if (ofxDatGuiComponent* learned = findControl(*picked))
+                learned->setLabelNote(mappingNote(SourceKey::of(channel, control)));
     }
     learnParameter(port, channel, control, value);
 }
@@ -314,7 +314,7 @@ void Page::clearMidiMappings() {
     for (const auto& mapping : midiMappings) {
         std::optional<ControlKey> key = parseControlKey(mapping.first);
         if (!key) continue;
-        if (ofxDatGuiComponent* control = findControl(*key)) control->setLabel(key->name);
+        if (ofxDatGuiComponent* control = findControl(*key)) control->setLabelNote("");
     }
     midiMappings.clear();
     mappingModes.clear();
@@ -376,7 +376,7 @@ bool Page::loadMidi(const ofJson& data) {
         std::optional<ControlKey> control = parseControlKey(name);
         if (!control) continue;
         if (ofxDatGuiComponent* mapped = findControl(*control))
-            mapped->setLabel(control->name + "(" + sourceLabel(source) + ")");
+            mapped->setLabelNote(mappingNote(source));
     }
     return true;
 }
@@ -408,6 +408,6 @@ void Page::drawActiveNote() {
     ofSetColor(0x6E, 0x6E, 0x6E);
     ofDrawRectangle(square.x, square.y, square.width, 3 * scale);
     ofPopStyle();
-    drawSquareNote("Active: untick \"active\" to edit the map",
+    drawSquareNote("Active: untick \"Active\" to edit the map",
                    square.y + 3 * scale + font.getLineHeight() * 0.5f + 12 * scale);
 }

@@ -71,15 +71,16 @@ class Page {
     // The MIDI source key of a channel and control: "1/7".
     static std::string sourceKey(int channel, int control);
 
-    // Forgets every mapping; each mapped control gets its name back as its
-    // label. The picked control stays picked.
+    // Forgets every mapping; each mapped control loses its mapping note. The
+    // picked control stays picked.
     void clearMidiMappings();
     // Appends {"name": control key, "value": source key} to data["midi"] for
     // every mapping, in control-key order, with its mode's keys where it has
     // any (see writeMidiMappingMode); no mapping, no "midi".
     void saveMidi(ofJson& data) const;
     // Takes the mappings of data["midi"] (replacing a control's source), and
-    // labels each mapped control with its source: "x(ch1/cc7)". Without
+    // notes each mapped control's source beside its label (mappingNote:
+    // "x (ch1/cc7)"), as learning a mapping does. Without
     // "midi" nothing changes. A "midi" that is not an array, an element
     // without a string "name" and "value", a value without "/", or mode
     // keys that do not read (see readMidiMappingMode) rejects the whole
@@ -205,8 +206,9 @@ class Page {
     uint64_t dataRevisionCount() const { return dataRevision_; }
 
     // Finishes the main panel once its items are in: drawn by the page, half
-    // opaque, in the theme, panelWidth wide with the labels at 0.3, right of
-    // the square, hidden and disabled until update shows it.
+    // opaque, in the theme, panelWidth wide with the labels at
+    // PagePanel::labelShare, right of the square, hidden and disabled until
+    // update shows it.
     void finishMainPanel(const std::shared_ptr<const ofxDatGuiTheme>& theme);
     // For each control mapped to the source key, its control key (a mapping
     // whose key is of no control key form names nothing and is passed

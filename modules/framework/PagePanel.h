@@ -6,6 +6,25 @@
 // the main panel right of the square and the sort panel at its left edge.
 // A page creates them in setupGui, places them with setPosition, switches
 // their automatic drawing off and draws them in its own draw. Main thread.
+//
+// Labels. What an item shows is apart from the name it is known by: the
+// name is for lookups and events and for everything kept by it (the control
+// keys of MIDI mappings in set files, "slider/center x"), and never changes;
+// the label is only for the user. Every page labels by one rule:
+//   - sentence case: the first word capitalised, the rest lower case
+//     ("Clear MIDI mappings", "Learn parameters", "Settings"), acronyms in
+//     capitals ("MIDI learn"), the axis letters x and y always lower case
+//     ("Center x", the "x" slider);
+//   - one action, the same words on every page ("MIDI learn", "Clear MIDI
+//     mappings", "Learn parameters", "Randomize", "Generate");
+//   - data (features, parameters, gesture names) shown as it is.
+// An item labelled otherwise than it is named is added with its label and
+// named at once:
+//   control->addToggle("MIDI learn", false)->setName("controlLearn");
+// A control mapped to a MIDI source shows the source as its label note
+// (mappingNote, "(ch1/cc7)"), never in its label. With that note every
+// label fits its component (getLabelRoom) at content scale 1 and 2;
+// tests/app/AppPageLabelTest.cpp measures every item of every page kind.
 
 #include <map>
 #include <string>
@@ -16,6 +35,11 @@
 class PagePanel : public ofxDatGui {
   public:
     explicit PagePanel(ofxDatGuiAnchor anchor = ofxDatGuiAnchor::TOP_LEFT) : ofxDatGui(anchor) {}
+
+    // The label column's share of a page panel's width: wide enough for the
+    // longest slider label with a mapping note ("Unit length (ch16/cc127)")
+    // at every content scale, the track and value box taking the rest.
+    static constexpr float labelShare = 0.45f;
 
     // Window y that the panel's bottom edge must stay at or below while
     // scrolling; the map pages set it to the window height.

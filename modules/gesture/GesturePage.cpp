@@ -129,8 +129,8 @@ void GesturePage::setupGui(const std::string& name) {
     controlFolder = panel->addFolder("Control");
     controlFolder->addSlider("x", 0, 1, 0);
     controlFolder->addSlider("y", 0, 1, 0);
-    controlFolder->addToggle("MIDI Learn", false)->setName("Learn");
-    controlFolder->addButton("Clear mappings");
+    controlFolder->addToggle("MIDI learn", false)->setName("Learn");
+    controlFolder->addButton("Clear MIDI mappings")->setName("Clear mappings");
 
     transportFolder = panel->addFolder("Transport");
     ofxDatGuiToggle* record = transportFolder->addToggle("Record", false);
@@ -172,7 +172,7 @@ void GesturePage::setupGui(const std::string& name) {
     gestureList->setOpacity(0.5f);
     gestureList->setTheme(theme);
     gestureList->setBackgroundColor(ofColor(140));
-    gestureList->setWidth(panelWidth - 1, 0.3f);
+    gestureList->setWidth(panelWidth - 1, PagePanel::labelShare);
     gestureList->setHeight(300);
     placeList();
     gestureList->setVisible(false);

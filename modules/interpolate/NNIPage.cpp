@@ -57,7 +57,7 @@ void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
 void NNIPage::addGui() {
     addGenerateItems();
     ofxDatGuiLabel* label = addParametersLabel(*panel);
-    finishParameterPanel({label}, "Learn Parameters");
+    finishParameterPanel({label});
 }
 
 void NNIPage::update() {

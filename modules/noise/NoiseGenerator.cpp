@@ -114,15 +114,16 @@ void NoiseGenerator::setupGui(const std::string& name) {
     auto theme = PageTheme::shared();
     panel = std::make_unique<PagePanel>();
     panel->addHeader(name, false);
-    panel->addToggle("active", false);
-    panel->addSlider("x speed", 0, 10, 1);
-    panel->addSlider("y speed", 0, 10, 1);
-    panel->addSlider("center x", 0, 1, centerX);
-    panel->addSlider("center y", 0, 1, centerY);
-    panel->addSlider("radius x", 0, 1, radiusX);
-    panel->addSlider("radius y", 0, 1, radiusY);
-    panel->addToggle("MIDI Learn", false)->setName("Learn");
-    panel->addButton("Clear mappings");
+    // Named as the set files' mappings know them ("slider/x speed").
+    panel->addToggle("Active", false)->setName("active");
+    panel->addSlider("Speed x", 0, 10, 1)->setName("x speed");
+    panel->addSlider("Speed y", 0, 10, 1)->setName("y speed");
+    panel->addSlider("Center x", 0, 1, centerX)->setName("center x");
+    panel->addSlider("Center y", 0, 1, centerY)->setName("center y");
+    panel->addSlider("Radius x", 0, 1, radiusX)->setName("radius x");
+    panel->addSlider("Radius y", 0, 1, radiusY)->setName("radius y");
+    panel->addToggle("MIDI learn", false)->setName("Learn");
+    panel->addButton("Clear MIDI mappings")->setName("Clear mappings");
     panel->onButtonEvent(this, &NoiseGenerator::onButtonEvent);
     panel->onToggleEvent(this, &NoiseGenerator::onToggleEvent);
     panel->onSliderEvent(this, &NoiseGenerator::onSliderEvent);

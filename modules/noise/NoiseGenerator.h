@@ -21,7 +21,7 @@
 // at the centre, the point as a red dot. The page and the grid tile show it
 // scaled.
 //
-// Learn mode ("MIDI Learn", named "Learn") picks "toggle/active" or
+// Learn mode ("MIDI learn", named "Learn") picks "toggle/active" or
 // "slider/<name>" for the next MIDI source instead of changing the field.
 // Only those seven control keys are driven by mappings; any other key held
 // by the page data (a bare "toggle" or "slider", "toggle/Learn") is kept and
@@ -77,8 +77,10 @@ class NoiseGenerator : public Page {
     // never queues more than the two values of one update).
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, int queueBound) override;
-    // The panel ("active", the speeds, the box, "MIDI Learn", "Clear
-    // mappings") and the sort panel that resize places but nothing shows.
+    // The panel ("Active", the speeds, the box, "MIDI learn", "Clear MIDI
+    // mappings"; named as the mappings know them: "active", "x speed",
+    // "center x", "Learn", "Clear mappings") and the sort panel that resize
+    // places but nothing shows.
     void setupGui(const std::string& name) override;
     void update() override;
     void draw() override;

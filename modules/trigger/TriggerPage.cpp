@@ -134,12 +134,13 @@ void TriggerPage::setup(const std::string& name, int mapWidth, int mapHeight, in
 void TriggerPage::setupModuleGui() {
     addGenerateItems();
     ofxDatGuiLabel* label = addParametersLabel(*panel);
-    settingsFolder = panel->addFolder("settings", ofColor(255));
+    settingsFolder = panel->addFolder("Settings", ofColor(255));
+    settingsFolder->setName("settings");
     settingsFolder->addToggle("Switch", false);
     settingsFolder->addSlider("Radius", 0, 1, radius);
     settingsFolder->addSlider("Threshold", 0, 1, threshold);
     settingsFolder->collapse();
-    finishParameterPanel({settingsFolder, label}, "Learn parameters");
+    finishParameterPanel({settingsFolder, label});
 }
 
 void TriggerPage::update() {
@@ -169,7 +170,7 @@ void TriggerPage::showPointParameters(int index, const Trigger& trigger) {
     if (ofxDatGuiSlider* s = panel->getSlider("Radius")) s->setValue(trigger.getRadius(), false);
     if (ofxDatGuiSlider* s = panel->getSlider("Threshold"))
         s->setValue(trigger.getThreshold(), false);
-    panel->setWidth(panelWidth, 0.3f);
+    panel->setWidth(panelWidth, PagePanel::labelShare);
     panel->setOpacity(0.5f);
     panel->update();
 }

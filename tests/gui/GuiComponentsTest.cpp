@@ -260,3 +260,91 @@ TEST(Dropdown, ChoosingAnOptionClosesItReportsTheOptionAndLeavesTheLabelToThePag
     EXPECT_EQ(d->getLabel(), "x:loudness");
     EXPECT_EQ(panel->getDropdown("sort-x"), d);
 }
+
+// What a row shows of a label and its note in a room: the label kept apart
+// from the name, the note after it, and, where they do not fit, the label
+// cut short before the whole note.
+TEST(Label, AShownLabelIsItsLabelAndNoteAndIsCutToItsRoomKeepingTheNote) {
+    ofxDatGuiSlider slider("Center x", 0, 1);
+    slider.setName("center x");
+    slider.setLabelNote("(ch1/cc3)");
+    EXPECT_EQ(slider.getName(), "center x");
+    EXPECT_EQ(slider.getLabel(), "Center x");
+    EXPECT_EQ(slider.getShownLabel(), "Center x (ch1/cc3)");
+    slider.setLabelNote("");
+    EXPECT_EQ(slider.getShownLabel(), "Center x");
+
+    const ofTrueTypeFont& font = slider.getTheme().font.ptr;
+    ASSERT_TRUE(font.isLoaded());
+    auto width = [&](const std::string& text) {
+        return font.getStringBoundingBox(text, 0, 0).getRight();
+    };
+    struct Case {
+        const char* label;
+        const char* note;
+        float room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Center x", "(ch1/cc3)", width("Center x (ch1/cc3)"), "Center x (ch1/cc3)"},
+        {"Center x", "", width("Center x"), "Center x"},
+        {"Center x", "(ch1/cc3)", width("Cent... (ch1/cc3)"), "Cent... (ch1/cc3)"},
+        // No blank before the dots.
+        {"Center of the map", "(ch1/cc3)", width("Center of... (ch1/cc3)"),
+         "Center of... (ch1/cc3)"},
+        {"Center x", "", width("Cen..."), "Cen..."},
+        // Not one character of the label fits before the note: the two are
+        // cut as one text.
+        {"Center x", "(ch1/cc3)", width("C... (ch1/cc3)") - 1, nullptr},
+        {"", "(ch1/cc3)", width("(ch1/..."), "(ch1/..."},
+        {"Center x", "(ch1/cc3)", 0, "..."},
+        // A character of several bytes is never split.
+        {"Größe x", "", width("Grö..."), "Grö..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + "|" + c.note + "|" + std::to_string(c.room));
+        const std::string shown = ofxDatGuiComponent::fitLabel(font, c.label, c.note, c.room);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            const std::string cut = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(shown.substr(cut.size()), "...");
+            EXPECT_EQ(std::string("Center x (ch1/cc3)").substr(0, cut.size()), cut);
+        }
+        if (c.room > 0) {
+            EXPECT_LE(width(shown), c.room);
+        }
+    }
+}
+
+// A label's room ends at its component's value area, at its icon, or at
+// its right edge, less a margin; a centred label has the width less both
+// margins.
+TEST(Label, TheRoomEndsAtTheValueAreaTheIconOrTheEdge) {
+    auto panel = std::make_unique<ofxDatGui>(10, 10);
+    panel->setWidth(300, 0.4f);
+    const ofxDatGuiTheme& theme = panel->getTheme();
+    const float start = float(theme.layout.stripeWidth + theme.layout.textMargin);
+    ofxDatGuiSlider* slider = panel->addSlider("s", 0, 1);
+    ofxDatGuiTextInput* input = panel->addTextInput("t");
+    ofxDatGuiToggle* toggle = panel->addToggle("o");
+    ofxDatGuiFolder* folder = panel->addFolder("f");
+    ofxDatGuiDropdown* dropdown = panel->addDropdown("d", {"a"});
+    ofxDatGuiButton* button = panel->addButton("b");
+    ofxDatGuiLabel* centred = panel->addLabel("l");
+    centred->setLabelAlignment(ofxDatGuiAlignment::CENTER);
+
+    const float valueArea = 120 - float(theme.layout.padding) - start;
+    const float beforeIcon =
+        300 - float(2 * theme.layout.textMargin + theme.layout.iconSize) - start;
+    EXPECT_EQ(slider->getLabelRoom(), valueArea);
+    EXPECT_EQ(input->getLabelRoom(), valueArea);
+    for (ofxDatGuiComponent* c :
+         {static_cast<ofxDatGuiComponent*>(toggle), static_cast<ofxDatGuiComponent*>(folder),
+          static_cast<ofxDatGuiComponent*>(dropdown)})
+        EXPECT_EQ(c->getLabelRoom(), beforeIcon) << c->getLabel();
+    EXPECT_EQ(button->getLabelRoom(), 300 - float(theme.layout.textMargin) - start);
+    EXPECT_EQ(centred->getLabelRoom(), float(300 - 2 * theme.layout.textMargin));
+    // The slider's value area starts right of its room.
+    EXPECT_GE(slider->getTrackBounds().x, start + slider->getX() + slider->getLabelRoom());
+}

@@ -62,3 +62,55 @@ TEST(PanelDrawing, AHiddenPanelDrawsNothingAndOpacityThinsOnlyTheBackgrounds) {
     EXPECT_TRUE(colorNear(half.getColor(int(t.x + t.width / 2), int(t.y + t.height / 2)),
                           ofColor(250, 250, 0)));
 }
+
+namespace {
+
+// The test theme with its labels in magenta, which nothing else has.
+class MagentaLabels : public TestTheme {
+  public:
+    MagentaLabels() { color.label = ofColor(255, 0, 255); }
+};
+
+// The rightmost column in the row's band with the label's ink (magenta over
+// the item's blue, whole or blended at the glyphs' edges), or -1.
+int lastLabelColumn(const ofPixels& px, const ofxDatGuiComponent& c, int fromX, int toX) {
+    int last = -1;
+    for (int x = fromX; x < toX; ++x)
+        for (int y = c.getY() + 2; y < c.getY() + c.getTheme().layout.height - 2; ++y) {
+            const ofColor p = px.getColor(x, y);
+            if (p.r > 100 && p.b > 100 && p.g < 80) last = x;
+        }
+    return last;
+}
+
+}  // namespace
+
+// A label that fits is drawn whole; one too long for its room stops short of
+// the room's end, shortened to "..." with its note kept whole after it.
+TEST(PanelDrawing, ALabelTooLongForItsRoomIsShortenedAndKeepsItsNote) {
+    ofxDatGui panel(0, 0);
+    panel.setAutoDraw(false);
+    panel.setTheme(std::make_shared<MagentaLabels>());
+    panel.setWidth(300, 0.3f);
+    ofxDatGuiButton* b = panel.addButton("A label far too long to stand in one row of this panel");
+    b->setLabelNote("(ch16/cc127)");
+    ofxDatGuiToggle* t = panel.addToggle("Another label far too long for the row of a toggle");
+    const ofxDatGuiTheme& theme = b->getTheme();
+    const int start = theme.layout.stripeWidth + theme.layout.textMargin;
+    ofPixels px = renderToPixels(320, 80, [&] { panel.draw(); });
+
+    for (const ofxDatGuiComponent* c :
+         {static_cast<const ofxDatGuiComponent*>(b), static_cast<const ofxDatGuiComponent*>(t)}) {
+        SCOPED_TRACE(c->getLabel());
+        const int last = lastLabelColumn(px, *c, 0, 320);
+        ASSERT_GT(last, start) << "no label drawn";
+        EXPECT_LE(last, start + int(c->getLabelRoom())) << "the label ran past its room";
+        const ofTrueTypeFont& font = c->getTheme().font.ptr;
+        const std::string shown =
+            ofxDatGuiComponent::fitLabel(font, c->getLabel(), c->getLabelNote(), c->getLabelRoom());
+        EXPECT_LE(font.getStringBoundingBox(shown, 0, 0).getRight(), c->getLabelRoom());
+    }
+    // The toggle's icon stands right of its room.
+    EXPECT_LT(t->getLabelRoom() + start,
+              t->getWidth() - theme.layout.textMargin - theme.layout.iconSize);
+}

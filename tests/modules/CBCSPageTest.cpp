@@ -148,20 +148,21 @@ TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
     EXPECT_EQ(
         itemNames(panel.getItems()),
         (std::vector<std::string>{
-            "active|active", "Control|Control", "Arrange|Arrange", "settings|settings",
+            "Active|active", "Control|Control", "Arrange|Arrange", "Settings|settings",
             "Trigger|Trigger", "Export single file|Export_file", "Export file list|Export_list"}));
-    EXPECT_EQ(itemNames(page->controlFolder->getItems()),
-              (std::vector<std::string>{
-                  "Mouse Control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
-                  "clear MIDI|clearMIDI", "MIDI feedback|midiFeedback", "pickup|midiPickup",
-                  "relative 1|midiRelative1", "relative 2|midiRelative2", "Radius|radius"}));
+    EXPECT_EQ(
+        itemNames(page->controlFolder->getItems()),
+        (std::vector<std::string>{
+            "Mouse control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
+            "Clear MIDI mappings|clearMIDI", "MIDI feedback|midiFeedback", "Pickup|midiPickup",
+            "Relative 1|midiRelative1", "Relative 2|midiRelative2", "Radius|radius"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
                                         "Analyze complete files|complete",
-                                        "unit length|--unit_length", "Normalize|Normalize"}));
+                                        "Unit length|--unit_length", "Normalize|Normalize"}));
     EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
-              (std::vector<std::string>{"max units|units", "address|address",
-                                        "export folder|Export_folder", "|break"}));
+              (std::vector<std::string>{"Max units|units", "Address|address",
+                                        "Export folder|Export_folder", "|break"}));
     EXPECT_FALSE(page->settingsFolder->getIsExpanded());
     EXPECT_TRUE(page->settingsFolder->getStripeVisible());
     EXPECT_EQ(page->settingsFolder->getStripeColor(), ofColor(255));
@@ -444,7 +445,7 @@ TEST(CBCSPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
     EXPECT_TRUE(page->getPanel()->getToggle("active")->getChecked());
     EXPECT_FLOAT_EQ(page->getRadius(), 0.35f);
     EXPECT_FLOAT_EQ(page->getMap().getRadius(), 0.175f);
-    EXPECT_EQ(page->getPanel()->getSlider("x")->getLabel(), "x(ch2/cc10)");
+    EXPECT_EQ(page->getPanel()->getSlider("x")->getShownLabel(), "x (ch2/cc10)");
     const ofJson saved = page->saveJson();
     EXPECT_EQ(saved["radius"], 0.35);
     EXPECT_EQ(saved["points"][2], (ofJson{{"name", "u2"},

@@ -808,8 +808,8 @@ TEST(GesturePanel, ItemsFoldersAndLooksAreThoseOfTheTable) {
               (std::vector<std::string>{"Control|Control", "Transport|Transport", "|",
                                         "Delete gesture|Delete", "|"}));
     EXPECT_EQ(itemNames(page->getControlFolder()->getItems()),
-              (std::vector<std::string>{"x|x", "y|y", "MIDI Learn|Learn",
-                                        "Clear mappings|Clear mappings"}));
+              (std::vector<std::string>{"x|x", "y|y", "MIDI learn|Learn",
+                                        "Clear MIDI mappings|Clear mappings"}));
     EXPECT_EQ(
         itemNames(page->getTransportFolder()->getItems()),
         (std::vector<std::string>{"Record|Record", "Play|Play", "Loop|Loop", "Stop|Stop",
@@ -914,7 +914,7 @@ TEST(GesturePanel, InLearnModeAControlIsChosenAndItsMidiControlThenDrivesIt) {
     EXPECT_EQ(page->selectedControl, "button/Play");
     page->midiInput("dev", 16, 20, 0.1f);
     EXPECT_EQ(page->getMidiMappings().at("button/Play"), "16/20");
-    EXPECT_EQ(panel.getButton("Play")->getLabel(), "Play (16/20)");
+    EXPECT_EQ(panel.getButton("Play")->getShownLabel(), "Play (ch16/cc20)");
 
     struct Pick {
         ofxDatGuiComponent* widget;
@@ -947,7 +947,7 @@ TEST(GesturePanel, InLearnModeAControlIsChosenAndItsMidiControlThenDrivesIt) {
     page->midiInput("dev", 17, 20, 1);  // beyond channel 16
     click(panel.getButton("Clear mappings"));
     EXPECT_TRUE(page->getMidiMappings().empty());
-    EXPECT_EQ(panel.getButton("Play")->getLabel(), "Play");
+    EXPECT_EQ(panel.getButton("Play")->getShownLabel(), "Play");
 }
 
 TEST(GesturePanel, MappedTogglesFollowTheValueWithoutEvents) {
@@ -959,7 +959,7 @@ TEST(GesturePanel, MappedTogglesFollowTheValueWithoutEvents) {
                                   {{"name", "toggle"}, {"value", "1/3"}},
                                   {{"name", "slider/Scrub"}, {"value", "1/4"}}}}}));
     PagePanel& panel = *page->getPanel();
-    EXPECT_EQ(panel.getToggle("Loop")->getLabel(), "Loop(ch1/cc1)");
+    EXPECT_EQ(panel.getToggle("Loop")->getShownLabel(), "Loop (ch1/cc1)");
     page->midiInput("dev", 1, 1, 0.8f);
     EXPECT_TRUE(panel.getToggle("Loop")->getChecked());
     EXPECT_TRUE(page->isLooping());
@@ -1031,7 +1031,7 @@ TEST(GesturePageData, SavedDataLoadsIntoAFreshPageAndSavesTheSame) {
     ASSERT_TRUE(copy->loadJson(saved));
     EXPECT_EQ(copy->saveJson().dump(), saved.dump());
     EXPECT_EQ(copy->getGestures().at("01").getLastTime(), 0) << "dt is not recomputed";
-    EXPECT_EQ(copy->getPanel()->getButton("Play")->getLabel(), "Play(ch1/cc7)");
+    EXPECT_EQ(copy->getPanel()->getButton("Play")->getShownLabel(), "Play (ch1/cc7)");
 
     auto empty = makePage();
     EXPECT_EQ(empty->saveJson(), ofJson::object());

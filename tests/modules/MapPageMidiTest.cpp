@@ -87,20 +87,20 @@ TEST(MapPageMidi, LearningBindsThePickedSliderAndRelabelsIt) {
 
     page->midiInput("port", 1, 7, 0.9f);
     EXPECT_EQ(page->getMidiMappings().at("slider/x"), "1/7");
-    EXPECT_EQ(panel.getSlider("x")->getLabel(), "x (1/7)");
+    EXPECT_EQ(panel.getSlider("x")->getShownLabel(), "x (ch1/cc7)");
     // With learn on, the value drives no mapped control.
     EXPECT_NE(panel.getSlider("x")->getValue(), 0.9);
 
     page->midiInput("port", 1, 8, 0.9f);
     EXPECT_EQ(page->getMidiMappings().at("slider/x"), "1/8");
-    EXPECT_EQ(panel.getSlider("x")->getLabel(), "x (1/8)");
+    EXPECT_EQ(panel.getSlider("x")->getShownLabel(), "x (ch1/cc8)");
 
     // A source already used is not learned for another control.
     clickTrack(panel.getSlider("y"), 0.75f);
     ASSERT_EQ(page->selectedControl, "slider/y");
     page->midiInput("port", 1, 8, 0.2f);
     EXPECT_EQ(page->getMidiMappings().count("slider/y"), 0u);
-    EXPECT_EQ(panel.getSlider("y")->getLabel(), "y");
+    EXPECT_EQ(panel.getSlider("y")->getShownLabel(), "y");
     EXPECT_EQ(page->getMidiMappings().size(), 1u);
 }
 
@@ -148,13 +148,13 @@ TEST(MapPageMidi, ClearingTheMappingsGivesTheControlsTheirNamesBack) {
     auto page = shownPage();
     PagePanel& panel = *page->getPanel();
     page->loadMidi(mappings({{"slider/x", "1/7"}, {"toggle/active", "2/3"}}));
-    ASSERT_EQ(panel.getToggle("active")->getLabel(), "active(ch2/cc3)");
+    ASSERT_EQ(panel.getToggle("active")->getShownLabel(), "Active (ch2/cc3)");
     page->selectedControl = "slider/y";
-    // The panel's "clear MIDI" button, clicked.
+    // The panel's "Clear MIDI mappings" button, clicked.
     click(panel.getButton("clearMIDI"));
     EXPECT_TRUE(page->getMidiMappings().empty());
-    EXPECT_EQ(panel.getSlider("x")->getLabel(), "x");
-    EXPECT_EQ(panel.getToggle("active")->getLabel(), "active");
+    EXPECT_EQ(panel.getSlider("x")->getShownLabel(), "x");
+    EXPECT_EQ(panel.getToggle("active")->getShownLabel(), "Active");
     EXPECT_EQ(page->selectedControl, "slider/y");
 }
 
@@ -200,7 +200,7 @@ TEST(MapPageMidi, LoadingMapsAndLabelsEachControlWithChannelAndControl) {
     PagePanel& panel = *page->getPanel();
     ASSERT_TRUE(page->loadMidi(mappings({{"slider/x", "2/10"}})));
     EXPECT_EQ(page->getMidiMappings().at("slider/x"), "2/10");
-    EXPECT_EQ(panel.getSlider("x")->getLabel(), "x(ch2/cc10)");
+    EXPECT_EQ(panel.getSlider("x")->getShownLabel(), "x (ch2/cc10)");
 
     // Data without "midi" leaves the mappings; a later element replaces an
     // earlier one for the same control; a control the panel lacks is mapped
@@ -210,7 +210,7 @@ TEST(MapPageMidi, LoadingMapsAndLabelsEachControlWithChannelAndControl) {
     ASSERT_TRUE(page->loadMidi(
         mappings({{"slider/y", "1/1"}, {"slider/y", "3/4/5"}, {"slider/gone", "1/2"}})));
     EXPECT_EQ(page->getMidiMappings().at("slider/y"), "3/4");
-    EXPECT_EQ(panel.getSlider("y")->getLabel(), "y(ch3/cc4)");
+    EXPECT_EQ(panel.getSlider("y")->getShownLabel(), "y (ch3/cc4)");
     EXPECT_EQ(page->getMidiMappings().at("slider/gone"), "1/2");
 }
 
@@ -236,8 +236,8 @@ TEST(MapPageMidi, AMalformedMidiArrayIsRejectedWhole) {
         EXPECT_FALSE(page->loadMidi(data));
         EXPECT_EQ(page->getMidiMappings(),
                   (std::map<std::string, std::string>{{"slider/x", "1/7"}}));
-        EXPECT_EQ(page->getPanel()->getSlider("y")->getLabel(), "y");
-        EXPECT_EQ(page->getPanel()->getToggle("active")->getLabel(), "active");
+        EXPECT_EQ(page->getPanel()->getSlider("y")->getShownLabel(), "y");
+        EXPECT_EQ(page->getPanel()->getToggle("active")->getShownLabel(), "Active");
     }
 }
 

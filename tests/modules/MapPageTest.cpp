@@ -75,21 +75,21 @@ TEST(MapPage, TheCommonPanelHoldsTheItemsOfTheTableInOrder) {
     using T = ofxDatGuiType;
     // "rate" is the test page's own item, added after the common ones.
     expectItems(panel.getItems(),
-                {{T::TOGGLE, "active", "active"},
+                {{T::TOGGLE, "Active", "active"},
                  {T::FOLDER, "Control", "Control"},
                  {T::FOLDER, "Arrange", "Arrange"},
                  {T::SLIDER, "rate", "rate"}},
                 "panel");
     expectItems(page->controlFolder->getItems(),
-                {{T::TOGGLE, "Mouse Control", "Mouse Control"},
+                {{T::TOGGLE, "Mouse control", "Mouse Control"},
                  {T::SLIDER, "x", "x"},
                  {T::SLIDER, "y", "y"},
                  {T::TOGGLE, "MIDI learn", "controlLearn"},
-                 {T::BUTTON, "clear MIDI", "clearMIDI"},
+                 {T::BUTTON, "Clear MIDI mappings", "clearMIDI"},
                  {T::TOGGLE, "MIDI feedback", "midiFeedback"},
-                 {T::TOGGLE, "pickup", "midiPickup"},
-                 {T::TOGGLE, "relative 1", "midiRelative1"},
-                 {T::TOGGLE, "relative 2", "midiRelative2"}},
+                 {T::TOGGLE, "Pickup", "midiPickup"},
+                 {T::TOGGLE, "Relative 1", "midiRelative1"},
+                 {T::TOGGLE, "Relative 2", "midiRelative2"}},
                 "Control");
     expectItems(page->arrangeFolder->getItems(),
                 {{T::BUTTON, "Analyze", "analyze"}, {T::TOGGLE, "Select features", "showSortGui"}},

@@ -83,11 +83,11 @@ TEST(NNIPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
     PagePanel& panel = *page->getPanel();
     EXPECT_EQ(itemNames(panel.getItems()),
               (std::vector<std::string>{
-                  "active|active", "Control|Control", "Arrange|Arrange", "Parameters|Parameters",
-                  "add|add", "Learn Parameters|parameterLearn", "Random|randomParameters"}));
+                  "Active|active", "Control|Control", "Arrange|Arrange", "Parameters|Parameters",
+                  "Add|add", "Learn parameters|parameterLearn", "Random values|randomParameters"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
-                                        "randomize|randomize", "generate|generate"}));
+                                        "Randomize|randomize", "Generate|generate"}));
     for (const char* name : {"Parameters", "add", "parameterLearn", "randomParameters"}) {
         ofxDatGuiComponent* item = nullptr;
         for (auto* c : panel.getItems())
@@ -431,7 +431,7 @@ TEST(NNIPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
     ASSERT_TRUE(page->loadJson(data));
     EXPECT_TRUE(page->map.active);
     EXPECT_TRUE(page->getPanel()->getToggle("active")->getChecked());
-    EXPECT_EQ(page->getPanel()->getSlider("x")->getLabel(), "x(ch2/cc10)");
+    EXPECT_EQ(page->getPanel()->getSlider("x")->getShownLabel(), "x (ch2/cc10)");
     const ofJson saved = page->saveJson();
     EXPECT_EQ(saved["selected"], (ofJson{"f1", "f2"}));
     EXPECT_EQ(saved["points"][2]["id"], 2);
@@ -560,7 +560,7 @@ TEST(NNIPage, FeaturesWithExactlyOneSlashAreNotOfferedForTheAxes) {
     EXPECT_EQ(x->getLabel(), "x:a/b/c");
     EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:loud");
     ASSERT_NE(sort.getButton("closeSortGui"), nullptr);
-    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "close");
+    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "Close");
     // Placed by the two features, normalised.
     EXPECT_EQ(page->map.points[0].position, glm::vec2(0, 1));
     EXPECT_EQ(page->map.points[2].position, glm::vec2(1, 0));

@@ -102,10 +102,10 @@ TEST(NoiseGenerator, SetUpBuildsThePanelOfTheTableAndASortPanelThatNeverShows) {
     EXPECT_EQ(page->getHeaderLabel(), "noise/1");
     EXPECT_EQ(panel.getHeader()->getName(), "Header");
     EXPECT_EQ(itemNames(panel.getItems()),
-              (std::vector<std::string>{"active|active", "x speed|x speed", "y speed|y speed",
-                                        "center x|center x", "center y|center y",
-                                        "radius x|radius x", "radius y|radius y",
-                                        "MIDI Learn|Learn", "Clear mappings|Clear mappings"}));
+              (std::vector<std::string>{"Active|active", "Speed x|x speed", "Speed y|y speed",
+                                        "Center x|center x", "Center y|center y",
+                                        "Radius x|radius x", "Radius y|radius y",
+                                        "MIDI learn|Learn", "Clear MIDI mappings|Clear mappings"}));
     struct Range {
         const char* name;
         double min, max, value;
@@ -498,8 +498,7 @@ TEST(NoiseGenerator, LearnedMidiDrivesTheSlidersScaledAndTheCentreYInverted) {
     for (auto [name, cc] : learned) {
         slider(*page, name)->setValue(0.42, true);
         page->midiInput("port", 1, cc, 0.1f);
-        EXPECT_EQ(slider(*page, name)->getLabel(),
-                  std::string(name) + " (1/" + std::to_string(cc) + ")");
+        EXPECT_EQ(slider(*page, name)->getLabelNote(), "(ch1/cc" + std::to_string(cc) + ")");
     }
     click(toggle(*page, "active"));
     page->midiInput("port", 1, 7, 0.1f);
@@ -604,13 +603,13 @@ TEST(NoiseGenerator, ClearMappingsForgetsThemAndGivesTheLabelsBack) {
     ofJson data = pageData();
     data["midi"] = midi({{"slider/x speed", "2/10"}, {"toggle/active", "1/7"}});
     ASSERT_TRUE(page->loadJson(data));
-    EXPECT_EQ(slider(*page, "x speed")->getLabel(), "x speed(ch2/cc10)");
-    EXPECT_EQ(toggle(*page, "active")->getLabel(), "active(ch1/cc7)");
+    EXPECT_EQ(slider(*page, "x speed")->getShownLabel(), "Speed x (ch2/cc10)");
+    EXPECT_EQ(toggle(*page, "active")->getShownLabel(), "Active (ch1/cc7)");
     frame(*page, true);
     click(page->getPanel()->getButton("Clear mappings"));
     EXPECT_TRUE(page->getMidiMappings().empty());
-    EXPECT_EQ(slider(*page, "x speed")->getLabel(), "x speed");
-    EXPECT_EQ(toggle(*page, "active")->getLabel(), "active");
+    EXPECT_EQ(slider(*page, "x speed")->getShownLabel(), "Speed x");
+    EXPECT_EQ(toggle(*page, "active")->getShownLabel(), "Active");
     EXPECT_FALSE(page->saveJson().contains("midi"));
 }
 
@@ -754,7 +753,7 @@ TEST(NoiseGenerator, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
         EXPECT_EQ(record.xSpeed, 9.0f) << "the record is left alone";
         EXPECT_FALSE(page->loadJson(c.data));
         EXPECT_EQ(page->saveJson(), kept);
-        EXPECT_EQ(slider(*page, "y speed")->getLabel(), "y speed(ch3/cc4)");
+        EXPECT_EQ(slider(*page, "y speed")->getShownLabel(), "Speed y (ch3/cc4)");
         EXPECT_EQ(slider(*page, "center x")->getValue(), 0.3);
     }
 }

@@ -132,11 +132,11 @@ struct Images {
 TEST(RGBPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheMapAndRunner) {
     auto page = makePage();
     PagePanel& panel = *page->getPanel();
-    EXPECT_EQ(
-        itemNames(panel.getItems()),
-        (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
-                                  "Parameters|Parameters", "settings|settings", "add|add",
-                                  "Learn parameters|parameterLearn", "Random|randomParameters"}));
+    EXPECT_EQ(itemNames(panel.getItems()),
+              (std::vector<std::string>{"Active|active", "Control|Control", "Arrange|Arrange",
+                                        "Parameters|Parameters", "Settings|settings", "Add|add",
+                                        "Learn parameters|parameterLearn",
+                                        "Random values|randomParameters"}));
     EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
               (std::vector<std::string>{"Trigger|Trigger", "x|posX", "y|posY", "Width|Width",
                                         "Height|Height"}));
@@ -531,7 +531,7 @@ TEST(RGBPage, AnAnalysedPageLoadsItsFeaturesAxesAndDropdowns) {
     EXPECT_EQ(options, (std::vector<std::string>{"a", "b", "select cc"}));
     EXPECT_EQ(x->getLabel(), "x:a");
     EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:b");
-    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "close");
+    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "Close");
 
     auto fresh = makePage(1000);
     ASSERT_TRUE(fresh->loadJson(page->saveJson()));

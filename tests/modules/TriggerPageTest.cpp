@@ -106,14 +106,14 @@ std::string parametersLabel(TestTriggerPage& page) {
 TEST(TriggerPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
     auto page = makePage();
     PagePanel& panel = *page->getPanel();
-    EXPECT_EQ(
-        itemNames(panel.getItems()),
-        (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
-                                  "Parameters|Parameters", "settings|settings", "add|add",
-                                  "Learn parameters|parameterLearn", "Random|randomParameters"}));
+    EXPECT_EQ(itemNames(panel.getItems()),
+              (std::vector<std::string>{"Active|active", "Control|Control", "Arrange|Arrange",
+                                        "Parameters|Parameters", "Settings|settings", "Add|add",
+                                        "Learn parameters|parameterLearn",
+                                        "Random values|randomParameters"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
-                                        "randomize|randomize", "generate|generate"}));
+                                        "Randomize|randomize", "Generate|generate"}));
     ASSERT_NE(page->settingsFolder, nullptr);
     EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
               (std::vector<std::string>{"Switch|Switch", "Radius|Radius", "Threshold|Threshold"}));
@@ -690,7 +690,7 @@ TEST(TriggerPage, LoadingWithFeaturesPlacesByThemAndHidesOneSlashNamesFromTheAxe
     EXPECT_EQ(x->getLabel(), "x:a/b/c");
     EXPECT_EQ(sort.getDropdown("sort-y")->getLabel(), "y:loud");
     ASSERT_NE(sort.getButton("closeSortGui"), nullptr);
-    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "close");
+    EXPECT_EQ(sort.getButton("closeSortGui")->getLabel(), "Close");
     EXPECT_EQ(page->map.points[0].position, glm::vec2(0, 1));
     EXPECT_EQ(page->map.points[2].position, glm::vec2(1, 0));
     // Only listed features are kept.

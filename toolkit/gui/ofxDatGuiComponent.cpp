@@ -1,6 +1,7 @@
 #include "ofxDatGuiComponent.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ofGraphics.h"
 
@@ -122,6 +123,73 @@ void ofxDatGuiComponent::drawText(const std::string& text, float x, int rowY,
     font.drawString(text, x, float(rowY) + rowHeight() * 0.5f + capHeight * 0.5f);
 }
 
+std::string ofxDatGuiComponent::getShownLabel() const {
+    if (note_.empty()) return label_;
+    if (label_.empty()) return note_;
+    return label_ + " " + note_;
+}
+
+float ofxDatGuiComponent::getLabelRoom() const {
+    const auto& layout = theme_->layout;
+    if (alignment_ == ofxDatGuiAlignment::CENTER)
+        return float(std::max(0, width_ - 2 * layout.textMargin));
+    return float(std::max(0, labelRoomRight() - (x_ + layout.stripeWidth + layout.textMargin)));
+}
+
+namespace {
+
+// The ink's right edge of text drawn from 0: what it covers of a room.
+float inkRight(const ofTrueTypeFont& font, const std::string& text) {
+    return text.empty() ? 0.0f : font.getStringBoundingBox(text, 0, 0).getRight();
+}
+
+// The longest start of text, cut at a character boundary, that with "..."
+// and then tail after it fits the room; nothing when not even one
+// character does.
+std::optional<std::string> cutToFit(const ofTrueTypeFont& font, const std::string& text,
+                                    const std::string& tail, float room) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        // Back to the first byte of the character before end.
+        do
+            --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+        std::string start = text.substr(0, end);
+        // No blank before the dots.
+        while (!start.empty() && start.back() == ' ')
+            start.pop_back();
+        if (start.empty()) break;
+        std::string cut = start + "..." + tail;
+        if (inkRight(font, cut) <= room) return cut;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ofxDatGuiComponent::fitLabel(const ofTrueTypeFont& font, const std::string& label,
+                                         const std::string& note, float room) {
+    const std::string both = note.empty() ? label : label.empty() ? note : label + " " + note;
+    if (!font.isLoaded() || inkRight(font, both) <= room) return both;
+    // The note says what the control is mapped to: it stays whole while
+    // any of the label can stand before it.
+    if (!note.empty() && !label.empty())
+        if (std::optional<std::string> cut = cutToFit(font, label, " " + note, room)) return *cut;
+    return cutToFit(font, both, "", room).value_or("...");
+}
+
+void ofxDatGuiComponent::drawLabel(int y) const {
+    const float room = getLabelRoom();
+    // Fitted again only when something it depends on changed: rows are
+    // drawn every frame.
+    if (fitted_.label != label_ || fitted_.note != note_ || fitted_.room != room ||
+        fitted_.theme != theme_.get()) {
+        fitted_ = {label_, note_, room, theme_.get(),
+                   fitLabel(theme_->font.ptr, label_, note_, room)};
+    }
+    drawLabel(fitted_.text, y);
+}
+
 void ofxDatGuiComponent::drawLabel(const std::string& text, int y) const {
     const auto& layout = theme_->layout;
     float x = float(x_ + layout.stripeWidth + layout.textMargin);
@@ -144,6 +212,6 @@ void ofxDatGuiComponent::draw() const {
 void ofxDatGuiComponent::drawRow(bool over, bool down) const {
     drawRowBackground(y_, over, down);
     drawStripe(y_, rowHeight());
-    drawLabel(label_, y_);
+    drawLabel(y_);
     drawBorder(y_, rowHeight());
 }

@@ -15,6 +15,7 @@
 
 #include "ofColor.h"
 #include "ofRectangle.h"
+#include "ofTrueTypeFont.h"
 #include "ofxDatGuiEvents.h"
 #include "ofxDatGuiTheme.h"
 
@@ -44,12 +45,36 @@ class ofxDatGuiComponent {
     ofxDatGuiType getType() const { return type_; }
 
     // The label is the text shown; the name identifies the component in
-    // lookups and events. A new component's name is its label.
+    // lookups and events, and whatever is kept by it (a page's MIDI
+    // mappings and control keys). A new component's name is its label; a
+    // component that shows other words than it is known by gets its name
+    // set once (setName) and its label changed freely after.
     void setLabel(const std::string& label) { label_ = label; }
     const std::string& getLabel() const { return label_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
     void setLabelAlignment(ofxDatGuiAlignment alignment) { alignment_ = alignment; }
+    ofxDatGuiAlignment getLabelAlignment() const { return alignment_; }
+
+    // A note shown after the label, a space between them, and kept apart
+    // from it: a page marks a control mapped to a MIDI source with it.
+    // Empty (the default): the label alone.
+    void setLabelNote(const std::string& note) { note_ = note; }
+    const std::string& getLabelNote() const { return note_; }
+    // The label with its note, as the row shows it when it fits.
+    std::string getShownLabel() const;
+    // The pixels from where the label starts to where it must end: the
+    // left edge of the component's value area or icon, or its right edge,
+    // less a margin; for a centred label the width less a margin each side.
+    // A shown label wider than this (measured with the theme's font to its
+    // ink's right edge) is drawn shortened, the note kept whole: see
+    // fitLabel.
+    float getLabelRoom() const;
+    // The text a row of that room shows for label and note: both when they
+    // fit; else the label cut short and ended with "..." before the whole
+    // note; else (a note too wide alone) the note cut short so.
+    static std::string fitLabel(const ofTrueTypeFont& font, const std::string& label,
+                                const std::string& note, float room);
 
     // Look. A theme sets the stripe and the border back to the theme's;
     // setStripeColor afterwards shows a stripe in that colour whatever the
@@ -116,12 +141,24 @@ class ofxDatGuiComponent {
     // Drawing helpers for the subclasses.
     int rowHeight() const { return theme_->layout.height; }
     int labelColumnRight() const { return x_ + int(width_ * labelShare_); }
+    // Where a left-aligned label's room ends (see getLabelRoom): the right
+    // edge less the text margin, unless the component puts something there.
+    virtual int labelRoomRight() const { return x_ + width_ - theme_->layout.textMargin; }
+    // The same for a component with an icon at its right end.
+    int labelRoomLeftOfIcon() const {
+        return x_ + width_ - 2 * theme_->layout.textMargin - theme_->layout.iconSize;
+    }
+    // The same for a component with its value area right of the label
+    // column.
+    int labelRoomLeftOfValue() const { return labelColumnRight() - theme_->layout.padding; }
     ofColor withOpacity(const ofColor& c) const;
     // Background, stripe, label and border of the component's first row.
     void drawRow(bool over, bool down) const;
     void drawRowBackground(int y, bool over, bool down) const;
     void drawStripe(int y, int h) const;
     void drawBorder(int y, int h) const;
+    // The label and its note, shortened to the room where they do not fit.
+    void drawLabel(int y) const;
     void drawLabel(const std::string& text, int y) const;
     void drawText(const std::string& text, float x, int rowY, const ofColor& color) const;
     void drawIcon(const ofImage& icon, int rowY) const;
@@ -139,6 +176,7 @@ class ofxDatGuiComponent {
   private:
     ofxDatGuiType type_;
     std::string label_;
+    std::string note_;
     std::string name_;
     ofxDatGuiAlignment alignment_ = ofxDatGuiAlignment::LEFT;
     ofColor stripeColor_;
@@ -147,4 +185,13 @@ class ofxDatGuiComponent {
     int borderWidth_ = 0;
     const ofxDatGuiHandlers* handlers_ = nullptr;
     std::function<void()> layoutListener_;
+    // The text drawLabel showed last and what it was fitted from.
+    struct FittedLabel {
+        std::string label;
+        std::string note;
+        float room = -1;
+        const ofxDatGuiTheme* theme = nullptr;
+        std::string text;
+    };
+    mutable FittedLabel fitted_;
 };

@@ -46,6 +46,9 @@ class ofxDatGuiDropdown : public ofxDatGuiComponent {
     void onMouseRelease(int x, int y, bool inside) override;
     void draw() const override;
 
+  protected:
+    int labelRoomRight() const override { return labelRoomLeftOfIcon(); }
+
   private:
     friend class ofxDatGuiDropdownOption;
     void choose(int i);

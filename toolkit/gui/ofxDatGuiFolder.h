@@ -30,6 +30,7 @@ class ofxDatGuiFolder : public ofxDatGuiComponent, public ofxDatGuiItems {
 
   protected:
     void attached(ofxDatGuiComponent& item) override;
+    int labelRoomRight() const override { return labelRoomLeftOfIcon(); }
 
   private:
     bool expanded_ = false;

@@ -36,6 +36,9 @@ class ofxDatGuiSlider : public ofxDatGuiComponent {
     void onMouseRelease(int x, int y, bool inside) override;
     void draw() const override;
 
+  protected:
+    int labelRoomRight() const override { return labelRoomLeftOfValue(); }
+
   private:
     double rounded(double value) const;
     void setFromPointer(int x);

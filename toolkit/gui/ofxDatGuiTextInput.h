@@ -27,6 +27,9 @@ class ofxDatGuiTextInput : public ofxDatGuiComponent {
     void onFocusLost() override;
     void draw() const override;
 
+  protected:
+    int labelRoomRight() const override { return labelRoomLeftOfValue(); }
+
   private:
     ofRectangle fieldBounds() const;
 

@@ -28,6 +28,9 @@ class ofxDatGuiToggle : public ofxDatGuiButton {
         drawIcon(checked_ ? getTheme().icon.toggleOn : getTheme().icon.toggleOff, y_);
     }
 
+  protected:
+    int labelRoomRight() const override { return labelRoomLeftOfIcon(); }
+
   private:
     bool checked_;
 };
