@@ -8,6 +8,7 @@
 
 #include "ofAppRunner.h"
 #include "ofFbo.h"
+#include "ofGraphics.h"
 
 // Opens the window on first use; false when there is no display.
 inline bool openWindow() {
@@ -21,10 +22,21 @@ inline bool openWindow() {
     return open;
 }
 
-// Reading one pixel waits for the drawing to complete.
+// Waits for the drawing issued so far to complete. A pixel is drawn into a
+// buffer of its own and read back: the software renderer completes its
+// drawing in the order it was issued, and a read waits only for the drawing
+// into the buffer read, so reading a buffer nothing drew into waited for
+// nothing (the drawing then completed in the next frame measured).
 inline void finish() {
     static ofFbo probe;
     if (!probe.isAllocated()) probe.allocate(1, 1);
+    probe.begin();
+    ofPushStyle();
+    ofFill();
+    ofSetColor(0);
+    ofDrawRectangle(0, 0, 1, 1);
+    ofPopStyle();
+    probe.end();
     ofPixels px;
     probe.readToPixels(px);
 }
