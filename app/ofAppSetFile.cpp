@@ -67,8 +67,11 @@ ofFileDialogRequest setFileRequest(ofFileDialogRequest::Kind kind, const std::st
     return request;
 }
 
+// Returned as it came, not through a conditional expression, whose result
+// would be a copy of the list (of every module's page data).
 ofJson listOrNull(ofJson array) {
-    return array.empty() ? ofJson(nullptr) : array;
+    if (array.empty()) return nullptr;
+    return array;
 }
 
 ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm,
