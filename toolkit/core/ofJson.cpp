@@ -8,6 +8,7 @@
 
 #include "ofFileReplace.h"
 #include "ofFileUtils.h"
+#include "ofJsonTable.h"
 #include "ofLog.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +77,9 @@ class BoundedDomBuilder {
     std::size_t depth_ = 0;
 };
 
-ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
+// Tables, when given, take the arrays the rule names (ofJsonTable.h).
+ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds,
+                          ofJsonTableRule rule = nullptr, ofJsonTables* tables = nullptr) {
     ofJsonReadResult result;
     std::string full = ofToDataPath(path);
     auto fail = [&](std::string reason) {
@@ -112,6 +115,11 @@ ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
     if (!in.read(text.get(), std::streamsize(length))) return fail("file can't be read");
     const char* begin = text.get();
     const char* end = begin + length;
+    if (tables) {
+        ofJsonReadResult parsed = ofParseJsonWithTables(begin, end, *bounds, rule, *tables);
+        if (!parsed.ok()) return fail(std::move(parsed.error));
+        return parsed;
+    }
     try {
         if (!bounds) {
             result.document = ofJson::parse(begin, end);
@@ -133,6 +141,12 @@ ofJson ofLoadJson(const fs::path& path) {
 
 ofJsonReadResult ofReadJson(const fs::path& path, const ofJsonBounds& bounds) {
     return readJson(path, &bounds);
+}
+
+ofJsonReadResult ofReadJsonWithTables(const fs::path& path, const ofJsonBounds& bounds,
+                                      ofJsonTableRule rule, ofJsonTables& tables) {
+    tables.clear();
+    return readJson(path, &bounds, rule, &tables);
 }
 
 std::string ofJsonToPrettyText(const ofJson& json) {
