@@ -72,6 +72,11 @@ TEST(JsonTables, ADocumentReadWithTablesIsTheDocumentReadWholeOnceTheyArePutBack
          {}},
         {"a list elsewhere", R"({"other": [{"a": 1}], "rows": 2})", {}},
         {"a document that is a list", R"([{"rows": [{"a": 1}]}])", {}},
+        {"white space inside strings and names, and escapes",
+         "{\n    \"rows\": [\n        {\"a  b\": \"x    y\", \"c\": \"\\\\\"}, {\"d\": \"\\\"   "
+         "\\\"\"}\n    ],"
+         "\r\n\t \"e   \": \"  \\\"  \"\n}",
+         {"/rows"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +133,11 @@ TEST(JsonTables, BoundsAndParseErrorsAreThoseOfTheDocumentReadWhole) {
         {"a bad number in a record", "{\"rows\": [{\"a\": 1},\n {\"a\": 1x}]}", {}},
         {"text after the document", R"({"rows": []} 1)", {}},
         {"a list put back, then cut off", R"({"rows": [{"a": [1, )", {}},
+        {"an error after long indentation",
+         "{\n    \"rows\": [\n        {\"a\": 1},\n        {\"a\": -}]}",
+         {}},
+        {"two numbers with white space between", R"({"rows": [{"a": 1    2}]})", {}},
+        {"a word broken by white space", "{\"rows\": [{\"a\": tr\n  ue}]}", {}},
     };
     TempFolder dir;
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 #include "ofJsonTable.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -309,6 +311,61 @@ class TabledReader {
     std::string rowKey_;
 };
 
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+// The text with every run of white space outside strings given to the
+// parser as its first character alone: a pretty-printed set is half
+// indentation, which the parser otherwise reads a character at a time. A
+// run of any length separates tokens as one character does, and the text
+// inside strings is untouched, so the parser reads the same values from it;
+// only the line and column of an error differ, and a text that fails is
+// read again whole for its reason.
+class SpaceRunIterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    SpaceRunIterator() = default;
+    SpaceRunIterator(const char* at, const char* end) : at_(at), end_(end) {}
+
+    reference operator*() const { return *at_; }
+    SpaceRunIterator& operator++() {
+        const char c = *at_++;
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                inString_ = false;
+        } else if (c == '"') {
+            inString_ = true;
+        } else if (isJsonSpace(c)) {
+            while (at_ != end_ && isJsonSpace(*at_))
+                ++at_;
+        }
+        return *this;
+    }
+    SpaceRunIterator operator++(int) {
+        SpaceRunIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const SpaceRunIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const SpaceRunIterator& other) const { return at_ != other.at_; }
+
+  private:
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
 }  // namespace
 
 int ofJsonTable::column(const std::string& name) const {
@@ -396,6 +453,17 @@ ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
         tables.clear();
         return std::move(result);
     };
+    try {
+        TabledReader reader(result.document, bounds, rule, tables);
+        if (ofJson::sax_parse(SpaceRunIterator(begin, end), SpaceRunIterator(end, end), &reader) &&
+            reader.error.empty())
+            return result;
+    } catch (const std::exception&) {
+    }
+    // Refused: read again as written, for the reason with its line and
+    // column as the text has them.
+    result.document = nullptr;
+    tables.clear();
     try {
         TabledReader reader(result.document, bounds, rule, tables);
         if (ofJson::sax_parse(begin, end, &reader) && reader.error.empty()) return result;
