@@ -1,7 +1,9 @@
 #include "ofJsonTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <istream>
 #include <iterator>
 #include <optional>
 
@@ -315,27 +317,30 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-// The text with every run of white space outside strings given to the
-// parser as its first character alone: a pretty-printed set is half
+// The text of a document as the parser takes it, from memory or from a
+// stream a piece at a time (so that a large file is never held whole, nor
+// its pages touched twice), with every run of white space outside strings
+// given as its first character alone: a pretty-printed set is half
 // indentation, which the parser otherwise reads a character at a time. A
 // run of any length separates tokens as one character does, and the text
 // inside strings is untouched, so the parser reads the same values from it;
 // only the line and column of an error differ, and a text that fails is
-// read again whole for its reason.
-class SpaceRunIterator {
+// read again as written for its reason.
+class SpaceRunText {
   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
+    SpaceRunText(const char* begin, const char* end) : at_(begin), end_(end) {}
+    SpaceRunText(std::istream& in, std::size_t length)
+        : in_(&in), remaining_(length), buffer_(std::min(length, kPiece)) {
+        fill();
+    }
 
-    SpaceRunIterator() = default;
-    SpaceRunIterator(const char* at, const char* end) : at_(at), end_(end) {}
-
-    reference operator*() const { return *at_; }
-    SpaceRunIterator& operator++() {
-        const char c = *at_++;
+    bool atEnd() const { return at_ == end_; }
+    char current() const { return *at_; }
+    // The stream ended or failed before the length it was given.
+    bool failed() const { return failed_; }
+    void next() {
+        const char c = *at_;
+        step();
         if (inString_) {
             if (escaped_)
                 escaped_ = false;
@@ -346,9 +351,55 @@ class SpaceRunIterator {
         } else if (c == '"') {
             inString_ = true;
         } else if (isJsonSpace(c)) {
-            while (at_ != end_ && isJsonSpace(*at_))
-                ++at_;
+            while (!atEnd() && isJsonSpace(*at_))
+                step();
         }
+    }
+
+  private:
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+    void step() {
+        if (++at_ == end_ && in_) fill();
+    }
+    void fill() {
+        const std::size_t n = std::min(remaining_, buffer_.size());
+        at_ = end_ = buffer_.data();
+        if (n == 0) return;
+        if (!in_->read(buffer_.data(), std::streamsize(n))) {
+            failed_ = true;
+            remaining_ = 0;
+            return;
+        }
+        remaining_ -= n;
+        end_ = at_ + n;
+    }
+
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    std::istream* in_ = nullptr;
+    std::size_t remaining_ = 0;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
+// The parser's view of that text; the end is the iterator without text.
+class SpaceRunIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    SpaceRunIterator() = default;
+    explicit SpaceRunIterator(SpaceRunText& text) : text_(&text) {}
+
+    char operator*() const { return text_->current(); }
+    SpaceRunIterator& operator++() {
+        text_->next();
         return *this;
     }
     SpaceRunIterator operator++(int) {
@@ -356,15 +407,28 @@ class SpaceRunIterator {
         ++*this;
         return before;
     }
-    bool operator==(const SpaceRunIterator& other) const { return at_ == other.at_; }
-    bool operator!=(const SpaceRunIterator& other) const { return at_ != other.at_; }
+    bool operator==(const SpaceRunIterator& other) const { return ended() == other.ended(); }
+    bool operator!=(const SpaceRunIterator& other) const { return ended() != other.ended(); }
 
   private:
-    const char* at_ = nullptr;
-    const char* end_ = nullptr;
-    bool inString_ = false;
-    bool escaped_ = false;
+    bool ended() const { return !text_ || text_->atEnd(); }
+    SpaceRunText* text_ = nullptr;
 };
+
+// Reads the text as the parser sees it; false when it does not read.
+bool parseSpaceRuns(SpaceRunText& text, ofJsonReadResult& result, const ofJsonBounds& bounds,
+                    ofJsonTableRule rule, ofJsonTables& tables) {
+    try {
+        TabledReader reader(result.document, bounds, rule, tables);
+        if (ofJson::sax_parse(SpaceRunIterator(text), SpaceRunIterator(), &reader) &&
+            reader.error.empty() && !text.failed())
+            return true;
+    } catch (const std::exception&) {
+    }
+    result.document = nullptr;
+    tables.clear();
+    return false;
+}
 
 }  // namespace
 
@@ -453,17 +517,10 @@ ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
         tables.clear();
         return std::move(result);
     };
-    try {
-        TabledReader reader(result.document, bounds, rule, tables);
-        if (ofJson::sax_parse(SpaceRunIterator(begin, end), SpaceRunIterator(end, end), &reader) &&
-            reader.error.empty())
-            return result;
-    } catch (const std::exception&) {
-    }
+    SpaceRunText text(begin, end);
+    if (parseSpaceRuns(text, result, bounds, rule, tables)) return result;
     // Refused: read again as written, for the reason with its line and
     // column as the text has them.
-    result.document = nullptr;
-    tables.clear();
     try {
         TabledReader reader(result.document, bounds, rule, tables);
         if (ofJson::sax_parse(begin, end, &reader) && reader.error.empty()) return result;
@@ -471,6 +528,17 @@ ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
     } catch (const std::exception& e) {
         return fail(e.what());
     }
+}
+
+std::optional<ofJsonReadResult> ofReadJsonStreamWithTables(std::istream& in, std::size_t length,
+                                                           const ofJsonBounds& bounds,
+                                                           ofJsonTableRule rule,
+                                                           ofJsonTables& tables) {
+    tables.clear();
+    ofJsonReadResult result;
+    SpaceRunText text(in, length);
+    if (parseSpaceRuns(text, result, bounds, rule, tables)) return result;
+    return std::nullopt;
 }
 
 void ofRestoreJsonTables(ofJson& document, ofJsonTables& tables) {

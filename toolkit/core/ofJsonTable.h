@@ -15,7 +15,9 @@
 // read as the document alone would: toJson gives the array back.
 
 #include <cstdint>
+#include <istream>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -128,6 +130,14 @@ ofJsonReadResult ofReadJsonWithTables(const std::filesystem::path& path, const o
 ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
                                        const ofJsonBounds& bounds, ofJsonTableRule rule,
                                        ofJsonTables& tables);
+
+// The same from length bytes of an open stream, read a piece at a time;
+// none when the text does not read (or the stream ends early), for the
+// caller to read it whole and learn why.
+std::optional<ofJsonReadResult> ofReadJsonStreamWithTables(std::istream& in, std::size_t length,
+                                                           const ofJsonBounds& bounds,
+                                                           ofJsonTableRule rule,
+                                                           ofJsonTables& tables);
 
 // Puts each table back into the document at its pointer (where the document
 // holds the empty array left for it), emptying tables.
