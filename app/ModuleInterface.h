@@ -13,6 +13,7 @@
 #include "ValueMessage.h"
 #include "ofColor.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 #include "ofTrueTypeFont.h"
 
 class ModuleInterface {
@@ -61,6 +62,12 @@ class ModuleInterface {
     virtual void setOnScreen(bool on) = 0;
     // False when the page refused the data (it is then as it was).
     virtual bool loadJson(const ofJson& json) = 0;
+    // The same with the data's long lists read into tables beside it
+    // (Page::loadJsonWithTables); by default they are put back first.
+    virtual bool loadJsonWithTables(ofJson& json, ofJsonTables& tables) {
+        ofRestoreJsonTables(json, tables);
+        return loadJson(json);
+    }
     virtual ofJson saveJson() = 0;
     // Puts page data saved by saveJson back, as an undo does: what the data
     // leaves out (a mapping it does not hold) goes, rather than staying as a

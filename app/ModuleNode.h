@@ -69,6 +69,9 @@ class ModuleNode : public ModuleInterface, public VRKNode {
     bool isSelected() const override { return selected; }
     void setOnScreen(bool on) override { page->setOnScreen(on); }
     bool loadJson(const ofJson& json) override { return page->loadJson(json); }
+    bool loadJsonWithTables(ofJson& json, ofJsonTables& tables) override {
+        return page->loadJsonWithTables(json, tables);
+    }
     ofJson saveJson() override { return page->saveJson(); }
     bool restoreJson(const ofJson& json) override { return page->restoreJson(json); }
     uint64_t editCount() const override { return page->editCount(); }

@@ -204,6 +204,13 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // title; false when it did not load, which leaves the open set as it was
     // and logs the reason.
     bool openSet(const std::string& path);
+    // How openSet reads a file: the long lists of page data (a Concatenate
+    // page's units, a gesture's samples) into tables that the pages take
+    // without a document of them (ofJsonTable.h), or the whole file as one
+    // document, as before the tables: the reference a tabled read must
+    // match, run beside it by the benchmarks.
+    enum class SetReading { tabled, wholeDocument };
+    SetReading setReading = SetReading::tabled;
     // The document a save writes.
     ofJson setDocument();
     // Its parts, for a document built over several frames: a module's entry
@@ -418,14 +425,19 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // Reads and checks a set document into set, the modules' pages loaded
     // and all, while the open set stays as it is; throws the reason when a
     // value fails to read.
-    void readSet(const ofJson& document, LoadedSet& set);
+    // A module's page data with tables (pointers from its document's root)
+    // takes the tables under its "data".
+    void readSet(ofJson& document, ofJsonTables& tables, LoadedSet& set);
     // Replaces the open set with one read whole.
     void applySet(LoadedSet& set);
     // Reads and checks a set document, then shows the graph view and
     // replaces the open set with it; false (logged, naming source) when it
     // does not read, leaving the open set as it was. The set's name and mark
     // are the caller's.
-    bool openSetDocument(const ofJson& document, const std::string& source);
+    // Tables read beside the document (at pointers from its root) go to the
+    // pages whose data they belong to.
+    bool openSetDocument(ofJson& document, const std::string& source,
+                         ofJsonTables* tables = nullptr);
     // Ticks or unticks the toggle labelled device in a menu folder, without
     // its event.
     void setMidiToggle(const std::string& folder, const std::string& device, bool checked);

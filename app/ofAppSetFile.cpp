@@ -9,8 +9,10 @@
 
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "EndpointEntry.h"
@@ -21,6 +23,7 @@
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 #include "ofLog.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
@@ -37,14 +40,45 @@ void require(bool read, const std::string& what) {
 
 // The elements of a list key: none for null or missing, an object's member
 // values in key order.
-std::vector<const ofJson*> elements(const ofJson& document, const char* key) {
-    std::vector<const ofJson*> out;
-    const ofJson& list = setfile::member(document, key);
-    if (list.is_null()) return out;
-    if (!list.is_array() && !list.is_object())
+std::vector<ofJson*> elements(ofJson& document, const char* key) {
+    std::vector<ofJson*> out;
+    auto list = document.find(key);
+    if (list == document.end() || list->is_null()) return out;
+    if (!list->is_array() && !list->is_object())
         throw ReadError(std::string("\"") + key + "\" is not a list");
-    for (const ofJson& e : list)
+    for (ofJson& e : *list)
         out.push_back(&e);
+    return out;
+}
+
+bool isKey(const ofJsonPlace& place, const char* key) {
+    return place.key && *place.key == key;
+}
+
+// The lists of a set file read into tables: a Concatenate page's units
+// ("/Modules/<i>/data/points") and a Gesture page's samples
+// ("/Modules/<i>/data/gestures/<j>/data"). An Interpolate page's points sit
+// at the first place too; they hold objects, so they go into the document.
+bool tabledInSetFile(std::span<const ofJsonPlace> path) {
+    if (path.size() != 4 && path.size() != 6) return false;
+    if (!isKey(path[0], "Modules") || path[1].key || !isKey(path[2], "data")) return false;
+    if (path.size() == 4) return isKey(path[3], "points");
+    return isKey(path[3], "gestures") && !path[4].key && isKey(path[5], "data");
+}
+
+// The tables under a module's data, their pointers made relative to it
+// ("/points"), taken out of tables.
+ofJsonTables tablesOfModule(ofJsonTables& tables, std::size_t index) {
+    ofJsonTables out;
+    const std::string prefix = "/Modules/" + std::to_string(index) + "/data/";
+    auto it = tables.lower_bound(prefix);
+    while (it != tables.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+        auto next = std::next(it);
+        auto node = tables.extract(it);
+        node.key().erase(0, prefix.size() - 1);
+        out.insert(std::move(node));
+        it = next;
+    }
     return out;
 }
 
@@ -67,8 +101,11 @@ ofFileDialogRequest setFileRequest(ofFileDialogRequest::Kind kind, const std::st
     return request;
 }
 
+// Returned as it came, not through a conditional expression, whose result
+// would be a copy of the list (of every module's page data).
 ofJson listOrNull(ofJson array) {
-    return array.empty() ? ofJson(nullptr) : array;
+    if (array.empty()) return nullptr;
+    return array;
 }
 
 ofJson endpointJson(const VRKNode& node, OscAddressForm addressForm,
@@ -209,16 +246,20 @@ void ofApp::loadSet() {
 bool ofApp::openSet(const std::string& path) {
     std::string refused;
     ofJsonReadResult read;
+    ofJsonTables tables;
     if (!endsWith(path, "vrk"))
         refused = "its name does not end in \"vrk\"";
-    else if (read = ofReadJson(path, setfile::kFileBounds); !read.ok())
+    else if (read = setReading == SetReading::tabled
+                        ? ofReadJsonWithTables(path, setfile::kFileBounds, tabledInSetFile, tables)
+                        : ofReadJson(path, setfile::kFileBounds);
+             !read.ok())
         refused = read.error;
     if (!refused.empty()) {
         ofLogError("ofApp") << "Error loading set from " << path << ": " << refused
                             << "; the open set is kept";
         return false;
     }
-    if (!openSetDocument(read.document, path)) return false;
+    if (!openSetDocument(read.document, path, &tables)) return false;
     fileName = std::filesystem::path(path).filename().string();
     lastFolder = path.substr(0, path.find(fileName));
     followSetFolder();
@@ -227,8 +268,9 @@ bool ofApp::openSet(const std::string& path) {
     return true;
 }
 
-bool ofApp::openSetDocument(const ofJson& document, const std::string& source) {
+bool ofApp::openSetDocument(ofJson& document, const std::string& source, ofJsonTables* tables) {
     takeMidiPorts();  // the set's MIDI devices are looked up in the lists
+    ofJsonTables none;
     LoadedSet set;
     std::string refused;
     if (!document.is_object()) {
@@ -237,7 +279,7 @@ bool ofApp::openSetDocument(const ofJson& document, const std::string& source) {
         refused = "it has no \"VRK_Version\"";
     } else {
         try {
-            readSet(document, set);
+            readSet(document, tables ? *tables : none, set);
         } catch (const std::exception& e) {
             // Page data that fails to read throws too; the modules made so far
             // go with set, never having been in the graph.
@@ -258,7 +300,7 @@ bool ofApp::openSetDocument(const ofJson& document, const std::string& source) {
     return true;
 }
 
-void ofApp::readSet(const ofJson& document, LoadedSet& set) {
+void ofApp::readSet(ofJson& document, ofJsonTables& tables, LoadedSet& set) {
     // An OSC endpoint of the wrong list or of no known form is skipped; one
     // that is added needs its position. A MIDI device not connected now is
     // added all the same, its node greyed until the device appears; but
@@ -298,7 +340,11 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
     // Made and loaded off the graph, counted from no modules, as they will
     // be in the cleared graph.
     std::size_t index = 0;
-    for (const ofJson* e : elements(document, "Modules")) {
+    const bool modulesListed = document.contains("Modules") && document["Modules"].is_array();
+    for (ofJson* e : elements(document, "Modules")) {
+        // Tables are read only from a list of modules, by index.
+        ofJsonTables pageTables;
+        if (modulesListed && !tables.empty()) pageTables = tablesOfModule(tables, index);
         const std::string where = elementName("Modules", index++);
         std::string type;
         int id = 0;
@@ -313,7 +359,10 @@ void ofApp::readSet(const ofJson& document, LoadedSet& set) {
         // Shown first in the graph view, where no page is: a page draws what
         // it loaded when it is first on screen, not while the set is read.
         module->setOnScreen(false);
-        require(module->loadJson(setfile::member(*e, "data")),
+        const bool loaded = pageTables.empty()
+                                ? module->loadJson(setfile::member(*e, "data"))
+                                : module->loadJsonWithTables((*e)["data"], pageTables);
+        require(loaded,
                 where + " (" + module->node().getName() + ") has page data that does not read");
         module->node().draw();
         set.modules.push_back(std::move(module));

@@ -47,10 +47,13 @@ inline void finish() {
 // and the new frame's time is the iteration's (the benchmark must use manual
 // time). The mean time of each is reported as "old_ms" and "new_ms", and
 // old over new as "ratio". Each frame waits for its own drawing.
-template <class Old, class New>
-void timeOldBesideNew(benchmark::State& state, Old oldFrame, New newFrame) {
+// prepare() is called, untimed, before each of the two frames: the state
+// both start from (an emptied set before a load).
+template <class Prepare, class Old, class New>
+void timeOldBesideNew(benchmark::State& state, Prepare prepare, Old oldFrame, New newFrame) {
     using Clock = std::chrono::steady_clock;
-    auto seconds = [](auto&& frame, int i) {
+    auto seconds = [&](auto&& frame, int i) {
+        prepare();
         const auto start = Clock::now();
         frame(i);
         return std::chrono::duration<double>(Clock::now() - start).count();
@@ -68,4 +71,10 @@ void timeOldBesideNew(benchmark::State& state, Old oldFrame, New newFrame) {
     state.counters["old_ms"] = 1e3 * oldSeconds / count;
     state.counters["new_ms"] = 1e3 * newSeconds / count;
     state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+}
+
+template <class Old, class New>
+void timeOldBesideNew(benchmark::State& state, Old oldFrame, New newFrame) {
+    timeOldBesideNew(
+        state, [] {}, oldFrame, newFrame);
 }

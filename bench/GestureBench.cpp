@@ -240,6 +240,29 @@ void BM_LoadSetOfTenTenMinuteGestures(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSetOfTenTenMinuteGestures)->Unit(benchmark::kMillisecond);
 
+// The same load into an emptied set, the samples read into tables beside
+// the document (new) and read as one document (old).
+void BM_LoadSetOfTenTenMinuteGesturesTabledBesideWholeDocument(benchmark::State& state) {
+    AppFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    const std::filesystem::path set = f->folder / "ten.vrk";
+    if (!std::filesystem::exists(set)) return state.SkipWithError("no set saved");
+    bool loaded = true;
+    auto load = [&](ofApp::SetReading reading) {
+        f->app->setReading = reading;
+        loaded = loaded && f->app->openSet(set.string()) && f->app->graph.modules().size() == 1;
+    };
+    timeOldBesideNew(
+        state, [&] { f->app->clearSet(); }, [&](int) { load(ofApp::SetReading::wholeDocument); },
+        [&](int) { load(ofApp::SetReading::tabled); });
+    f->app->setReading = ofApp::SetReading::tabled;
+    if (!loaded) state.SkipWithError("the set did not load");
+}
+BENCHMARK(BM_LoadSetOfTenTenMinuteGesturesTabledBesideWholeDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 // The two parts of that load: the set file's text parsed, and the parsed
 // page data taken by a fresh page.
 void BM_ParseSetOfTenTenMinuteGestures(benchmark::State& state) {

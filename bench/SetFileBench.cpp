@@ -192,6 +192,29 @@ BENCHMARK(BM_UndoAndRedoLoadingTheHundredThousandUnitSet)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Loading the corpus into an emptied set, its units read into a table
+// beside the document (new) and read as one document (old). The load over
+// the set itself above adds the undo step's text of the set before it.
+void BM_LoadCorpusSetTabledBesideWholeDocument(benchmark::State& state) {
+    SetFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    bool loaded = true;
+    auto load = [&](ofApp::SetReading reading) {
+        f->app->setReading = reading;
+        loaded = loaded && f->app->openSet(f->corpusFile.string()) &&
+                 f->app->graph.modules().size() == 1;
+    };
+    timeOldBesideNew(
+        state, [&] { f->app->clearSet(); }, [&](int) { load(ofApp::SetReading::wholeDocument); },
+        [&](int) { load(ofApp::SetReading::tabled); });
+    f->app->setReading = ofApp::SetReading::tabled;
+    if (!loaded) state.SkipWithError("the set did not load");
+}
+BENCHMARK(BM_LoadCorpusSetTabledBesideWholeDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 // The corpus set's text read and parsed, as the reader did before beside
 // the reader now: the text first held in a string filled with zeros.
 ofJson parseThroughZeroFilledString(const std::filesystem::path& path) {

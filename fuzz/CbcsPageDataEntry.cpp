@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "CBCSPageData.h"
 #include "FuzzEntries.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 
 namespace {
 
@@ -43,11 +45,39 @@ std::vector<std::string> unitNames(const CBCS& map) {
     return names;
 }
 
+bool sameUnit(const Point& a, const Point& b) {
+    return a.name == b.name && a.features == b.features && a.position == b.position &&
+           a.parameters == b.parameters;
+}
+
+bool pointsAtTheRoot(std::span<const ofJsonPlace> path) {
+    return path.size() == 1 && path[0].key && *path[0].key == "points";
+}
+
 }  // namespace
 
 void fuzzCbcsPageData(const std::uint8_t* data, std::size_t size) {
     const ofJson json = ofJson::parse(data, data + size, nullptr, false);
     if (json.is_discarded()) return;
+
+    // The bytes read with "points" in a table, as a set file reads a page's
+    // units: taken exactly when the document is, to the same units.
+    {
+        ofJsonTables tables;
+        const char* text = reinterpret_cast<const char*>(data);
+        ofJsonReadResult read =
+            ofParseJsonWithTables(text, text + size, {}, pointsAtTheRoot, tables);
+        check(read.ok());
+        CbcsPageData whole, tabled;
+        const bool wholeRead = readCbcsPageData(json, CbcsDataKind::PageData, whole);
+        check(readCbcsPageData(read.document, CbcsDataKind::PageData, tabled, &tables) ==
+              wholeRead);
+        if (wholeRead) {
+            check(whole.placed == tabled.placed && whole.units.size() == tabled.units.size());
+            for (std::size_t i = 0; i < whole.units.size(); ++i)
+                check(sameUnit(whole.units[i], tabled.units[i]));
+        }
+    }
 
     // The bytes as a finished analysis run's result on a map that holds a
     // corpus: it is replaced only by a result that reads whole, emptied by

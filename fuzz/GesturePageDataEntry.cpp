@@ -1,9 +1,11 @@
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include "FuzzEntries.h"
 #include "GesturePage.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 #include "ofTime.h"
 
 namespace {
@@ -19,6 +21,12 @@ struct HeldClock {
     void advance(std::uint64_t ms) { ofSetElapsedTimeMillis(ofGetElapsedTimeMillis() + ms); }
 };
 
+// "/gestures/<i>/data", as a set file reads a Gesture page's samples.
+bool samplesOfEachGesture(std::span<const ofJsonPlace> path) {
+    return path.size() == 3 && path[0].key && *path[0].key == "gestures" && !path[1].key &&
+           path[2].key && *path[2].key == "data";
+}
+
 }  // namespace
 
 void fuzzGesturePageData(const std::uint8_t* data, std::size_t size) {
@@ -26,6 +34,24 @@ void fuzzGesturePageData(const std::uint8_t* data, std::size_t size) {
     if (json.is_discarded()) return;
     GesturePageData out;
     const bool taken = readGesturePageData(json, out);
+    // The bytes read with each gesture's samples in a table: taken exactly
+    // when the document is, to the same gestures.
+    {
+        ofJsonTables tables;
+        const char* text = reinterpret_cast<const char*>(data);
+        ofJsonReadResult read =
+            ofParseJsonWithTables(text, text + size, {}, samplesOfEachGesture, tables);
+        if (!read.ok()) __builtin_trap();
+        GesturePageData tabled;
+        if (readGesturePageData(read.document, tabled, &tables) != taken) __builtin_trap();
+        if (taken) {
+            if (tabled.gestures.size() != out.gestures.size()) __builtin_trap();
+            for (std::size_t i = 0; i < out.gestures.size(); ++i)
+                if (tabled.gestures[i].name != out.gestures[i].name ||
+                    tabled.gestures[i].gesture.saveJson() != out.gestures[i].gesture.saveJson())
+                    __builtin_trap();
+        }
+    }
     // Data that is taken is whole: every sample has a finite place, time and
     // time step, and what is written again reads back to the same.
     if (taken) {

@@ -42,6 +42,17 @@ void fuzzSetFile(ofApp& app, const std::filesystem::path& file, const std::uint8
     // leaves the open set as it was, with nothing of the file in it.
     bool loaded = app.fileName == file.filename().string();
     if (!loaded && ofJsonToPrettyText(app.setDocument()) != open) __builtin_trap();
+    {
+        // Read as one document, the file must load to the same set, or be
+        // refused as well: the tables the load read its long lists into
+        // stand for the document's arrays.
+        const std::string tabled = ofJsonToPrettyText(app.setDocument());
+        app.setReading = ofApp::SetReading::wholeDocument;
+        const bool loadedWhole = app.openSet(file.string());
+        app.setReading = ofApp::SetReading::tabled;
+        if (loadedWhole != loaded) __builtin_trap();
+        if (ofJsonToPrettyText(app.setDocument()) != tabled) __builtin_trap();
+    }
     // What was loaded is updated and drawn, then must save again.
     if (ofMainLoop* loop = ofGetMainLoop()) loop->step();
     std::string text = ofJsonToPrettyText(app.setDocument());

@@ -234,10 +234,20 @@ void CBCSPage::rebuildSortPanel() {
 }
 
 bool CBCSPage::loadJson(const ofJson& json) {
+    return takePageData(json, nullptr);
+}
+
+bool CBCSPage::loadJsonWithTables(ofJson& json, ofJsonTables& tables) {
+    const bool taken = takePageData(json, &tables);
+    tables.clear();
+    return taken;
+}
+
+bool CBCSPage::takePageData(const ofJson& json, ofJsonTables* tables) {
     noteDataChanged();
     if (json.is_object() && json.contains("error")) return true;
     CbcsPageData data;
-    if (!readCbcsPageData(json, CbcsDataKind::PageData, data)) return false;
+    if (!readCbcsPageData(json, CbcsDataKind::PageData, data, tables)) return false;
     // Off screen the units layer is drawn when the page or its tile is next shown.
     map.drawing = isOnScreen();
     takeUnits(map, data);

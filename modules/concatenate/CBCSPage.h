@@ -56,6 +56,8 @@ class CBCSPage : public MapPage<CBCS> {
     // Data holding "error" is ignored (true, nothing changes). Malformed data
     // is refused whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
+    // The units straight from the table at "/points" where there is one.
+    bool loadJsonWithTables(ofJson& json, ofJsonTables& tables) override;
     ofJson saveJson() override;
     // Moved by every path that may change what saveJson gives: a load or a
     // restore, a result taken, units removed by the mouse, any item of the
@@ -131,4 +133,6 @@ class CBCSPage : public MapPage<CBCS> {
   private:
     std::vector<ValueMessage> positionValues_;  // reused by sendOutputs
     uint64_t sentSends_ = 0;                    // the map's getSends at the last send
+    // Page data read whole (its units from tables when given), then taken.
+    bool takePageData(const ofJson& json, ofJsonTables* tables);
 };

@@ -14,25 +14,68 @@ using namespace pagedata;
 
 namespace {
 
-bool readUnit(const ofJson& element, const std::vector<std::string>& features, Point& unit,
+// The numbers a unit object holds beside its name and place: its places in
+// the sound files and its features, sorted and each named once, so that a
+// unit's feature map is built in order (every insertion at its end).
+std::vector<std::string> unitNumberKeys(const std::vector<std::string>& features) {
+    std::vector<std::string> keys = features;
+    keys.push_back("position");
+    keys.push_back("single-file-position");
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// A unit object's members, from a document's object.
+struct UnitObject {
+    const ofJson& element;
+    const std::vector<std::string>& keys;
+
+    bool isObject() const { return element.is_object(); }
+    bool name(std::string& out) const {
+        const ofJson* name = member(element, "name");
+        if (!name || !name->is_string()) return false;
+        out = name->get<std::string>();
+        return true;
+    }
+    const ofJson* number(std::size_t key) const { return member(element, keys[key].c_str()); }
+    const ofJson* x() const { return member(element, "x"); }
+    const ofJson* y() const { return member(element, "y"); }
+};
+
+// The same from a row of a table, its columns looked up once.
+struct UnitRow {
+    ofJsonTable& table;
+    std::size_t row;
+    int nameColumn, xColumn, yColumn;
+    const std::vector<int>& numberColumns;
+
+    bool isObject() const { return true; }
+    bool name(std::string& out) const {
+        const ofJsonTable::Cell* name = table.cell(nameColumn, row);
+        if (!name || name->kind != ofJsonTable::Cell::Kind::string) return false;
+        out = std::move(table.text(*name));
+        return true;
+    }
+    const ofJsonTable::Cell* number(std::size_t key) const {
+        return table.cell(numberColumns[key], row);
+    }
+    const ofJsonTable::Cell* x() const { return table.cell(xColumn, row); }
+    const ofJsonTable::Cell* y() const { return table.cell(yColumn, row); }
+};
+
+template <class Unit>
+bool readUnit(const Unit& element, const std::vector<std::string>& keys, Point& unit,
               bool& placed) {
-    if (!element.is_object()) return false;
-    const ofJson* name = member(element, "name");
-    if (!name || !name->is_string()) return false;
-    unit.setName(name->get<std::string>());
-    // Named once rather than a string made for each unit.
-    static const std::string placesInFile[] = {"position", "single-file-position"};
+    if (!element.isObject()) return false;
+    if (!element.name(unit.name)) return false;
     float v = 0;
-    for (const std::string& key : placesInFile) {
-        if (!readFloat(member(element, key.c_str()), v)) return false;
-        unit.setFeature(key, v);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (!readFloat(element.number(k), v)) return false;
+        unit.features.emplace_hint(unit.features.end(), keys[k], v);
     }
-    for (const std::string& feature : features) {
-        if (!readFloat(member(element, feature.c_str()), v)) return false;
-        unit.setFeature(feature, v);
-    }
-    const ofJson* x = member(element, "x");
-    const ofJson* y = member(element, "y");
+    const auto* x = element.x();
+    const auto* y = element.y();
     placed = x || y;
     if (!placed) return true;
     glm::vec2 p;
@@ -71,6 +114,27 @@ bool readTriggerSettings(const ofJson& json, TriggerSettings& out) {
     return true;
 }
 
+bool refusedForSize(std::size_t units) {
+    if (units <= kCbcsMaxUnits) return false;
+    ofLogWarning("CBCSPage") << "a corpus of " << units
+                             << " units is refused: a page holds at most " << kCbcsMaxUnits;
+    return true;
+}
+
+// Each unit read and added, the first that does not read refusing them all.
+template <class UnitAt>
+bool readUnits(std::size_t count, UnitAt unitAt, CbcsPageData& data) {
+    data.units.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Point unit;
+        bool placed = false;
+        if (!unitAt(i, unit, placed)) return false;
+        data.placed = data.placed || placed;
+        data.units.push_back(std::move(unit));
+    }
+    return true;
+}
+
 }  // namespace
 
 void writeTriggerSettings(const TriggerSettings& settings, ofJson& json) {
@@ -83,6 +147,11 @@ void writeTriggerSettings(const TriggerSettings& settings, ofJson& json) {
 }
 
 bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) {
+    return readCbcsPageData(json, kind, out, nullptr);
+}
+
+bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out,
+                      ofJsonTables* tables) {
     if (!json.is_object()) return false;
     CbcsPageData data;
     if (!readOptionalBool(json, "active", data.hasActive, data.active)) return false;
@@ -114,18 +183,35 @@ bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out) 
     }
     if (const ofJson* points = member(json, "points")) {
         if (!points->is_array()) return false;
-        if (points->size() > kCbcsMaxUnits) {
-            ofLogWarning("CBCSPage") << "a corpus of " << points->size()
-                                     << " units is refused: a page holds at most " << kCbcsMaxUnits;
-            return false;
-        }
-        data.units.reserve(points->size());
-        for (const ofJson& element : *points) {
-            Point unit;
-            bool placed = false;
-            if (!readUnit(element, data.features, unit, placed)) return false;
-            data.placed = data.placed || placed;
-            data.units.push_back(std::move(unit));
+        const std::vector<std::string> keys = unitNumberKeys(data.features);
+        auto table = tables ? tables->find("/points") : ofJsonTables::iterator();
+        if (tables && table != tables->end()) {
+            // Read beside the data, which holds an empty array in its place.
+            ofJsonTable& rows = table->second;
+            if (refusedForSize(rows.rows())) return false;
+            std::vector<int> numberColumns;
+            for (const std::string& key : keys)
+                numberColumns.push_back(rows.column(key));
+            const int nameColumn = rows.column("name");
+            const int xColumn = rows.column("x"), yColumn = rows.column("y");
+            if (!readUnits(
+                    rows.rows(),
+                    [&](std::size_t i, Point& unit, bool& placed) {
+                        return readUnit(
+                            UnitRow{rows, i, nameColumn, xColumn, yColumn, numberColumns}, keys,
+                            unit, placed);
+                    },
+                    data))
+                return false;
+        } else {
+            if (refusedForSize(points->size())) return false;
+            if (!readUnits(
+                    points->size(),
+                    [&](std::size_t i, Point& unit, bool& placed) {
+                        return readUnit(UnitObject{(*points)[i], keys}, keys, unit, placed);
+                    },
+                    data))
+                return false;
         }
     }
     // Without a place of their own the units need the axes to stand on.

@@ -25,6 +25,7 @@
 #include "CBCS.h"
 #include "UnitTrigger.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 
 // What a fresh page holds and what page data without the key means.
 inline constexpr int kCbcsDefaultMaxUnits = 15;
@@ -76,6 +77,11 @@ enum class CbcsDataKind {
 // feature, or with "x" or "y" alone or not a number; a number beyond a
 // float's range; in page data, a "midi" array the page cannot take.
 bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out);
+// The same with the units of "points" read from the table at "/points" when
+// tables holds one (json then holds an empty array there), by the same
+// rules; the table's strings are taken.
+bool readCbcsPageData(const ofJson& json, CbcsDataKind kind, CbcsPageData& out,
+                      ofJsonTables* tables);
 
 // The corpus of the data on the map, replacing what it held: the feature
 // names, the units in order, then the units where they say or at the

@@ -20,6 +20,7 @@
 #include "ValueMessage.h"
 #include "ofColor.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 #include "ofRectangle.h"
 #include "ofTrueTypeFont.h"
 
@@ -52,6 +53,14 @@ class Page {
     // True when the page took the data (or ignored it whole, as data holding
     // "error"); false when the data was refused as malformed.
     virtual bool loadJson(const ofJson& json) = 0;
+    // The same for data read with tables beside it (ofJsonTable.h), their
+    // pointers within the data ("/points"): a page that reads its long lists
+    // from tables takes them, any other has them put back into the data.
+    // The tables are used up either way.
+    virtual bool loadJsonWithTables(ofJson& json, ofJsonTables& tables) {
+        ofRestoreJsonTables(json, tables);
+        return loadJson(json);
+    }
     virtual ofJson saveJson() = 0;
     // Puts data that saveJson gave back in place of what the page holds, as
     // an undo does: what the data leaves out goes (a mapping; on a page

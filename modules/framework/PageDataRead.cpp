@@ -18,6 +18,14 @@ bool readFloat(const ofJson* value, float& out) {
     return true;
 }
 
+bool readFloat(const ofJsonTable::Cell* value, float& out) {
+    if (!value || !value->isNumber()) return false;
+    const double d = value->number();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
 bool readFloat(const ofJson& object, const char* key, float& out) {
     return readFloat(member(object, key), out);
 }

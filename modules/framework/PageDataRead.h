@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ofJson.h"
+#include "ofJsonTable.h"
 
 namespace pagedata {
 
@@ -21,6 +22,8 @@ bool readFloat(const ofJson* value, float& out);
 
 // The number at an object's key, read as above.
 bool readFloat(const ofJson& object, const char* key, float& out);
+// A table's cell read as above (a null cell is a missing member).
+bool readFloat(const ofJsonTable::Cell* value, float& out);
 
 // An array of strings; anything else in it refuses the whole array.
 bool readStrings(const ofJson& value, std::vector<std::string>& out);

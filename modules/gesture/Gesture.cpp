@@ -126,27 +126,49 @@ ofJson Gesture::saveJson() const {
     return list;
 }
 
-bool Gesture::readJson(const ofJson& json, Gesture& out) {
+template <class SampleAt>
+bool Gesture::readSamples(std::size_t count, SampleAt sampleAt, Gesture& out) {
     Gesture read;
-    if (json.is_null()) {
-        out = std::move(read);
-        return true;
-    }
-    if (!json.is_array()) return false;
-    if (!json.empty()) {
+    if (count > 0) {
         Samples& s = read.own();
-        s.times.reserve(json.size());
-        s.steps.reserve(json.size());
-        s.line.getVertices().reserve(json.size());
+        s.times.reserve(count);
+        s.steps.reserve(count);
+        s.line.getVertices().reserve(count);
     }
-    for (const ofJson& element : json) {
-        if (!element.is_object()) return false;
+    for (std::size_t i = 0; i < count; ++i) {
         float t = 0, dt = 0, x = 0, y = 0;
-        if (!readFloat(element, "time", t) || !readFloat(element, "dtime", dt) ||
-            !readFloat(element, "x", x) || !readFloat(element, "y", y))
-            return false;
+        if (!sampleAt(i, t, dt, x, y)) return false;
         read.append({x, y}, t, dt);
     }
     out = std::move(read);
     return true;
+}
+
+bool Gesture::readJson(const ofJson& json, Gesture& out) {
+    if (json.is_null()) {
+        out = Gesture();
+        return true;
+    }
+    if (!json.is_array()) return false;
+    return readSamples(
+        json.size(),
+        [&](std::size_t i, float& t, float& dt, float& x, float& y) {
+            const ofJson& element = json[i];
+            return element.is_object() && readFloat(element, "time", t) &&
+                   readFloat(element, "dtime", dt) && readFloat(element, "x", x) &&
+                   readFloat(element, "y", y);
+        },
+        out);
+}
+
+bool Gesture::readTable(const ofJsonTable& table, Gesture& out) {
+    const int time = table.column("time"), dtime = table.column("dtime");
+    const int x = table.column("x"), y = table.column("y");
+    return readSamples(
+        table.rows(),
+        [&](std::size_t i, float& t, float& dt, float& px, float& py) {
+            return readFloat(table.cell(time, i), t) && readFloat(table.cell(dtime, i), dt) &&
+                   readFloat(table.cell(x, i), px) && readFloat(table.cell(y, i), py);
+        },
+        out);
 }

@@ -22,6 +22,7 @@
 
 #include "Point.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 #include "ofPolyline.h"
 
 class Gesture {
@@ -74,6 +75,8 @@ class Gesture {
     // a float's range. Samples are appended as stored: "dt" is not
     // recomputed and lastTime is 0.
     static bool readJson(const ofJson& json, Gesture& out);
+    // The same from the JSON form's array read as a table, by the same rules.
+    static bool readTable(const ofJsonTable& table, Gesture& out);
     bool loadJson(const ofJson& json) { return readJson(json, *this); }
 
   private:
@@ -94,6 +97,10 @@ class Gesture {
         }
     };
     static std::uint64_t nextStamp();
+    // Reads count samples (the parts of each from sampleAt, false when one
+    // does not read) into a new gesture that replaces out.
+    template <class SampleAt>
+    static bool readSamples(std::size_t count, SampleAt sampleAt, Gesture& out);
     const Samples& data() const;
     // The samples for changing: the gesture's own, copied first when shared.
     Samples& own();

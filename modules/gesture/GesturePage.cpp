@@ -65,6 +65,10 @@ bool transportSetting(const std::string& name) {
 }  // namespace
 
 bool readGesturePageData(const ofJson& json, GesturePageData& out) {
+    return readGesturePageData(json, out, nullptr);
+}
+
+bool readGesturePageData(const ofJson& json, GesturePageData& out, const ofJsonTables* tables) {
     if (!json.is_object()) return false;
     GesturePageData data;
     auto list = json.find("gestures");
@@ -73,7 +77,8 @@ bool readGesturePageData(const ofJson& json, GesturePageData& out) {
         data.gestures.reserve(list->size());
         std::unordered_set<std::string> names;
         names.reserve(list->size());
-        for (const ofJson& element : *list) {
+        for (std::size_t index = 0; index < list->size(); ++index) {
+            const ofJson& element = (*list)[index];
             if (!element.is_object()) return false;
             auto name = element.find("name");
             if (name == element.end() || !name->is_string()) return false;
@@ -88,8 +93,15 @@ bool readGesturePageData(const ofJson& json, GesturePageData& out) {
                 return false;
             }
             auto samples = element.find("data");
-            if (samples != element.end() && !Gesture::readJson(*samples, entry.gesture))
-                return false;
+            if (samples != element.end()) {
+                auto table = tables ? tables->find("/gestures/" + std::to_string(index) + "/data")
+                                    : ofJsonTables::const_iterator();
+                // Read beside the data, which holds an empty array in its place.
+                const bool read = tables && table != tables->end()
+                                      ? Gesture::readTable(table->second, entry.gesture)
+                                      : Gesture::readJson(*samples, entry.gesture);
+                if (!read) return false;
+            }
             data.gestures.push_back(std::move(entry));
         }
     }
@@ -731,9 +743,19 @@ ofJson GesturePage::saveJson() {
 }
 
 bool GesturePage::loadJson(const ofJson& json) {
+    return takePageData(json, nullptr);
+}
+
+bool GesturePage::loadJsonWithTables(ofJson& json, ofJsonTables& tables) {
+    const bool taken = takePageData(json, &tables);
+    tables.clear();
+    return taken;
+}
+
+bool GesturePage::takePageData(const ofJson& json, const ofJsonTables* tables) {
     noteDataChanged();
     GesturePageData data;
-    if (!readGesturePageData(json, data)) return false;
+    if (!readGesturePageData(json, data, tables)) return false;
     // The table gives way to the data's; labels of controls mapped before
     // stay as they were.
     midiMappings.clear();

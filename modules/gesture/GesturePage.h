@@ -86,6 +86,10 @@ struct GesturePageData {
 // give a gesture without samples), transport keys that do not read (see
 // readGestureTransport), or a "midi" array that cannot be taken.
 bool readGesturePageData(const ofJson& json, GesturePageData& out);
+// The same with the samples of entry i's "data" read from the table at
+// "/gestures/<i>/data" when tables holds one (json then holds an empty array
+// there), by the same rules.
+bool readGesturePageData(const ofJson& json, GesturePageData& out, const ofJsonTables* tables);
 
 class GesturePage : public Page {
   public:
@@ -113,6 +117,8 @@ class GesturePage : public Page {
     // mappings in place of the page's. Malformed data is refused
     // whole: false, and the page stays as it was.
     bool loadJson(const ofJson& json) override;
+    // The samples straight from the tables at "/gestures/<i>/data".
+    bool loadJsonWithTables(ofJson& json, ofJsonTables& tables) override;
     // The stored gestures give way to the data's.
     bool restoreJson(const ofJson& json) override;
     ofJson saveJson() override;
@@ -206,6 +212,8 @@ class GesturePage : public Page {
     // square), to be drawn into the target.
     bool drawLayered(float x, float y, float w, float h, const ofColor& lineColor, KeptLines& kept);
     void placeList();
+    // Page data read whole (its samples from tables when given), then taken.
+    bool takePageData(const ofJson& json, const ofJsonTables* tables);
 
     void onButtonEvent(ofxDatGuiButtonEvent e);
     void onToggleEvent(ofxDatGuiToggleEvent e);

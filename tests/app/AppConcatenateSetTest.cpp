@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "AppHarness.h"
 #include "DialogAnswer.h"
@@ -106,5 +108,84 @@ TEST(ConcatenateSet, TwoConcatenateModulesKeepTheirOwnAddressAndMaxUnitsThroughA
         const ofJson data = app.graph.modules()[i]->saveJson();
         EXPECT_EQ(data["address"], settings[i].first);
         EXPECT_EQ(data["max units"], settings[i].second);
+    }
+}
+
+namespace {
+
+// The golden set with its second unit changed by edit.
+void writeWithSecondUnit(const std::filesystem::path& path,
+                         const std::function<void(ofJson&)>& edit) {
+    ofJson set = ofLoadJson(std::filesystem::path(ORVANE_TEST_DATA) / "sets/concatenate.vrk");
+    edit(set["Modules"][0]["data"]["points"][1]);
+    std::ofstream(path, std::ios::binary) << set.dump(4);
+}
+
+std::string loadedText(ofApp& app, const std::filesystem::path& path, ofApp::SetReading reading) {
+    app.setReading = reading;
+    const bool loaded = app.openSet(path.string());
+    app.setReading = ofApp::SetReading::tabled;
+    return loaded ? ofJsonToPrettyText(app.setDocument()) : std::string();
+}
+
+}  // namespace
+
+// The units are read from a table by the same checks as from a document:
+// a malformed unit anywhere in the list refuses the whole set either way,
+// and one the checks allow (a member they do not read, holding an object,
+// which puts the list back into the document) loads alike either way.
+TEST(ConcatenateSet, AUnitReadFromTheTableIsCheckedAsInTheDocument) {
+    struct Case {
+        const char* what;
+        std::function<void(ofJson&)> edit;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"no name", [](ofJson& u) { u.erase("name"); }, false},
+        {"a name that is a number", [](ofJson& u) { u["name"] = 3; }, false},
+        {"no position", [](ofJson& u) { u.erase("position"); }, false},
+        {"a text single-file-position", [](ofJson& u) { u["single-file-position"] = "0"; }, false},
+        {"a listed feature missing", [](ofJson& u) { u.erase("loudness"); }, false},
+        {"a feature that is null", [](ofJson& u) { u["spectral_centroid"] = nullptr; }, false},
+        {"a feature that is true", [](ofJson& u) { u["loudness"] = true; }, false},
+        {"x without y", [](ofJson& u) { u.erase("y"); }, false},
+        {"x beyond a float", [](ofJson& u) { u["x"] = 1e39; }, false},
+        {"a unit that is a number", [](ofJson& u) { u = 1; }, false},
+        {"a unit that is a list", [](ofJson& u) { u = ofJson::array({1}); }, false},
+        {"an unread member", [](ofJson& u) { u["comment"] = "kept out"; }, true},
+        {"an unread member holding an object",
+         [](ofJson& u) {
+             u["extra"] = {{"a", ofJson::array({1})}};
+         },
+         true},
+        {"whole-number places",
+         [](ofJson& u) {
+             u["x"] = 0;
+             u["y"] = 1;
+         },
+         true},
+    };
+    AppHarness h;
+    REQUIRE_APP(h);
+    TempFolder dir;
+    h.app->addModule("concatenate", 0.5f, 0.5f);  // the open set a failed load keeps
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWithSecondUnit(dir / "unit.vrk", c.edit);
+        if (!c.loads) {
+            for (ofApp::SetReading reading :
+                 {ofApp::SetReading::tabled, ofApp::SetReading::wholeDocument}) {
+                const OpenSetState before = OpenSetState::of(*h.app);
+                EXPECT_EQ(loadedText(*h.app, dir / "unit.vrk", reading), "");
+                expectKept(before, *h.app);
+            }
+            continue;
+        }
+        const std::string whole =
+            loadedText(*h.app, dir / "unit.vrk", ofApp::SetReading::wholeDocument);
+        ASSERT_NE(whole, "");
+        EXPECT_EQ(loadedText(*h.app, dir / "unit.vrk", ofApp::SetReading::tabled), whole);
+        h.app->clearSet();
+        h.app->addModule("concatenate", 0.5f, 0.5f);
     }
 }

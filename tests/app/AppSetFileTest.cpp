@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -631,4 +632,31 @@ TEST(SetFile, AnOscInputListedTwiceStillReceives) {
     ASSERT_EQ(got.size(), 1u) << "nobody listens on the port listed twice";
     EXPECT_EQ(got[0].getAddress(), "/fader");
     EXPECT_FLOAT_EQ(got[0].getArgAsFloat(0), 0.5f);
+}
+
+// The long lists a load reads into tables (Concatenate units, gesture
+// samples) must give the set the whole document gives, for every kind: the
+// Interpolate points at the same place, holding objects, go back into the
+// document, and kinds that take no tables get theirs put back.
+TEST(SetFile, EveryGoldenSetLoadsTheSameReadWithTablesAsReadAsOneDocument) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    const std::filesystem::path sets = std::filesystem::path(ORVANE_TEST_DATA) / "sets";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(sets))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 6u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        h.app->setReading = ofApp::SetReading::wholeDocument;
+        ASSERT_TRUE(h.app->openSet(file.string()));
+        const std::string whole = ofJsonToPrettyText(h.app->setDocument());
+        h.app->clearSet();
+        h.app->setReading = ofApp::SetReading::tabled;
+        ASSERT_TRUE(h.app->openSet(file.string()));
+        EXPECT_EQ(ofJsonToPrettyText(h.app->setDocument()), whole);
+        EXPECT_EQ(whole, ofJsonToPrettyText(ofLoadJson(file)))
+            << "a golden set saves as it was read";
+    }
 }

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "ofFileReplace.h"
 #include "ofFileUtils.h"
+#include "ofJsonTable.h"
 #include "ofLog.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +78,9 @@ class BoundedDomBuilder {
     std::size_t depth_ = 0;
 };
 
-ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
+// Tables, when given, take the arrays the rule names (ofJsonTable.h).
+ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds,
+                          ofJsonTableRule rule = nullptr, ofJsonTables* tables = nullptr) {
     ofJsonReadResult result;
     std::string full = ofToDataPath(path);
     auto fail = [&](std::string reason) {
@@ -97,21 +101,36 @@ ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds) {
     }
     std::ifstream in(full, std::ios::binary);
     if (!in) return fail("file can't be read");
-    // Parsed from memory: the parser reads a stream a character at a time,
-    // several times slower than from the whole text.
+    // Parsed from memory (or, with tables, from pieces of the file): the
+    // parser reads a stream a character at a time, several times slower
+    // than from the text.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     // Asked again of the open file, which may have grown since.
     if (bounds && size >= 0 && std::uintmax_t(size) > bounds->maxBytes)
         return fail("file is larger than " + std::to_string(bounds->maxBytes) + " bytes");
+    const std::size_t length = size > 0 ? std::size_t(size) : 0;
+    if (tables) {
+        // Read a piece at a time; a text that does not read is read again
+        // whole below, for its reason.
+        if (std::optional<ofJsonReadResult> read =
+                ofReadJsonStreamWithTables(in, length, *bounds, rule, *tables))
+            return std::move(*read);
+        in.clear();
+        in.seekg(0, std::ios::beg);
+    }
     // Left unfilled until read: filling tens of megabytes with zeros first
     // is a whole pass over memory that the read makes again.
-    const std::size_t length = size > 0 ? std::size_t(size) : 0;
     std::unique_ptr<char[]> text(new char[length == 0 ? 1 : length]);
     if (!in.read(text.get(), std::streamsize(length))) return fail("file can't be read");
     const char* begin = text.get();
     const char* end = begin + length;
+    if (tables) {
+        ofJsonReadResult parsed = ofParseJsonWithTables(begin, end, *bounds, rule, *tables);
+        if (!parsed.ok()) return fail(std::move(parsed.error));
+        return parsed;
+    }
     try {
         if (!bounds) {
             result.document = ofJson::parse(begin, end);
@@ -133,6 +152,12 @@ ofJson ofLoadJson(const fs::path& path) {
 
 ofJsonReadResult ofReadJson(const fs::path& path, const ofJsonBounds& bounds) {
     return readJson(path, &bounds);
+}
+
+ofJsonReadResult ofReadJsonWithTables(const fs::path& path, const ofJsonBounds& bounds,
+                                      ofJsonTableRule rule, ofJsonTables& tables) {
+    tables.clear();
+    return readJson(path, &bounds, rule, &tables);
 }
 
 std::string ofJsonToPrettyText(const ofJson& json) {
