@@ -433,6 +433,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // lack, and for each endpoint's device (listed or not), ticked when the
     // device has an endpoint. A device gone from the lists keeps its toggle.
     void fillMidiFolders();
+    // The MIDI output devices listed or open as outputs, by display name in
+    // name order: what the pages may choose to send feedback to. Given to
+    // every module whenever the lists or the outputs change, and to each
+    // module as it is set up.
+    std::vector<std::string> midiOutputDevices() const;
+    void offerMidiOutputs();
     // Opens each MIDI endpoint whose device is listed and not open, closes
     // each whose device is gone, and greys the nodes of those not open.
     void followMidiDevices();

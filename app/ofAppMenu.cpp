@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "NodeKey.h"
 #include "NodePlacement.h"
@@ -73,6 +74,22 @@ void ofApp::applyMidiPorts(const ofxMidiPortListing::Lists& lists) {
     nextMidiRescan = std::chrono::steady_clock::now() + midiRescanPeriod;
     followMidiDevices();
     fillMidiFolders();
+    offerMidiOutputs();
+}
+
+std::vector<std::string> ofApp::midiOutputDevices() const {
+    std::set<std::string> devices;
+    for (const auto& [display, port] : midiOutPorts)
+        devices.insert(display);
+    for (const auto& [name, output] : midiOuts)
+        if (std::optional<NodeKey> key = parseNodeKey(name)) devices.insert(key->device);
+    return {devices.begin(), devices.end()};
+}
+
+void ofApp::offerMidiOutputs() {
+    const std::vector<std::string> devices = midiOutputDevices();
+    for (const auto& module : graph.modules())
+        module->setMidiOutputs(devices);
 }
 
 void ofApp::followMidiDevices() {

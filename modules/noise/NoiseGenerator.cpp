@@ -123,6 +123,7 @@ void NoiseGenerator::setupGui(const std::string& name) {
     panel->addSlider("radius y", 0, 1, radiusY);
     panel->addToggle("MIDI Learn", false)->setName("Learn");
     panel->addButton("Clear mappings");
+    addMappingItems(*panel);
     panel->onButtonEvent(this, &NoiseGenerator::onButtonEvent);
     panel->onToggleEvent(this, &NoiseGenerator::onToggleEvent);
     panel->onSliderEvent(this, &NoiseGenerator::onSliderEvent);
@@ -307,6 +308,7 @@ void NoiseGenerator::onButtonEvent(ofxDatGuiButtonEvent e) {
 }
 
 void NoiseGenerator::onToggleEvent(ofxDatGuiToggleEvent e) {
+    if (takeMappingToggle(e)) return;
     const std::string& name = e.target->getName();
     if (name == "Learn") {
         controlLearn = e.checked;
@@ -321,6 +323,7 @@ void NoiseGenerator::onToggleEvent(ofxDatGuiToggleEvent e) {
 }
 
 void NoiseGenerator::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeMappingSlider(e)) return;
     const std::string& name = e.target->getName();
     float* field = sliderField(name);
     if (!field) return;

@@ -78,7 +78,8 @@ class NoiseGenerator : public Page {
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, int queueBound) override;
     // The panel ("active", the speeds, the box, "MIDI Learn", "Clear
-    // mappings") and the sort panel that resize places but nothing shows.
+    // mappings", the mapping items of Page::addMappingItems) and the sort
+    // panel that resize places but nothing shows.
     void setupGui(const std::string& name) override;
     void update() override;
     void draw() override;

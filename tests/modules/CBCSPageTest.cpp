@@ -153,7 +153,8 @@ TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
               (std::vector<std::string>{
                   "Mouse Control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
                   "clear MIDI|clearMIDI", "MIDI feedback|midiFeedback", "pickup|midiPickup",
-                  "relative 1|midiRelative1", "relative 2|midiRelative2", "Radius|radius"}));
+                  "relative 1|midiRelative1", "relative 2|midiRelative2", "encoder step|midiStep",
+                  "feedback out: none|midiFeedbackOutput", "Radius|radius"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
                                         "Analyze complete files|complete",

@@ -808,8 +808,11 @@ TEST(GesturePanel, ItemsFoldersAndLooksAreThoseOfTheTable) {
               (std::vector<std::string>{"Control|Control", "Transport|Transport", "|",
                                         "Delete gesture|Delete", "|"}));
     EXPECT_EQ(itemNames(page->getControlFolder()->getItems()),
-              (std::vector<std::string>{"x|x", "y|y", "MIDI Learn|Learn",
-                                        "Clear mappings|Clear mappings"}));
+              (std::vector<std::string>{
+                  "x|x", "y|y", "MIDI Learn|Learn", "Clear mappings|Clear mappings",
+                  "MIDI feedback|midiFeedback", "pickup|midiPickup", "relative 1|midiRelative1",
+                  "relative 2|midiRelative2", "encoder step|midiStep",
+                  "feedback out: none|midiFeedbackOutput"}));
     EXPECT_EQ(itemNames(page->getTransportFolder()->getItems()),
               (std::vector<std::string>{"Record|Record", "Play|Play", "Loop|Loop", "Stop|Stop",
                                         "Next|Next", "Previous|Previous", "Random|Random",

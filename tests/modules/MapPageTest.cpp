@@ -89,7 +89,9 @@ TEST(MapPage, TheCommonPanelHoldsTheItemsOfTheTableInOrder) {
                  {T::TOGGLE, "MIDI feedback", "midiFeedback"},
                  {T::TOGGLE, "pickup", "midiPickup"},
                  {T::TOGGLE, "relative 1", "midiRelative1"},
-                 {T::TOGGLE, "relative 2", "midiRelative2"}},
+                 {T::TOGGLE, "relative 2", "midiRelative2"},
+                 {T::SLIDER, "encoder step", "midiStep"},
+                 {T::DROPDOWN, "feedback out: none", "midiFeedbackOutput"}},
                 "Control");
     expectItems(page->arrangeFolder->getItems(),
                 {{T::BUTTON, "Analyze", "analyze"}, {T::TOGGLE, "Select features", "showSortGui"}},

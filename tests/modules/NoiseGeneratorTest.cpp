@@ -102,10 +102,12 @@ TEST(NoiseGenerator, SetUpBuildsThePanelOfTheTableAndASortPanelThatNeverShows) {
     EXPECT_EQ(page->getHeaderLabel(), "noise/1");
     EXPECT_EQ(panel.getHeader()->getName(), "Header");
     EXPECT_EQ(itemNames(panel.getItems()),
-              (std::vector<std::string>{"active|active", "x speed|x speed", "y speed|y speed",
-                                        "center x|center x", "center y|center y",
-                                        "radius x|radius x", "radius y|radius y",
-                                        "MIDI Learn|Learn", "Clear mappings|Clear mappings"}));
+              (std::vector<std::string>{
+                  "active|active", "x speed|x speed", "y speed|y speed", "center x|center x",
+                  "center y|center y", "radius x|radius x", "radius y|radius y", "MIDI Learn|Learn",
+                  "Clear mappings|Clear mappings", "MIDI feedback|midiFeedback",
+                  "pickup|midiPickup", "relative 1|midiRelative1", "relative 2|midiRelative2",
+                  "encoder step|midiStep", "feedback out: none|midiFeedbackOutput"}));
     struct Range {
         const char* name;
         double min, max, value;
