@@ -451,8 +451,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     static constexpr std::chrono::milliseconds midiCloseWaitLimit{5000};
     // The address form the menu's OSC folder gives the outputs it opens.
     OscAddressForm menuAddressForm() const;
-    // The OSCQuery setting the menu's OSC folder gives the inputs it opens.
+    // The OSCQuery setting the menu's OSC folder gives the inputs it opens:
+    // its "OSCQuery" toggle, and its "http port" (none: the input's own
+    // number).
     OscQuerySetting menuOscQuery() const;
+    // The TCP port a text names, 1 to 65535; 0 for any other text.
+    static int httpPortOfText(const std::string& text);
     // And what they let through.
     OscOutputOptions menuOscOptions() const;
     // Stops every MIDI input calling back and closes every port.
