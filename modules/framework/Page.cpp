@@ -240,7 +240,7 @@ void Page::addMappingItems(ofxDatGuiItems& items) {
         items.addSlider("encoder step", 0.1, 16, MidiMappingMode::kDefaultStep * kStepsPerRange);
     step->setName("midiStep");
     step->setPrecision(1);
-    items.addDropdown("feedback output", {})->setName("midiFeedbackOutput");
+    items.addDropdown("feedback out: none", {})->setName("midiFeedbackOutput");
     items.onDropdownEvent([this](ofxDatGuiDropdownEvent e) { takeFeedbackOutput(e); });
     showFeedbackOutput();
 }
@@ -269,6 +269,8 @@ void Page::takeFeedbackOutput(const ofxDatGuiDropdownEvent& e) {
 
 void Page::setFeedbackDevice(std::string device) {
     noteDataChanged();
+    // Another output: the controller there learns where the controls stand.
+    if (device != feedbackDevice) fedBack.clear();
     feedbackDevice = std::move(device);
     showFeedbackOutput();
 }

@@ -116,11 +116,13 @@ class Page {
     // The MIDI output device the feedback goes to when no output has the
     // name of a MIDI input connected to the page; "" for none. Saved as
     // "midi feedback output" in the page data, only when set. Chosen on the
-    // panel with the "feedback output" dropdown (see addMappingItems).
+    // panel with the "feedback out" dropdown (see addMappingItems). A
+    // device other than the one before has every mapping with feedback send
+    // once, as a page shown does.
     const std::string& getFeedbackDevice() const { return feedbackDevice; }
     void setFeedbackDevice(std::string device);
     // The MIDI output devices the program knows (listed by the MIDI system
-    // or open as outputs), which the "feedback output" dropdown offers after
+    // or open as outputs), which the "feedback out" dropdown offers after
     // "none"; the page's own choice is offered too while it is not among
     // them. The dropdown is built again only when the list changed.
     void setMidiOutputChoices(const std::vector<std::string>& devices);
@@ -240,8 +242,8 @@ class Page {
     //                                          MIDI steps, 1/127 of the
     //                                          control's range each
     //                                          (takeMappingSlider)
-    //   "feedback output"  midiFeedbackOutput  dropdown, the page's
-    //                                          feedback device
+    //   "feedback out: D"  midiFeedbackOutput  dropdown, the page's
+    //                                          feedback device D ("none")
     // The dropdown's events go to the container's dropdown handler, which
     // this sets to takeFeedbackOutput; the page sends the toggles' and the
     // slider's events on to the two take functions before its own.
@@ -322,7 +324,7 @@ class Page {
     ofColor borderColor{240, 255};
 
   private:
-    // The "feedback output" dropdown offers feedbackChoices and shows the
+    // The "feedback out" dropdown offers feedbackChoices and shows the
     // feedback device; its options are made again when the choices changed.
     void showFeedbackOutput();
 

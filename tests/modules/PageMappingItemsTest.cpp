@@ -128,6 +128,14 @@ TEST(PageMappingItems, EveryKindsItemsSetTheLearnedSlidersModeThatItFollowsAndSa
             sent[0].value,
             int(std::lround(page->mappedControlValue(*parseControlKey(key)).value_or(-1) * 127)));
         page->clearQueues();
+        frame(*page);
+        EXPECT_TRUE(page->collectMidiFeedback().empty()) << "it stands still";
+        page->clearQueues();
+        // An output chosen for it: the controller there learns where it stands.
+        page->setMidiOutputChoices({"pads"});
+        choose(panel.getDropdown("midiFeedbackOutput"), 1);
+        EXPECT_EQ(page->collectMidiFeedback(), sent);
+        page->clearQueues();
 
         // Saved with the mapping, and shown again by a page that loads it.
         const ofJson saved = page->saveJson();
