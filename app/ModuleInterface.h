@@ -91,6 +91,9 @@ class ModuleInterface {
     }
     // The MIDI output device chosen in the page for them, "" for none.
     virtual std::string midiFeedbackDevice() const { return {}; }
+    // The MIDI output devices the page may choose from (by display name, in
+    // order), given whenever they change; ignored by a module without.
+    virtual void setMidiOutputs(const std::vector<std::string>& /*devices*/) {}
 
     // The module's box in the graph.
     virtual VRKNode& node() = 0;

@@ -81,6 +81,9 @@ class ModuleNode : public ModuleInterface, public VRKNode {
         return page->collectMidiFeedback();
     }
     std::string midiFeedbackDevice() const override { return page->getFeedbackDevice(); }
+    void setMidiOutputs(const std::vector<std::string>& devices) override {
+        page->setMidiOutputChoices(devices);
+    }
     VRKNode& node() override { return *this; }
 
     T& getPage() { return *page; }

@@ -50,10 +50,20 @@ void appendNumber(std::string& text, int n) {
 
 }  // namespace
 
+std::optional<std::string_view> pickFeedbackOutput(
+    const std::vector<std::string>& inputDevices, std::string_view chosenDevice,
+    const std::function<bool(std::string_view device)>& outputOpen) {
+    for (const std::string& device : inputDevices)
+        if (outputOpen(device)) return device;
+    if (!chosenDevice.empty() && outputOpen(chosenDevice)) return chosenDevice;
+    return std::nullopt;
+}
+
 void Router::reset() {
     resolvedGraph_ = nullptr;
     routes_.clear();
     feedback_.clear();
+    outputKeys_.clear();
     oscInbox_.clear();
 }
 
@@ -103,7 +113,7 @@ void Router::resolve(const Graph& graph) {
             if (r.source == Source::midi &&
                 std::find(r.targetModules.begin(), r.targetModules.end(), m.get()) !=
                     r.targetModules.end())
-                f.outputs.push_back(formatNodeKey(NodeKey::midiOut(r.sourceKey)));
+                f.inputDevices.push_back(r.sourceKey);
         feedback_.push_back(std::move(f));
     }
     resolvedGraph_ = &graph;
@@ -379,19 +389,23 @@ void Router::sendFeedback(const RoutingPorts& ports) {
     for (const FeedbackSource& f : feedback_) {
         const std::vector<MidiFeedback>& messages = f.module->collectMidiFeedback();
         if (messages.empty()) continue;
-        auto open = [&](const std::string& name) -> ofxMidiOut* {
-            auto output = ports.midiOuts.find(name);
+        auto outputOf = [&](std::string_view device) -> ofxMidiOut* {
+            auto key = outputKeys_.find(device);
+            if (key == outputKeys_.end())
+                key = outputKeys_
+                          .emplace(std::string(device),
+                                   formatNodeKey(NodeKey::midiOut(std::string(device))))
+                          .first;
+            auto output = ports.midiOuts.find(key->second);
             return output != ports.midiOuts.end() && output->second->isOpen() ? output->second.get()
                                                                               : nullptr;
         };
-        ofxMidiOut* out = nullptr;
-        for (const std::string& name : f.outputs)
-            if ((out = open(name))) break;
-        if (!out) {
-            const std::string chosen = f.module->midiFeedbackDevice();
-            if (!chosen.empty()) out = open(formatNodeKey(NodeKey::midiOut(chosen)));
-        }
-        if (!out) continue;
+        const std::string chosen = f.module->midiFeedbackDevice();
+        std::optional<std::string_view> device =
+            pickFeedbackOutput(f.inputDevices, chosen,
+                               [&](std::string_view name) { return outputOf(name) != nullptr; });
+        if (!device) continue;
+        ofxMidiOut* out = outputOf(*device);
         for (const MidiFeedback& m : messages)
             out->sendControlChange(m.channel, m.control, m.value);
     }

@@ -31,8 +31,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,17 @@ struct RoutingPorts {
     const std::map<std::string, std::unique_ptr<ofxOscReceiver>>& oscReceivers;  // by port text
     std::map<std::string, OscOutput>& oscSenders;  // by host:port; their gates change
 };
+
+// Where a module's MIDI feedback goes, by device (display name): the first
+// of inputDevices (the MIDI inputs connected to the module, in connection
+// order) that has an open output of its very name, as a controller's two
+// ports under ALSA have; else chosenDevice (the page's choice, "" for
+// none) when its output is open, as under JACK, where a controller's
+// input and output never share a name; else nothing. outputOpen tells
+// whether the output of a device is open.
+std::optional<std::string_view> pickFeedbackOutput(
+    const std::vector<std::string>& inputDevices, std::string_view chosenDevice,
+    const std::function<bool(std::string_view device)>& outputOpen);
 
 class Router {
   public:
@@ -140,13 +153,15 @@ class Router {
     const Graph* resolvedGraph_ = nullptr;
     uint64_t resolvedRevision_ = 0;
     std::vector<Route> routes_;
-    // Every module, with the MIDI output node names of the MIDI inputs
-    // connected to it, in connection order.
+    // Every module, with the devices of the MIDI inputs connected to it, in
+    // connection order.
     struct FeedbackSource {
         ModuleInterface* module = nullptr;
-        std::vector<std::string> outputs;
+        std::vector<std::string> inputDevices;
     };
     std::vector<FeedbackSource> feedback_;
+    // The node name of each device's MIDI output, made when first needed.
+    std::map<std::string, std::string, std::less<>> outputKeys_;
 
     // Intake: the OSC messages of this pass by the receiver's port text, and
     // the channel and control ("channel/control") of each MIDI message.

@@ -445,6 +445,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // lack, and for each endpoint's device (listed or not), ticked when the
     // device has an endpoint. A device gone from the lists keeps its toggle.
     void fillMidiFolders();
+    // The MIDI output devices listed or open as outputs, by display name in
+    // name order: what the pages may choose to send feedback to. Given to
+    // every module whenever the lists or the outputs change, and to each
+    // module as it is set up.
+    std::vector<std::string> midiOutputDevices() const;
+    void offerMidiOutputs();
     // Opens each MIDI endpoint whose device is listed and not open, closes
     // each whose device is gone, and greys the nodes of those not open.
     void followMidiDevices();
@@ -457,8 +463,12 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     static constexpr std::chrono::milliseconds midiCloseWaitLimit{5000};
     // The address form the menu's OSC folder gives the outputs it opens.
     OscAddressForm menuAddressForm() const;
-    // The OSCQuery setting the menu's OSC folder gives the inputs it opens.
+    // The OSCQuery setting the menu's OSC folder gives the inputs it opens:
+    // its "OSCQuery" toggle, and its "http port" (none: the input's own
+    // number).
     OscQuerySetting menuOscQuery() const;
+    // The TCP port a text names, 1 to 65535; 0 for any other text.
+    static int httpPortOfText(const std::string& text);
     // And what they let through.
     OscOutputOptions menuOscOptions() const;
     // Stops every MIDI input calling back and closes every port.

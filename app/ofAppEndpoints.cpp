@@ -68,6 +68,7 @@ std::string ofApp::addMidiOut(const std::string& device, float x, float y) {
     VRKNode node = makeEndpointNode(name, false, x, y);
     markMidiNode(node, output->getState());
     graph.addOutputNode(std::move(node));
+    offerMidiOutputs();
     return name;
 }
 
@@ -165,6 +166,7 @@ void ofApp::removeMidiOut(const std::string& device) {
     }
     graph.removeOutputNode(name);
     setMidiToggle("Midi Out", device, false);
+    offerMidiOutputs();
 }
 
 void ofApp::removeOscIn(const std::string& port) {

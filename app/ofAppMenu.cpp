@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "NodeKey.h"
 #include "NodePlacement.h"
@@ -73,6 +74,22 @@ void ofApp::applyMidiPorts(const ofxMidiPortListing::Lists& lists) {
     nextMidiRescan = std::chrono::steady_clock::now() + midiRescanPeriod;
     followMidiDevices();
     fillMidiFolders();
+    offerMidiOutputs();
+}
+
+std::vector<std::string> ofApp::midiOutputDevices() const {
+    std::set<std::string> devices;
+    for (const auto& [display, port] : midiOutPorts)
+        devices.insert(display);
+    for (const auto& [name, output] : midiOuts)
+        if (std::optional<NodeKey> key = parseNodeKey(name)) devices.insert(key->device);
+    return {devices.begin(), devices.end()};
+}
+
+void ofApp::offerMidiOutputs() {
+    const std::vector<std::string> devices = midiOutputDevices();
+    for (const auto& module : graph.modules())
+        module->setMidiOutputs(devices);
 }
 
 void ofApp::followMidiDevices() {
@@ -150,10 +167,16 @@ OscAddressForm ofApp::menuAddressForm() const {
     return !full || full->getChecked() ? OscAddressForm::full : OscAddressForm::compatible;
 }
 
+int ofApp::httpPortOfText(const std::string& text) {
+    const int port = isPortText(text) ? ofToInt(text) : 0;
+    return port > 0 ? port : 0;
+}
+
 OscQuerySetting ofApp::menuOscQuery() const {
     const ofxDatGuiFolder* osc = menu ? menu->getFolder("OSC") : nullptr;
     const ofxDatGuiToggle* on = osc ? osc->getToggle("OSCQuery") : nullptr;
-    return {on && on->getChecked(), 0};
+    const ofxDatGuiTextInput* port = osc ? osc->getTextInput("oscQueryPort") : nullptr;
+    return {on && on->getChecked(), port ? httpPortOfText(port->getText()) : 0};
 }
 
 OscOutputOptions ofApp::menuOscOptions() const {
@@ -196,9 +219,11 @@ void ofApp::setupMenu() {
     // Ticked, an output opened here sends single values under "/" and their
     // keys; unticked, in the form of sets stored before (see OscAddress.h).
     oscFolder->addToggle("full addresses", true);
-    // Ticked, an input opened here serves OSCQuery on the TCP port of its
-    // own number (see ofApp::setOscQuery).
+    // Ticked, an input opened here serves OSCQuery (see ofApp::setOscQuery)
+    // on the TCP port typed below it, or with none on the port of its own
+    // number.
     oscFolder->addToggle("OSCQuery", false);
+    oscFolder->addTextInput("http port")->setName("oscQueryPort");
     // What an output opened here lets through (see OscSendGate.h): at most
     // so many messages a second per address, 0 for every one; and, ticked,
     // no byte-identical repeat of an address's last message.
@@ -311,6 +336,13 @@ void ofApp::onMidiOutToggle(ofxDatGuiToggleEvent e) {
 
 void ofApp::onOscTextInput(ofxDatGuiTextInputEvent e) {
     const std::string& text = e.text;
+    if (e.target->getName() == "oscQueryPort") {
+        // Kept for the inputs opened after it; what is no port is cleared,
+        // leaving each input's own number.
+        const int port = httpPortOfText(text);
+        e.target->setText(port > 0 ? std::to_string(port) : std::string());
+        return;
+    }
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     if (e.target->getName() == "oscIn") {
         if (isPortText(text) && oscReceivers.count(text) == 0) {

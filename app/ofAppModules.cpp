@@ -72,6 +72,7 @@ void ofApp::setupModulePage(int index) {
 
 void ofApp::setupModule(ModuleInterface& module) {
     module.setup(module.node().getName(), mapSize, mapSize, panelWidth, font, palette);
+    module.setMidiOutputs(midiOutputDevices());
 }
 
 int ofApp::addModule(const std::string& type, float x, float y) {

@@ -40,12 +40,6 @@ MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRec
     control->addSlider("y", 0, 1, 0.5);
     control->addToggle("MIDI learn", false)->setName("controlLearn");
     control->addButton("Clear MIDI mappings")->setName("clearMIDI");
-    // The mode of the mapping of the control picked for learning (see
-    // Page::takeMappingToggle).
-    control->addToggle("MIDI feedback", false)->setName("midiFeedback");
-    control->addToggle("Pickup", false)->setName("midiPickup");
-    control->addToggle("Relative 1", false)->setName("midiRelative1");
-    control->addToggle("Relative 2", false)->setName("midiRelative2");
 
     ofxDatGuiFolder* arrange = panel.addFolder("Arrange");
     arrange->addButton("Analyze")->setName("analyze");

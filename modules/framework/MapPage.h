@@ -78,7 +78,9 @@ void addParameterSlider(PagePanel& panel, const std::string& key, const std::str
 template <class T>
 class MapPage : public Page {
   public:
-    // The common panel and the sort panel (see buildMapPanels).
+    // The common panel and the sort panel (see buildMapPanels), the
+    // mapping items (Page::addMappingItems) at the end of the "Control"
+    // folder as it stands.
     void setupGui(const std::string& name) override {
         if (!theme) theme = PageTheme::shared();
         MapPanels built = buildMapPanels(name, mouseControl, square, theme);
@@ -86,6 +88,7 @@ class MapPage : public Page {
         sortPanel = std::move(built.sortPanel);
         controlFolder = built.controlFolder;
         arrangeFolder = built.arrangeFolder;
+        addMappingItems(*controlFolder);
     }
 
     // The map's update, the output queued when it changed (only while the
@@ -291,7 +294,9 @@ class MapPage : public Page {
     void bindPanelHandlers() {
         panel->onButtonEvent([this](ofxDatGuiButtonEvent e) { onButtonEvent(e); });
         panel->onToggleEvent([this](ofxDatGuiToggleEvent e) { onToggleEvent(e); });
-        panel->onSliderEvent([this](ofxDatGuiSliderEvent e) { onSliderEvent(e); });
+        panel->onSliderEvent([this](ofxDatGuiSliderEvent e) {
+            if (!takeMappingSlider(e)) onSliderEvent(e);
+        });
         sortPanel->onButtonEvent([this](ofxDatGuiButtonEvent e) { onButtonEvent(e); });
     }
     // After the page's own items: the parameter items (addParameterItems),

@@ -221,6 +221,84 @@ const std::vector<MidiFeedback>& Page::collectMidiFeedback() {
     return feedbackQueue;
 }
 
+namespace {
+
+// The step slider counts in MIDI steps: 1/127 of the control's range each.
+constexpr double kStepsPerRange = 127.0;
+
+}  // namespace
+
+void Page::addMappingItems(ofxDatGuiItems& items) {
+    items.addToggle("MIDI feedback", false)->setName("midiFeedback");
+    items.addToggle("Pickup", false)->setName("midiPickup");
+    items.addToggle("Relative 1", false)->setName("midiRelative1");
+    items.addToggle("Relative 2", false)->setName("midiRelative2");
+    // 0.1 to 16 MIDI steps an encoder tick: from fine to coarse, the plain
+    // step 1 near the track's start. A mode given a step beyond them by page
+    // data keeps it until the slider moves.
+    ofxDatGuiSlider* step =
+        items.addSlider("Encoder step", 0.1, 16, MidiMappingMode::kDefaultStep * kStepsPerRange);
+    step->setName("midiStep");
+    step->setPrecision(1);
+    items.addDropdown("Feedback out: none", {})->setName("midiFeedbackOutput");
+    items.onDropdownEvent([this](ofxDatGuiDropdownEvent e) { takeFeedbackOutput(e); });
+    showFeedbackOutput();
+}
+
+bool Page::takeMappingSlider(const ofxDatGuiSliderEvent& e) {
+    if (e.target->getName() != "midiStep") return false;
+    if (selectedControl.empty()) {
+        e.target->setValue(MidiMappingMode::kDefaultStep * kStepsPerRange, false);
+        return true;
+    }
+    MidiMappingMode mode = getMappingMode(selectedControl);
+    // The slider's least value keeps the step above 0.
+    mode.step = float(std::clamp(e.value / kStepsPerRange, 1e-4, 1.0));
+    // The plain step exactly, as it was before the slider moved.
+    if (std::abs(e.value - MidiMappingMode::kDefaultStep * kStepsPerRange) < 1e-9)
+        mode.step = MidiMappingMode::kDefaultStep;
+    setMappingMode(selectedControl, mode);
+    return true;
+}
+
+void Page::takeFeedbackOutput(const ofxDatGuiDropdownEvent& e) {
+    if (!e.target || e.target->getName() != "midiFeedbackOutput") return;
+    if (e.child < 0 || std::size_t(e.child) >= feedbackChoices.size()) return;
+    setFeedbackDevice(feedbackChoices[std::size_t(e.child)]);
+}
+
+void Page::setFeedbackDevice(std::string device) {
+    noteDataChanged();
+    // Another output: the controller there learns where the controls stand.
+    if (device != feedbackDevice) fedBack.clear();
+    feedbackDevice = std::move(device);
+    showFeedbackOutput();
+}
+
+void Page::setMidiOutputChoices(const std::vector<std::string>& devices) {
+    if (devices == knownOutputs) return;
+    knownOutputs = devices;
+    showFeedbackOutput();
+}
+
+void Page::showFeedbackOutput() {
+    ofxDatGuiDropdown* dropdown = panel ? panel->getDropdown("midiFeedbackOutput") : nullptr;
+    if (!dropdown) return;
+    std::vector<std::string> choices = {""};
+    choices.insert(choices.end(), knownOutputs.begin(), knownOutputs.end());
+    if (std::find(choices.begin(), choices.end(), feedbackDevice) == choices.end())
+        choices.push_back(feedbackDevice);
+    if (choices != feedbackChoices || dropdown->size() != int(choices.size())) {
+        feedbackChoices = std::move(choices);
+        std::vector<std::string> labels = feedbackChoices;
+        labels.front() = "none";
+        dropdown->setOptions(labels);
+    }
+    const auto chosen = std::find(feedbackChoices.begin(), feedbackChoices.end(), feedbackDevice);
+    dropdown->select(int(chosen - feedbackChoices.begin()));
+    dropdown->setLabel("Feedback out: " + (feedbackDevice.empty() ? "none" : feedbackDevice));
+}
+
 bool Page::takeMappingToggle(const ofxDatGuiToggleEvent& e) {
     const std::string& name = e.target->getName();
     if (name != "midiFeedback" && name != "midiPickup" && name != "midiRelative1" &&
@@ -260,6 +338,8 @@ void Page::showMappingMode() {
     show("midiPickup", mode.pickup);
     show("midiRelative1", mode.encoding == MidiEncoding::relative1);
     show("midiRelative2", mode.encoding == MidiEncoding::relative2);
+    if (ofxDatGuiSlider* step = panel->getSlider("midiStep"))
+        step->setValue(double(mode.step) * kStepsPerRange, false);
 }
 
 MidiMappingMode Page::getMappingMode(const std::string& control) const {
@@ -268,6 +348,7 @@ MidiMappingMode Page::getMappingMode(const std::string& control) const {
 }
 
 void Page::setMappingMode(const std::string& control, const MidiMappingMode& mode) {
+    noteDataChanged();
     takeovers.erase(control);
     // Feedback turned on sends the value at once.
     fedBack.erase(control);
@@ -305,8 +386,13 @@ ofxDatGuiComponent* Page::findControl(const ControlKey& control) const {
 bool Page::restoreJson(const ofJson& json) {
     noteDataChanged();
     if (!midiLoadable(json)) return false;
-    clearMidiMappings();
+    clearMidiData();
     return loadJson(json);
+}
+
+void Page::clearMidiData() {
+    clearMidiMappings();
+    setFeedbackDevice({});
 }
 
 void Page::clearMidiMappings() {
@@ -324,9 +410,8 @@ void Page::clearMidiMappings() {
 
 void Page::saveMidi(ofJson& data) const {
     if (!data.is_object() && !data.is_null()) return;
-    // With the mappings it serves, or not at all.
-    if (!feedbackDevice.empty() && !midiMappings.empty())
-        data["midi feedback output"] = feedbackDevice;
+    // Chosen before the mappings it serves are learned, it is kept too.
+    if (!feedbackDevice.empty()) data["midi feedback output"] = feedbackDevice;
     for (const auto& [control, source] : midiMappings) {
         ofJson& midi = data["midi"];
         // Whatever else stood under "midi" gives way to the mappings.
@@ -339,11 +424,12 @@ void Page::saveMidi(ofJson& data) const {
 }
 
 bool Page::midiLoadable(const ofJson& data) {
-    if (!data.is_object() || !data.contains("midi")) return true;
-    const ofJson& midi = data["midi"];
-    if (!midi.is_array()) return false;
+    if (!data.is_object()) return true;
     if (auto out = data.find("midi feedback output"); out != data.end() && !out->is_string())
         return false;
+    if (!data.contains("midi")) return true;
+    const ofJson& midi = data["midi"];
+    if (!midi.is_array()) return false;
     for (const ofJson& element : midi) {
         if (!element.is_object()) return false;
         auto name = element.find("name");
@@ -361,9 +447,10 @@ bool Page::loadMidi(const ofJson& data) {
     // Checked whole before anything is taken, so that a bad element leaves
     // the mappings as they were rather than half loaded.
     if (!midiLoadable(data)) return false;
-    if (!data.is_object() || !data.contains("midi")) return true;
+    if (!data.is_object()) return true;
     if (auto out = data.find("midi feedback output"); out != data.end())
-        feedbackDevice = out->get<std::string>();
+        setFeedbackDevice(out->get<std::string>());
+    if (!data.contains("midi")) return true;
     // Every mapping with feedback sends where its control stands.
     fedBack.clear();
     for (const ofJson& element : data.at("midi")) {

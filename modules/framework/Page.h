@@ -85,17 +85,20 @@ class Page {
     void clearMidiMappings();
     // Appends {"name": control key, "value": source key} to data["midi"] for
     // every mapping, in control-key order, with its mode's keys where it has
-    // any (see writeMidiMappingMode); no mapping, no "midi".
+    // any (see writeMidiMappingMode); no mapping, no "midi". A feedback
+    // device goes in "midi feedback output", mappings or none.
     void saveMidi(ofJson& data) const;
     // Takes the mappings of data["midi"] (replacing a control's source), and
     // notes each mapped control's source beside its label (mappingNote:
-    // "x (ch1/cc7)"), as learning a mapping does. Without
-    // "midi" nothing changes. A "midi" that is not an array, an element
-    // without a string "name" and "value", a value without "/", or mode
-    // keys that do not read (see readMidiMappingMode) rejects the whole
-    // array: nothing is taken and the result is false.
+    // "x (ch1/cc7)"), as learning a mapping does; and the feedback device of
+    // "midi feedback output". Without them nothing changes. A "midi" that is
+    // not an array, an element without a string "name" and "value", a value
+    // without "/", mode keys that do not read (see readMidiMappingMode) or a
+    // device that is not a string rejects the whole: nothing is taken and
+    // the result is false.
     bool loadMidi(const ofJson& data);
-    // Whether loadMidi would take data's "midi" (true without one).
+    // Whether loadMidi would take data's "midi" and feedback device (true
+    // without them).
     static bool midiLoadable(const ofJson& data);
     const std::map<std::string, std::string>& getMidiMappings() const { return midiMappings; }
 
@@ -122,9 +125,17 @@ class Page {
     const std::vector<MidiFeedback>& collectMidiFeedback();
     // The MIDI output device the feedback goes to when no output has the
     // name of a MIDI input connected to the page; "" for none. Saved as
-    // "midi feedback output" in the page data, only when set.
+    // "midi feedback output" in the page data, only when set. Chosen on the
+    // panel with the "Feedback out" dropdown (see addMappingItems). A
+    // device other than the one before has every mapping with feedback send
+    // once, as a page shown does.
     const std::string& getFeedbackDevice() const { return feedbackDevice; }
-    void setFeedbackDevice(std::string device) { feedbackDevice = std::move(device); }
+    void setFeedbackDevice(std::string device);
+    // The MIDI output devices the program knows (listed by the MIDI system
+    // or open as outputs), which the "Feedback out" dropdown offers after
+    // "none"; the page's own choice is offered too while it is not among
+    // them. The dropdown is built again only when the list changed.
+    void setMidiOutputChoices(const std::vector<std::string>& devices);
 
     // Moves whenever what saveJson gives may have changed, so that a caller
     // holding the page's data from before can tell it is still the same
@@ -214,6 +225,11 @@ class Page {
     void noteDataChanged() { ++dataRevision_; }
     uint64_t dataRevisionCount() const { return dataRevision_; }
 
+    // Forgets every mapping (clearMidiMappings) and the feedback device, as
+    // restoreJson does before it reads the data: what the data leaves out
+    // goes.
+    void clearMidiData();
+
     // Finishes the main panel once its items are in: drawn by the page, half
     // opaque, in the theme, panelWidth wide with the labels at
     // PagePanel::labelShare, right of the square, hidden and disabled until
@@ -227,13 +243,35 @@ class Page {
     void forMappedControls(const std::string& key,
                            const std::function<void(const ControlKey& control)>& apply) const;
 
-    // The mapping mode toggles of a panel ("midiFeedback", "midiPickup",
+    // The mapping items, after a page's "MIDI learn" items in its "Control"
+    // folder (or its panel, items being either):
+    //   "MIDI feedback"    midiFeedback        toggles, the mode of the
+    //   "Pickup"           midiPickup          picked control's mapping
+    //   "Relative 1"       midiRelative1       (takeMappingToggle)
+    //   "Relative 2"       midiRelative2
+    //   "Encoder step"     midiStep            slider, its relative step in
+    //                                          MIDI steps, 1/127 of the
+    //                                          control's range each
+    //                                          (takeMappingSlider)
+    //   "Feedback out: D"  midiFeedbackOutput  dropdown, the page's
+    //                                          feedback device D ("none")
+    // The dropdown's events go to the container's dropdown handler, which
+    // this sets to takeFeedbackOutput; the page sends the toggles' and the
+    // slider's events on to the two take functions before its own.
+    void addMappingItems(ofxDatGuiItems& items);
+    // The mapping mode toggles ("midiFeedback", "midiPickup",
     // "midiRelative1", "midiRelative2"): each sets its part of the mode of
     // the picked control's mapping (the relative ones exclude each other);
     // false for any other toggle. With no control picked a toggle goes back.
     bool takeMappingToggle(const ofxDatGuiToggleEvent& e);
-    // The mapping mode toggles show the picked control's mode, when the
-    // picked control changed since they last did.
+    // The "midiStep" slider: the picked control's step; false for any other
+    // slider. With no control picked the slider goes back.
+    bool takeMappingSlider(const ofxDatGuiSliderEvent& e);
+    // The "midiFeedbackOutput" dropdown: the option's device (none for the
+    // first) becomes the page's feedback device.
+    void takeFeedbackOutput(const ofxDatGuiDropdownEvent& e);
+    // The mapping items show the picked control's mode, when the picked
+    // control changed since they last did.
     void showMappingMode();
 
     // midiInput's application of a MIDI value to the controls mapped to its
@@ -279,6 +317,10 @@ class Page {
     std::map<std::string, int> fedBack;
     std::vector<MidiFeedback> feedbackQueue;
     std::string feedbackDevice;
+    // The devices setMidiOutputChoices gave, and those the dropdown offers
+    // by option ("" for "none" first).
+    std::vector<std::string> knownOutputs;
+    std::vector<std::string> feedbackChoices;
     std::string modeShownFor;
     int queueBound = 50;
     bool sendsValues = false;
@@ -293,6 +335,10 @@ class Page {
     ofColor borderColor{240, 255};
 
   private:
+    // The "Feedback out" dropdown offers feedbackChoices and shows the
+    // feedback device; its options are made again when the choices changed.
+    void showFeedbackOutput();
+
     uint64_t editCount_ = 0;
     uint64_t dataRevision_ = 0;
 };

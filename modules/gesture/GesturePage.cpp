@@ -143,6 +143,7 @@ void GesturePage::setupGui(const std::string& name) {
     controlFolder->addSlider("y", 0, 1, 0);
     controlFolder->addToggle("MIDI learn", false)->setName("Learn");
     controlFolder->addButton("Clear MIDI mappings")->setName("Clear mappings");
+    addMappingItems(*controlFolder);
 
     transportFolder = panel->addFolder("Transport");
     ofxDatGuiToggle* record = transportFolder->addToggle("Record", false);
@@ -551,6 +552,16 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
     });
 }
 
+std::optional<float> GesturePage::mappedControlValue(const ControlKey& control) const {
+    // "x" and "y" stand where the position is, whoever moved it last; with
+    // no position, where the sliders were left.
+    if (control.kind == ControlKey::Kind::slider && inRange(position)) {
+        if (control.name == "x") return position.x;
+        if (control.name == "y") return 1 - position.y;
+    }
+    return Page::mappedControlValue(control);
+}
+
 void GesturePage::setControl(const std::string& text, float value) {
     const std::optional<ControlAddress> address = parseControlAddress(text);
     if (!address) return;
@@ -661,6 +672,7 @@ void GesturePage::onButtonEvent(ofxDatGuiButtonEvent e) {
 }
 
 void GesturePage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    if (takeMappingToggle(e)) return;
     const std::string& name = e.target->getName();
     if (name == "Learn") {
         controlLearn = e.checked;
@@ -695,6 +707,7 @@ void GesturePage::onToggleEvent(ofxDatGuiToggleEvent e) {
 }
 
 void GesturePage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeMappingSlider(e)) return;
     const std::string& name = e.target->getName();
     if (name == "Speed") {
         if (controlLearn) {
@@ -790,7 +803,7 @@ bool GesturePage::restoreJson(const ofJson& json) {
     previewLine.clear();
     currentName.clear();
     currentIndex = -1;
-    clearMidiMappings();
+    clearMidiData();
     return loadJson(json);
 }
 

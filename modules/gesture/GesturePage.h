@@ -128,6 +128,10 @@ class GesturePage : public Page {
     // the gesture picked are not saved and leave it.
     std::optional<uint64_t> dataRevision() const override { return dataRevisionCount(); }
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
+    // The position for the "x" and "y" sliders (y upside down), whatever
+    // moved it, while there is one: pickup, the encoders and feedback
+    // follow the mouse, OSC and playback too.
+    std::optional<float> mappedControlValue(const ControlKey& control) const override;
     void setControl(const std::string& address, float value) override;
     // "control/x" and "control/y", then the transport: "transport/play",
     // "stop", "next", "previous", "random" (actions), "record" (1 while

@@ -124,6 +124,7 @@ void NoiseGenerator::setupGui(const std::string& name) {
     panel->addSlider("Radius y", 0, 1, radiusY)->setName("radius y");
     panel->addToggle("MIDI learn", false)->setName("Learn");
     panel->addButton("Clear MIDI mappings")->setName("Clear mappings");
+    addMappingItems(*panel);
     panel->onButtonEvent(this, &NoiseGenerator::onButtonEvent);
     panel->onToggleEvent(this, &NoiseGenerator::onToggleEvent);
     panel->onSliderEvent(this, &NoiseGenerator::onSliderEvent);
@@ -308,6 +309,7 @@ void NoiseGenerator::onButtonEvent(ofxDatGuiButtonEvent e) {
 }
 
 void NoiseGenerator::onToggleEvent(ofxDatGuiToggleEvent e) {
+    if (takeMappingToggle(e)) return;
     const std::string& name = e.target->getName();
     if (name == "Learn") {
         controlLearn = e.checked;
@@ -322,6 +324,7 @@ void NoiseGenerator::onToggleEvent(ofxDatGuiToggleEvent e) {
 }
 
 void NoiseGenerator::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeMappingSlider(e)) return;
     const std::string& name = e.target->getName();
     float* field = sliderField(name);
     if (!field) return;

@@ -78,9 +78,9 @@ class NoiseGenerator : public Page {
     void setup(const std::string& name, int mapWidth, int mapHeight, int panelWidth,
                ofTrueTypeFont font, int queueBound) override;
     // The panel ("Active", the speeds, the box, "MIDI learn", "Clear MIDI
-    // mappings"; named as the mappings know them: "active", "x speed",
-    // "center x", "Learn", "Clear mappings") and the sort panel that resize
-    // places but nothing shows.
+    // mappings", the mapping items of Page::addMappingItems; named as the
+    // mappings know them: "active", "x speed", "center x", "Learn", "Clear
+    // mappings") and the sort panel that resize places but nothing shows.
     void setupGui(const std::string& name) override;
     void update() override;
     void draw() override;

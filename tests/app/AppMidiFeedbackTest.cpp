@@ -13,6 +13,8 @@
 #include "AppHarness.h"
 #include "DialogAnswer.h"
 #include "Edge.h"
+#include "GesturePage.h"
+#include "GuiInput.h"
 #include "MidiTestSupport.h"
 #include "NNIPage.h"
 #include "NoiseGenerator.h"
@@ -190,4 +192,54 @@ TEST(MidiFeedback,
             ++from;
         EXPECT_LT(from, stood.size()) << cc[2] << " is no frame's value, in order";
     }
+}
+
+TEST(MidiFeedback, AGesturePageSendsItsPositionToTheOutputChosenFromItsDropdown) {
+    miditest::Device device{"orvanefbgkeys", "orvanefbgsynth"};
+    if (!device.plugIn()) {
+        if (miditest::portsRequired()) FAIL() << "no JACK port";
+        GTEST_SKIP() << "no MIDI system";
+    }
+    AppHarness h;
+    REQUIRE_APP(h);
+    const std::string outDevice = ofApp::midiDisplayName(device.out);
+    h.app->addMidiOut(outDevice, 0.9f, 0.5f);
+    h.app->addModule("gesture", 0.5f, 0.5f);
+    GesturePage& page =
+        dynamic_cast<ModuleNode<GesturePage>&>(*h.app->graph.modules().at(0)).getPage();
+    ASSERT_TRUE(
+        page.loadMidi({{"midi", {{{"name", "slider/x"}, {"value", "2/9"}, {"feedback", true}}}}}));
+
+    // The page shown, its "Control" folder open, the output picked from
+    // the dropdown among those the program offers, as the user does.
+    h.frame();
+    const glm::vec2 box = h.boxCentre(0);
+    h.click(int(box.x), int(box.y));
+    h.advance(100);
+    h.click(int(box.x), int(box.y));
+    h.frame();
+    ASSERT_TRUE(page.isShown());
+    click(page.getPanel()->getFolder("Control"));
+    h.frame();
+    ofxDatGuiDropdown* output = page.getPanel()->getDropdown("midiFeedbackOutput");
+    ASSERT_NE(output, nullptr);
+    int option = -1;
+    for (int i = 0; i < output->size(); ++i)
+        if (output->getChildAt(i)->getLabel() == outDevice) option = i;
+    ASSERT_GT(option, 0) << "the open output is not offered";
+    click(output);
+    h.frame();
+    ASSERT_TRUE(output->getIsExpanded());
+    click(output->getChildAt(option));
+    h.frame();
+    ASSERT_EQ(page.getFeedbackDevice(), outDevice);
+    ASSERT_TRUE(miditest::waitUntilConnected(
+        [&] { h.app->midiOuts.at("out:" + outDevice)->sendControlChange(16, 127, 0); },
+        device.recorder));
+    device.recorder.clear();
+
+    // A position from a control input: "x" stands there, and goes back.
+    h.app->graph.modules()[0]->controlInput("control/x", 0.75f);
+    h.app->graph.modules()[0]->controlInput("control/y", 0.5f);
+    EXPECT_EQ(framesUntilChanges(h, device, 1), (std::vector<CC>{{2, 9, 95}}));
 }

@@ -460,6 +460,53 @@ TEST(OscQuery, TheMenusToggleGivesTheInputsItOpensAServerAndUntickedNone) {
     EXPECT_EQ(h.app->getOscQuery(std::to_string(on)), (OscQuerySetting{true, 0}));
 }
 
+TEST(OscQuery, TheMenusHttpPortGivesTheInputsItOpensThatPortAndTextOfNoPortIsCleared) {
+    AppHarness h;
+    REQUIRE_APP(h);
+    ofxDatGuiFolder* osc = h.app->menu->getFolder("OSC");
+    ofxDatGuiTextInput* port = osc->getTextInput("oscQueryPort");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->getLabel(), "http port");
+    EXPECT_EQ(port->getText(), "") << "none as the program starts: the input's own number";
+    osc->getToggle("OSCQuery")->setChecked(true, false);
+
+    ofxDatGuiTextInput* in = h.app->menu->getTextInput("oscIn");
+
+    // What is no TCP port leaves the field empty, and the input its own.
+    for (const char* text : {"0", "65536", "80a", "-1", " 9000", "99999999999"}) {
+        SCOPED_TRACE(text);
+        port->setText(text);
+        h.app->onOscTextInput({port, text});
+        EXPECT_EQ(port->getText(), "");
+    }
+    const int own = testPort(0);
+    h.app->onOscTextInput({in, std::to_string(own)});
+    EXPECT_EQ(h.app->getOscQuery(std::to_string(own)), (OscQuerySetting{true, 0}));
+
+    // A port is kept, as a number, for every input opened after it.
+    const int udp = testPort(1), tcp = testPort(3);
+    const std::string typed = "0" + std::to_string(tcp);
+    port->setText(typed);
+    h.app->onOscTextInput({port, typed});
+    EXPECT_EQ(port->getText(), std::to_string(tcp));
+    h.app->onOscTextInput({in, std::to_string(udp)});
+    h.frame();
+    EXPECT_EQ(h.app->getOscQuery(std::to_string(udp)), (OscQuerySetting{true, tcp}));
+    EXPECT_EQ(httpRequest(tcp, "GET", "/?HOST_INFO").status, 200);
+    EXPECT_EQ(httpRequest(udp, "GET", "/?HOST_INFO").status, 0);
+    EXPECT_EQ(httpRequest(own, "GET", "/?HOST_INFO").status, 200);
+    // And saved with it, the other without.
+    const ofJson in0 = h.app->setDocument()["in"];
+    ASSERT_EQ(in0.size(), 2u);
+    for (const ofJson& entry : in0) {
+        SCOPED_TRACE(entry.dump());
+        if (entry["port"] == "osc:" + std::to_string(udp))
+            EXPECT_EQ(entry["http port"], tcp);
+        else
+            EXPECT_FALSE(entry.contains("http port"));
+    }
+}
+
 TEST(OscQuery, ClientsBeyondTheBoundAreRefusedAtTheHandshake) {
     Served s(2);
     REQUIRE_APP(s.h);

@@ -348,3 +348,43 @@ TEST(Label, TheRoomEndsAtTheValueAreaTheIconOrTheEdge) {
     // The slider's value area starts right of its room.
     EXPECT_GE(slider->getTrackBounds().x, start + slider->getX() + slider->getLabelRoom());
 }
+
+TEST(Dropdown, OptionsPutInPlaceOfOthersTakeItsLookMoveWhatFollowsAndReportThemselves) {
+    Recorder r;
+    auto panel = makePanel(r);
+    ofxDatGuiDropdown* d = panel->addDropdown("out", {"a", "b"});
+    ofxDatGuiButton* below = panel->addButton("close");
+    auto theme = std::make_shared<ofxDatGuiTheme>();
+    theme->layout.height = 40;
+    panel->setTheme(theme);
+    panel->setOpacity(0.5f);
+    click(d);
+    click(d->getChildAt(1));
+    ASSERT_EQ(d->getSelected(), d->getChildAt(1));
+    click(d);
+    ASSERT_TRUE(d->getIsExpanded());
+    const int twoOptions = below->getY();
+
+    d->setOptions({"none", "keys", "pads"});
+    EXPECT_EQ(d->size(), 3);
+    EXPECT_EQ(d->getSelected(), nullptr) << "what was chosen is gone with its option";
+    EXPECT_TRUE(d->getIsExpanded());
+    EXPECT_EQ(below->getY(), twoOptions + 40 + theme->layout.vMargin)
+        << "the panel lays out again below the longer list";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ofxDatGuiDropdownOption* option = d->getChildAt(i);
+        EXPECT_EQ(option->getTheme().layout.height, 40);
+        EXPECT_EQ(option->getWidth(), d->getWidth());
+        EXPECT_EQ(option->getX(), d->getX());
+        EXPECT_EQ(option->getY(), d->getY() + (i + 1) * (40 + theme->layout.vMargin));
+    }
+    click(d->getChildAt(2));
+    ASSERT_EQ(r.dropdowns.size(), 2u);
+    EXPECT_EQ(r.dropdowns[1].child, 2);
+    EXPECT_EQ(r.dropdowns[1].option, "pads");
+
+    d->setOptions({});
+    EXPECT_EQ(d->size(), 0);
+    EXPECT_EQ(d->getSelected(), nullptr);
+}

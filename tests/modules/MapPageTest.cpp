@@ -89,7 +89,9 @@ TEST(MapPage, TheCommonPanelHoldsTheItemsOfTheTableInOrder) {
                  {T::TOGGLE, "MIDI feedback", "midiFeedback"},
                  {T::TOGGLE, "Pickup", "midiPickup"},
                  {T::TOGGLE, "Relative 1", "midiRelative1"},
-                 {T::TOGGLE, "Relative 2", "midiRelative2"}},
+                 {T::TOGGLE, "Relative 2", "midiRelative2"},
+                 {T::SLIDER, "Encoder step", "midiStep"},
+                 {T::DROPDOWN, "Feedback out: none", "midiFeedbackOutput"}},
                 "Control");
     expectItems(page->arrangeFolder->getItems(),
                 {{T::BUTTON, "Analyze", "analyze"}, {T::TOGGLE, "Select features", "showSortGui"}},

@@ -102,10 +102,12 @@ TEST(NoiseGenerator, SetUpBuildsThePanelOfTheTableAndASortPanelThatNeverShows) {
     EXPECT_EQ(page->getHeaderLabel(), "noise/1");
     EXPECT_EQ(panel.getHeader()->getName(), "Header");
     EXPECT_EQ(itemNames(panel.getItems()),
-              (std::vector<std::string>{"Active|active", "Speed x|x speed", "Speed y|y speed",
-                                        "Center x|center x", "Center y|center y",
-                                        "Radius x|radius x", "Radius y|radius y",
-                                        "MIDI learn|Learn", "Clear MIDI mappings|Clear mappings"}));
+              (std::vector<std::string>{
+                  "Active|active", "Speed x|x speed", "Speed y|y speed", "Center x|center x",
+                  "Center y|center y", "Radius x|radius x", "Radius y|radius y", "MIDI learn|Learn",
+                  "Clear MIDI mappings|Clear mappings", "MIDI feedback|midiFeedback",
+                  "Pickup|midiPickup", "Relative 1|midiRelative1", "Relative 2|midiRelative2",
+                  "Encoder step|midiStep", "Feedback out: none|midiFeedbackOutput"}));
     struct Range {
         const char* name;
         double min, max, value;

@@ -127,6 +127,7 @@ class TestMapPage : public MapPage<M> {
         }
     }
     void onSlider(ofxDatGuiSliderEvent e) {
+        if (this->takeMappingSlider(e)) return;
         const std::string& name = e.target->getName();
         ++sliderEvents;
         lastSlider = {name, float(e.value)};

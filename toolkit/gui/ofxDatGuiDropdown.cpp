@@ -7,12 +7,24 @@ void ofxDatGuiDropdownOption::onMouseRelease(int /*x*/, int /*y*/, bool inside) 
 ofxDatGuiDropdown::ofxDatGuiDropdown(const std::string& label,
                                      const std::vector<std::string>& options)
     : ofxDatGuiComponent(ofxDatGuiType::DROPDOWN, label) {
+    setOptions(options);
+}
+
+void ofxDatGuiDropdown::setOptions(const std::vector<std::string>& options) {
+    options_.clear();
+    selected_ = -1;
     for (const auto& text : options) {
         auto option = std::make_unique<ofxDatGuiDropdownOption>(text);
         option->dropdown_ = this;
         option->index_ = int(options_.size());
+        // In the look and width the container gave the dropdown.
+        option->setTheme(theme_);
+        option->setOpacity(opacity_);
+        option->setWidth(width_, labelShare_);
         options_.push_back(std::move(option));
     }
+    setPosition(x_, y_);
+    requestLayout();
 }
 
 ofxDatGuiDropdownOption* ofxDatGuiDropdown::getChildAt(int i) const {

@@ -25,6 +25,10 @@ class ofxDatGuiDropdown : public ofxDatGuiComponent {
   public:
     ofxDatGuiDropdown(const std::string& label, const std::vector<std::string>& options);
 
+    // Puts these options in place of the ones there are, in the dropdown's
+    // look and place; none is chosen after it. An open list stays open and
+    // its container lays out again.
+    void setOptions(const std::vector<std::string>& options);
     int size() const { return int(options_.size()); }
     // Null when i is out of range.
     ofxDatGuiDropdownOption* getChildAt(int i) const;
