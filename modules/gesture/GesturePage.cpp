@@ -389,13 +389,6 @@ void GesturePage::showTransport() {
         quantise->setChecked(transport.quantise, false);
 }
 
-std::optional<float> GesturePage::mappedControlValue(const ControlKey& control) const {
-    if (control.kind == ControlKey::Kind::slider && control.name == "Speed")
-        return float((transport.speed - GestureTransport::minSpeed) /
-                     (GestureTransport::maxSpeed - GestureTransport::minSpeed));
-    return Page::mappedControlValue(control);
-}
-
 // --- Per frame ----------------------------------------------------------
 
 void GesturePage::update() {
@@ -555,6 +548,10 @@ void GesturePage::applyMidiMapping(const std::string& /*port*/, int channel, int
 std::optional<float> GesturePage::mappedControlValue(const ControlKey& control) const {
     // "x" and "y" stand where the position is, whoever moved it last; with
     // no position, where the sliders were left.
+    // The Speed slider on the scale of MIDI values, 0..1 over 0.1 to 4.
+    if (control.kind == ControlKey::Kind::slider && control.name == "Speed")
+        return float((transport.speed - GestureTransport::minSpeed) /
+                     (GestureTransport::maxSpeed - GestureTransport::minSpeed));
     if (control.kind == ControlKey::Kind::slider && inRange(position)) {
         if (control.name == "x") return position.x;
         if (control.name == "y") return 1 - position.y;

@@ -130,7 +130,8 @@ class GesturePage : public Page {
     void applyMidiMapping(const std::string& port, int channel, int control, float value) override;
     // The position for the "x" and "y" sliders (y upside down), whatever
     // moved it, while there is one: pickup, the encoders and feedback
-    // follow the mouse, OSC and playback too.
+    // follow the mouse, OSC and playback too. The Speed slider on the scale
+    // of MIDI values, 0..1 over 0.1 to 4.
     std::optional<float> mappedControlValue(const ControlKey& control) const override;
     void setControl(const std::string& address, float value) override;
     // "control/x" and "control/y", then the transport: "transport/play",
@@ -169,8 +170,6 @@ class GesturePage : public Page {
     const GestureTransport& getTransport() const { return transport; }
     // A gesture chosen under quantise waits for the end of the run.
     bool isSwitchPending() const { return switchPending; }
-    // The Speed slider on the scale of MIDI values, 0..1 over 0.1 to 4.
-    std::optional<float> mappedControlValue(const ControlKey& control) const override;
 
     // What the page holds, for reading.
     const std::map<std::string, Gesture>& getGestures() const { return gestures; }
