@@ -177,7 +177,8 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
     settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
-    finishParameterPanel({settingsFolder, label}, "Learn parameters");
+    ofxDatGuiFolder* glideFolder = addGlideItems();
+    finishParameterPanel({settingsFolder, glideFolder, label}, "Learn parameters");
 }
 
 void RGBPage::drawThumbnail(int x, int y, int w, int h, int margin) {
@@ -293,6 +294,7 @@ void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
 }
 
 void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeCommonSlider(e)) return;
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     // The page's own sliders are told by what they are, not by their names:
@@ -385,6 +387,8 @@ bool RGBPage::loadJson(const ofJson& json) {
     } else if (!readRgbPageData(json, data)) {
         return false;
     }
+    GlideSettings glideData;
+    if (!readGlideSettings(json, glideData)) return false;
 
     map.clearPoints();
     panel->removeAllSliders();
@@ -439,6 +443,7 @@ bool RGBPage::loadJson(const ofJson& json) {
     }
     if (!validImage(selectedPoint)) selectedPoint = -1;
     loadMidi(json);
+    applyGlideSettings(glideData);
     if (data.hasActive) showActive(data.active);
     return true;
 }
@@ -462,6 +467,7 @@ ofJson RGBPage::saveJson() {
         for (const auto& entry : point.parameters)
             names.insert(entry.first);
     if (!names.empty()) json["parameters"] = names;
+    saveGlideSettings(json);
     saveMidi(json);
     return json;
 }

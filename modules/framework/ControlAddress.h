@@ -21,6 +21,10 @@
 //   "point/N/" and an axis     point N of a map ("point/3/y")
 //   "transport/" and an action a recorder's transport ("transport/play")
 //   "radius"                   the Concatenate page's radius
+//   "glide/" and a setting     a map page's glide ("glide/time",
+//                              "glide/curve")
+//   "lock/" and a parameter    whether an Interpolate parameter is locked
+//                              ("lock/1/7": the rest is the source key)
 // Pages read an address by its leading parts and pass over what follows
 // ("active/x" is "active", "control/x/" is "control/x"); an axis or action
 // is kept as written, so that each page decides what a "z" does. A point
@@ -72,11 +76,13 @@ std::string formatSourceKey(const SourceKey& key);
 std::string sourceLabel(const SourceKey& key);
 
 struct ControlAddress {
-    enum class Kind { active, control, point, transport, radius };
+    enum class Kind { active, control, point, transport, radius, glide, lock };
 
     Kind kind = Kind::active;
-    std::string name;  // control and point: the axis; transport: the action
-    int point = 0;     // point: its number, 0 or more
+    // control and point: the axis; transport: the action; glide: the
+    // setting; lock: the parameter
+    std::string name;
+    int point = 0;  // point: its number, 0 or more
 
     static ControlAddress active() { return {Kind::active, {}, 0}; }
     static ControlAddress control(std::string axis) { return {Kind::control, std::move(axis), 0}; }
@@ -87,6 +93,12 @@ struct ControlAddress {
         return {Kind::transport, std::move(action), 0};
     }
     static ControlAddress radius() { return {Kind::radius, {}, 0}; }
+    static ControlAddress glide(std::string setting) {
+        return {Kind::glide, std::move(setting), 0};
+    }
+    static ControlAddress lock(std::string parameter) {
+        return {Kind::lock, std::move(parameter), 0};
+    }
 
     bool operator==(const ControlAddress&) const = default;
 };

@@ -56,8 +56,9 @@ void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
 
 void NNIPage::addGui() {
     addGenerateItems();
+    ofxDatGuiFolder* glideFolder = addGlideItems();
     ofxDatGuiLabel* label = addParametersLabel(*panel);
-    finishParameterPanel({label}, "Learn Parameters");
+    finishParameterPanel({glideFolder, label}, "Learn Parameters");
 }
 
 void NNIPage::update() {
@@ -110,6 +111,7 @@ void NNIPage::startAnalysis() {
 }
 
 void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeCommonSlider(e)) return;
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     if (name == "x" || name == "y") {
@@ -143,7 +145,8 @@ bool NNIPage::loadJson(const ofJson& json) {
     // An analysis that failed says so under "error": the page keeps what it has.
     if (json.is_object() && json.contains("error")) return true;
     NniPageData data;
-    if (!readNniPageData(json, data)) return false;
+    GlideSettings glideData;
+    if (!readNniPageData(json, data) || !readGlideSettings(json, glideData)) return false;
 
     map.clearPoints();
     map.parameterTable.clear();
@@ -167,6 +170,7 @@ bool NNIPage::loadJson(const ofJson& json) {
         showPoint(0, map.points.front());
     }
     loadMidi(json);
+    applyGlideSettings(glideData);
     if (data.hasActive) showActive(data.active);
     return true;
 }
@@ -191,6 +195,7 @@ ofJson NNIPage::saveJson() {
         }
         json["points"] = std::move(points);
     }
+    saveGlideSettings(json);
     saveMidi(json);
     return json;
 }

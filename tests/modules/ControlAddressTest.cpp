@@ -43,6 +43,12 @@ TEST(ControlAddress, EveryFormOfAddressRoundTripsThroughParseAndFormat) {
         {"transport/random", Address::transport("random")},
         {"transport/play", Address::transport("play")},
         {"transport/stop", Address::transport("stop")},
+        {"glide/time", Address::glide("time")},
+        {"glide/curve", Address::glide("curve")},
+        // A lock's parameter is a source key, "/" and all.
+        {"lock/1/7", Address::lock("1/7")},
+        {"lock/16/127", Address::lock("16/127")},
+        {"lock/name", Address::lock("name")},
     };
     for (const AddressForm& f : forms) {
         SCOPED_TRACE(f.text);
@@ -69,6 +75,7 @@ TEST(ControlAddress, PagesReadAnAddressByItsLeadingPartsAndPassOverTheRest) {
         {"point/-/x", Address::pointAxis(0, "x"), "point/0/x"},
         {"point/3/", Address::pointAxis(3, ""), "point/3/"},
         {"transport/play/1", Address::transport("play"), "transport/play"},
+        {"glide/time/x", Address::glide("time"), "glide/time"},
     };
     for (const AddressReading& r : readings) {
         SCOPED_TRACE(r.text);
@@ -85,6 +92,8 @@ TEST(ControlAddress, TextsOfNoAddressFormAreRefused) {
              "/",
              "control",    // no axis
              "transport",  // no action
+             "glide",      // no setting
+             "lock",       // no parameter
              "point",
              "point/3",               // no axis
              "point/-1/x",            // a negative number names no point
