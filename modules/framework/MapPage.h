@@ -351,6 +351,9 @@ class MapPage : public Page {
     // A toggle of the page's own that a MIDI mapping switched (on at 0.75
     // and above; the toggle shows it already, without its event).
     virtual void mappedToggle(const std::string& /*name*/, bool /*on*/) {}
+    // Parameter learning added the slider of a new parameter, at the end of
+    // the main panel.
+    virtual void parameterSliderAdded(const std::string& /*key*/, const std::string& /*label*/) {}
 
     // The main panel's and the sort panel's handlers: the common items
     // first (takeCommonButton, takeCommonToggle, takeCommonSlider), then the
@@ -866,8 +869,9 @@ void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int co
         map.addParameter(key, value);
     else
         map.setPointParameterIfAbsent(point, key, value);
-    addParameterSlider(*panel, key, sourceLabel(SourceKey::of(channel, control)), value, theme,
-                       panelWidth);
+    const std::string label = sourceLabel(SourceKey::of(channel, control));
+    addParameterSlider(*panel, key, label, value, theme, panelWidth);
+    parameterSliderAdded(key, label);
     noteEdited();
 }
 

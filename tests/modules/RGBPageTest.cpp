@@ -132,11 +132,11 @@ struct Images {
 TEST(RGBPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheMapAndRunner) {
     auto page = makePage();
     PagePanel& panel = *page->getPanel();
-    EXPECT_EQ(
-        itemNames(panel.getItems()),
-        (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
-                                  "Parameters|Parameters", "settings|settings", "add|add",
-                                  "Learn parameters|parameterLearn", "Random|randomParameters"}));
+    EXPECT_EQ(itemNames(panel.getItems()),
+              (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
+                                        "Parameters|Parameters", "settings|settings", "Glide|Glide",
+                                        "add|add", "Learn parameters|parameterLearn",
+                                        "Random|randomParameters"}));
     EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
               (std::vector<std::string>{"Trigger|Trigger", "x|posX", "y|posY", "Width|Width",
                                         "Height|Height"}));

@@ -106,11 +106,11 @@ std::string parametersLabel(TestTriggerPage& page) {
 TEST(TriggerPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
     auto page = makePage();
     PagePanel& panel = *page->getPanel();
-    EXPECT_EQ(
-        itemNames(panel.getItems()),
-        (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
-                                  "Parameters|Parameters", "settings|settings", "add|add",
-                                  "Learn parameters|parameterLearn", "Random|randomParameters"}));
+    EXPECT_EQ(itemNames(panel.getItems()),
+              (std::vector<std::string>{"active|active", "Control|Control", "Arrange|Arrange",
+                                        "Parameters|Parameters", "settings|settings", "Glide|Glide",
+                                        "add|add", "Learn parameters|parameterLearn",
+                                        "Random|randomParameters"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
                                         "randomize|randomize", "generate|generate"}));
