@@ -154,7 +154,10 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
         }
         const std::string rest = path.substr(at + 7);
         const std::size_t slash = rest.find('/');
-        EXPECT_TRUE(rest.substr(slash) == "/x" || rest.substr(slash) == "/y") << path;
+        // Interpolate's points can also be left out of the interpolation.
+        const bool exclude =
+            rest.substr(slash) == "/exclude" && path.rfind("/interpolate/", 0) == 0;
+        EXPECT_TRUE(rest.substr(slash) == "/x" || rest.substr(slash) == "/y" || exclude) << path;
         points[path.substr(0, at)].insert(std::stoi(rest.substr(0, slash)));
     }
     std::set<std::string> expected = {"/global/active", "/global/control/x", "/global/control/y"};
@@ -162,6 +165,9 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
         for (const char* address : {"/active", "/control/x", "/control/y"})
             expected.insert(std::string(map) + address);
     expected.insert("/concatenate/1/radius");
+    for (const char* map : {"/interpolate/1", "/trigger/1", "/draw/1"})
+        for (const char* address : {"/glide/time", "/glide/curve"})
+            expected.insert(std::string(map) + address);
     for (const char* address :
          {"/control/x", "/control/y", "/transport/play", "/transport/stop", "/transport/next",
           "/transport/previous", "/transport/random", "/transport/record", "/transport/scrub"})
@@ -214,7 +220,9 @@ TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
         ModuleInterface* module = s.h.app->graph.moduleNamed(path.substr(1, head - 1));
         ASSERT_NE(module, nullptr);
         const std::string address = path.substr(head + 1);
-        const bool onOff = address == "active" || address == "transport/record";
+        const bool onOff = address == "active" || address == "transport/record" ||
+                           address == "glide/curve" || address.rfind("lock/", 0) == 0 ||
+                           address.ends_with("/exclude");
         const float value = onOff ? 1.0f : 0.375f;
         module->controlInput(address, value);
         s.h.frame();
@@ -223,8 +231,10 @@ TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
         checked.insert(path);
     }
     for (const char* path :
-         {"/interpolate/1/point/2/y", "/concatenate/1/radius", "/gesture/1/transport/record",
-          "/gesture/1/control/y", "/noise/1/control/x", "/draw/1/active"})
+         {"/interpolate/1/point/2/y", "/interpolate/1/point/2/exclude", "/interpolate/1/lock/1/1",
+          "/interpolate/1/glide/time", "/trigger/1/glide/curve", "/concatenate/1/radius",
+          "/gesture/1/transport/record", "/gesture/1/control/y", "/noise/1/control/x",
+          "/draw/1/active"})
         EXPECT_TRUE(checked.count(path)) << path;
 }
 
