@@ -25,7 +25,9 @@ double Glide::progress(GlideCurve curve, double u) {
 }
 
 void Glide::setTime(double ms) {
-    timeMs_ = std::isnan(ms) ? 0.0 : std::clamp(ms, 0.0, kMaxTimeMs);
+    // Kept at a float's precision, as page data reads it back: a time saved
+    // and loaded again (an undo, a redo) is the same time.
+    timeMs_ = std::isnan(ms) ? 0.0 : double(float(std::clamp(ms, 0.0, kMaxTimeMs)));
 }
 
 Glide::Channel* Glide::find(const std::string& name) {

@@ -43,8 +43,9 @@ class Glide {
     // to 0..1.
     static double progress(GlideCurve curve, double u);
 
-    // In ms, clamped to 0..kMaxTimeMs; not a number is taken as 0. A new
-    // time applies to the segments started after it.
+    // In ms, clamped to 0..kMaxTimeMs and kept at a float's precision; not
+    // a number is taken as 0. A new time applies to the segments started
+    // after it.
     void setTime(double ms);
     double time() const { return timeMs_; }
     void setCurve(GlideCurve curve) { curve_ = curve; }
