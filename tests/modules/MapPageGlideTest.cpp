@@ -140,6 +140,26 @@ TEST(MapPageGlide, TheGlideKeepsSendingWhileTheMapsOutputStandsAndStopsAtTheTarg
     EXPECT_EQ(frameAt(*page, 2100), (std::vector<ValueMessage>{{"a", 0.75f}}));
 }
 
+TEST(MapPageGlide, AValueSentOnceGlidesThereThroughTheFramesThatSendNothing) {
+    // As a Trigger zone sends its parameters once on entry, zeros on exit.
+    ClockGuard clock;
+    auto page = makeGlidePage();
+    page->setGlideTime(200);
+    page->setGlideCurve(GlideCurve::linear);
+    page->map.nextOutput = {{"cutoff", 0}};
+    frameAt(*page, 1000);
+    page->map.nextOutput = {{"cutoff", 1}};
+    frameAt(*page, 2000);
+    page->map.nextOutput = {};
+    EXPECT_EQ(frameAt(*page, 2100), (std::vector<ValueMessage>{{"cutoff", 0.5f}}));
+    EXPECT_EQ(frameAt(*page, 2200), (std::vector<ValueMessage>{{"cutoff", 1}}));
+    page->map.nextOutput = {{"cutoff", 0}};
+    frameAt(*page, 3000);
+    page->map.nextOutput = {};
+    EXPECT_EQ(frameAt(*page, 3050), (std::vector<ValueMessage>{{"cutoff", 0.75f}}));
+    EXPECT_EQ(frameAt(*page, 3300), (std::vector<ValueMessage>{{"cutoff", 0}}));
+}
+
 TEST(MapPageGlide, ActiveOffHoldsTheGlideWhereItStandsAndOnGoesOnFromThere) {
     ClockGuard clock;
     auto page = makeGlidePage();

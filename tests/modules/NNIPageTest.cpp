@@ -923,6 +923,15 @@ TEST(NNIPage, ALockedParameterStaysWhileTheCursorMovesAndItsSliderStillSetsIt) {
     EXPECT_FALSE(lock->getChecked());
     frame(*page);
     EXPECT_EQ(page->map.output[1].value, page->map.output[0].value);
+
+    // A parameter learnt later has its toggle too.
+    page->map.active = false;
+    page->map.select(0);
+    page->parameterLearn = true;
+    page->midiInput("port", 4, 40, 0.5f);
+    page->parameterLearn = false;
+    ASSERT_NE(page->getPanel()->getToggle("lock/4/40"), nullptr);
+    EXPECT_EQ(page->getPanel()->getToggle("lock/4/40")->getLabel(), "Lock ch4/cc40");
 }
 
 TEST(NNIPage, ExcludePointActsOnTheSelectedPointAndShowsEachPointsState) {
