@@ -178,7 +178,8 @@ void RGBPage::setupModuleGui() {
     settingsFolder->addSlider("Width", 0, maxSizeShare, 0.5);
     settingsFolder->addSlider("Height", 0, maxSizeShare, 0.5);
     settingsFolder->collapse();
-    finishParameterPanel({settingsFolder, label});
+    ofxDatGuiFolder* glideFolder = addGlideItems();
+    finishParameterPanel({settingsFolder, glideFolder, label});
 }
 
 void RGBPage::drawThumbnail(int x, int y, int w, int h, int margin) {
@@ -294,6 +295,7 @@ void RGBPage::onToggleEvent(ofxDatGuiToggleEvent e) {
 }
 
 void RGBPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeCommonSlider(e)) return;
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     // The page's own sliders are told by what they are, not by their names:
@@ -386,6 +388,8 @@ bool RGBPage::loadJson(const ofJson& json) {
     } else if (!readRgbPageData(json, data)) {
         return false;
     }
+    GlideSettings glideData;
+    if (!readGlideSettings(json, glideData)) return false;
 
     map.clearPoints();
     panel->removeAllSliders();
@@ -440,6 +444,7 @@ bool RGBPage::loadJson(const ofJson& json) {
     }
     if (!validImage(selectedPoint)) selectedPoint = -1;
     loadMidi(json);
+    applyGlideSettings(glideData);
     if (data.hasActive) showActive(data.active);
     return true;
 }
@@ -463,6 +468,7 @@ ofJson RGBPage::saveJson() {
         for (const auto& entry : point.parameters)
             names.insert(entry.first);
     if (!names.empty()) json["parameters"] = names;
+    saveGlideSettings(json);
     saveMidi(json);
     return json;
 }

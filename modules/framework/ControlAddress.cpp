@@ -92,6 +92,9 @@ std::optional<ControlAddress> parseControlAddress(std::string_view text) {
     if (head == "control" && count >= 2) return ControlAddress::control(std::string(parts[1]));
     if (head == "transport" && count >= 2) return ControlAddress::transport(std::string(parts[1]));
     if (head == "trigger" && count >= 2) return ControlAddress::trigger(std::string(parts[1]));
+    if (head == "glide" && count >= 2) return ControlAddress::glide(std::string(parts[1]));
+    // A parameter's key holds a "/" of its own: all that follows is its.
+    if (head == "lock" && count >= 2) return ControlAddress::lock(std::string(text.substr(5)));
     if (head == "point" && count >= 3) {
         const int n = leadingPointNumber(parts[1]);
         if (n < 0) return std::nullopt;
@@ -112,6 +115,10 @@ std::string formatControlAddress(const ControlAddress& address) {
             return "transport/" + address.name;
         case ControlAddress::Kind::trigger:
             return "trigger/" + address.name;
+        case ControlAddress::Kind::glide:
+            return "glide/" + address.name;
+        case ControlAddress::Kind::lock:
+            return "lock/" + address.name;
         case ControlAddress::Kind::point:
             break;
     }

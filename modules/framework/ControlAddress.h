@@ -24,6 +24,10 @@
 //   "radius"                   the Concatenate page's radius
 //   "trigger/" and a setting   the Concatenate page's trigger settings
 //                              ("trigger/period")
+//   "glide/" and a setting     a map page's glide ("glide/time",
+//                              "glide/curve")
+//   "lock/" and a parameter    whether an Interpolate parameter is locked
+//                              ("lock/1/7": the rest is the source key)
 // Pages read an address by its leading parts and pass over what follows
 // ("active/x" is "active", "control/x/" is "control/x"); an axis, action
 // or setting is kept as written, so that each page decides what a "z" does. A point
@@ -78,12 +82,13 @@ std::string sourceLabel(const SourceKey& key);
 std::string mappingNote(const SourceKey& key);
 
 struct ControlAddress {
-    enum class Kind { active, control, point, transport, radius, trigger };
+    enum class Kind { active, control, point, transport, radius, trigger, glide, lock };
 
     Kind kind = Kind::active;
-    std::string name;  // control and point: the axis; transport: the action;
-                       // trigger: the setting
-    int point = 0;     // point: its number, 0 or more
+    // control and point: the axis; transport: the action; trigger and glide:
+    // the setting; lock: the parameter
+    std::string name;
+    int point = 0;  // point: its number, 0 or more
 
     static ControlAddress active() { return {Kind::active, {}, 0}; }
     static ControlAddress control(std::string axis) { return {Kind::control, std::move(axis), 0}; }
@@ -96,6 +101,12 @@ struct ControlAddress {
     static ControlAddress radius() { return {Kind::radius, {}, 0}; }
     static ControlAddress trigger(std::string setting) {
         return {Kind::trigger, std::move(setting), 0};
+    }
+    static ControlAddress glide(std::string setting) {
+        return {Kind::glide, std::move(setting), 0};
+    }
+    static ControlAddress lock(std::string parameter) {
+        return {Kind::lock, std::move(parameter), 0};
     }
 
     bool operator==(const ControlAddress&) const = default;

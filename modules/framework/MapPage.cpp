@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Digits.h"
+#include "PageDataRead.h"
 #include "ofUtils.h"
 
 bool offeredFeature(const std::string& feature) {
@@ -24,6 +25,36 @@ bool sameOutput(const std::vector<ValueMessage>& a, const std::vector<ValueMessa
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].name != b[i].name || !(a[i].value == b[i].value)) return false;
     return true;
+}
+
+bool readGlideSettings(const ofJson& json, GlideSettings& out) {
+    GlideSettings settings;
+    if (json.is_object()) {
+        if (const ofJson* time = pagedata::member(json, "glide time")) {
+            float ms = 0;
+            if (!pagedata::readFloat(time, ms)) return false;
+            settings.timeMs = std::clamp(double(ms), 0.0, Glide::kMaxTimeMs);
+        }
+        if (const ofJson* curve = pagedata::member(json, "glide curve"))
+            if (!curve->is_string() || !parseGlideCurve(curve->get<std::string>(), settings.curve))
+                return false;
+    }
+    out = settings;
+    return true;
+}
+
+void writeGlideSettings(const GlideSettings& settings, ofJson& json) {
+    if (settings.timeMs > 0) json["glide time"] = settings.timeMs;
+    if (settings.curve != GlideCurve::exponential)
+        json["glide curve"] = glideCurveName(settings.curve);
+}
+
+ofxDatGuiFolder* addGlideFolder(PagePanel& panel) {
+    ofxDatGuiFolder* folder = panel.addFolder("Glide");
+    folder->addSlider("Glide time", 0, Glide::kMaxTimeMs, 0)->setName("glideTime");
+    folder->addToggle("Linear curve", false)->setName("glideLinear");
+    folder->collapse();
+    return folder;
 }
 
 MapPanels buildMapPanels(const std::string& name, bool mouseControl, const ofRectangle& square,

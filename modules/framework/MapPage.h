@@ -32,6 +32,7 @@
 
 #include "BaseMap.h"
 #include "ControlAddress.h"
+#include "Glide.h"
 #include "Page.h"
 #include "PageTheme.h"
 #include "PythonML.h"
@@ -39,6 +40,7 @@
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
+#include "ofTime.h"
 
 // A MIDI source typed into a page's learn box: "control" (channel 1) or
 // "channel/control", in digits only, an empty part being 0 and a number too
@@ -54,6 +56,24 @@ bool offeredFeature(const std::string& feature);
 std::vector<std::string> outputStrings(const std::vector<ValueMessage>& out);
 // Same length, and at each position the same name and an equal value.
 bool sameOutput(const std::vector<ValueMessage>& a, const std::vector<ValueMessage>& b);
+
+// A page's glide settings as page data holds them, read and checked before
+// any of it reaches the page: "glide time" (ms, a number, clamped to
+// 0..Glide::kMaxTimeMs) and "glide curve" ("exponential" or "linear"); an
+// absent key is the default (0, exponential), as before glide existed.
+struct GlideSettings {
+    double timeMs = 0;
+    GlideCurve curve = GlideCurve::exponential;
+};
+// False when a key is there but does not read.
+bool readGlideSettings(const ofJson& json, GlideSettings& out);
+// Writes the keys that differ from the default only, so that data saved
+// without a glide is what it was before glide existed.
+void writeGlideSettings(const GlideSettings& settings, ofJson& json);
+
+// The "Glide" folder at the end of the main panel: the slider "Glide time"
+// (named "glideTime", in ms) and the toggle "Linear curve" ("glideLinear").
+ofxDatGuiFolder* addGlideFolder(PagePanel& panel);
 
 // The common items of a map page's main panel, and the sort panel.
 struct MapPanels {
@@ -93,16 +113,25 @@ class MapPage : public Page {
 
     // The map's update, the output queued when it changed (only while the
     // map is active), the panels shown and enabled only while the page is.
+    // With a glide time the map's output is the glide's target, and what
+    // the glide moved is queued every frame until it arrives, whether the
+    // map's output changed or not; "active" off holds the glide where it is.
     void update() override {
         map.update();
         if (map.active) {
             std::vector<ValueMessage> out = map.getOutput();
-            if (!sameOutput(out, lastOutput)) {
-                if (sendsStrings) setStringOutputs(outputStrings(out));
-                if (sendsMultiValues) pushValues(out, multiValueQueue);
-                if (sendsValues) pushValues(out, valueQueue);
+            if (glide.time() > 0) {
+                glided.clear();
+                glide.step(out, double(ofGetElapsedTimeMicros()) / 1000.0, glided);
+                if (!glided.empty()) queueOutput(glided);
+                lastOutput = std::move(out);
+            } else if (!sameOutput(out, lastOutput)) {
+                glide.settle(out);
+                queueOutput(out);
                 lastOutput = std::move(out);
             }
+        } else {
+            glide.pause();
         }
         panel->setVisible(shown);
         panel->setEnabled(shown);
@@ -174,11 +203,33 @@ class MapPage : public Page {
 
     // "active" (on exactly at 1), "control/x" and "control/y" (the map's
     // cursor or first control), "point/N/x" and "point/N/y" (moves and
-    // selects point N); values clamped to 0..1 except for "active".
+    // selects point N); values clamped to 0..1 except for "active". On a
+    // page with a glide, "glide/time" (ms, clamped to 0..Glide::kMaxTimeMs)
+    // and "glide/curve" (linear exactly at 1, else exponential).
     void setControl(const std::string& address, float value) override;
     // "active", "control/x" and "control/y", then "point/N/x" and
-    // "point/N/y" for the first kListedPointLimit points.
+    // "point/N/y" for the first kListedPointLimit points; on a page with a
+    // glide "glide/time" and "glide/curve" after "control/y".
     void listControls(std::vector<ControlState>& out) const override;
+
+    // The glide of the page's outputs (see Glide.h): its time in ms (0, no
+    // glide, sends as the page always did) and curve, shown on the "Glide"
+    // folder's items without their events.
+    void setGlideTime(double ms) {
+        const double before = glide.time();
+        glide.setTime(ms);
+        if (ofxDatGuiSlider* slider = panel ? panel->getSlider("glideTime") : nullptr)
+            slider->setValue(glide.time(), false);
+        // Back to no glide: the whole output goes once more, at its target,
+        // so that no receiver is left where a glide stopped.
+        if (before > 0 && glide.time() == 0) lastOutput.clear();
+    }
+    void setGlideCurve(GlideCurve curve) {
+        glide.setCurve(curve);
+        if (ofxDatGuiToggle* toggle = panel ? panel->getToggle("glideLinear") : nullptr)
+            toggle->setChecked(curve == GlideCurve::linear, false);
+    }
+    GlideSettings getGlideSettings() const { return {glide.time(), glide.curve()}; }
 
     // The pointer over the square while the page shows and "Select
     // features" is off: with "Mouse Control" it moves the map's cursor (or
@@ -284,8 +335,33 @@ class MapPage : public Page {
     // least this many are left.
     int removalSelectsFrom = 2;
 
+    // The "Glide" folder (addGlideFolder) at the end of the main panel, on a
+    // page whose outputs glide; the page lists it among its own items.
+    ofxDatGuiFolder* addGlideItems() {
+        glideOffered = true;
+        ofxDatGuiFolder* folder = addGlideFolder(*panel);
+        setGlideTime(glide.time());
+        setGlideCurve(glide.curve());
+        return folder;
+    }
+    // Page data's glide settings, read already (readGlideSettings).
+    void applyGlideSettings(const GlideSettings& settings) {
+        setGlideTime(settings.timeMs);
+        setGlideCurve(settings.curve);
+    }
+    // The glide settings into the page's saved data (writeGlideSettings).
+    void saveGlideSettings(ofJson& json) const { writeGlideSettings(getGlideSettings(), json); }
+
+    // A toggle of the page's own that a MIDI mapping switched (on at 0.75
+    // and above; the toggle shows it already, without its event).
+    virtual void mappedToggle(const std::string& /*name*/, bool /*on*/) {}
+    // Parameter learning added the slider of a new parameter, at the end of
+    // the main panel.
+    virtual void parameterSliderAdded(const std::string& /*key*/, const std::string& /*label*/) {}
+
     // The main panel's and the sort panel's handlers: the common items
-    // first (takeCommonButton, takeCommonToggle), then the page's own.
+    // first (takeCommonButton, takeCommonToggle, takeCommonSlider), then the
+    // page's own.
     virtual void onButtonEvent(ofxDatGuiButtonEvent e) { takeCommonButton(e); }
     virtual void onToggleEvent(ofxDatGuiToggleEvent e) { takeCommonToggle(e); }
     virtual void onSliderEvent(ofxDatGuiSliderEvent /*e*/) {}
@@ -461,13 +537,21 @@ class MapPage : public Page {
     }
 
     // The main panel's common toggles: the learn toggles and "active"
-    // (takeLearnToggle), "Mouse Control", "Select features", and on a map
-    // that makes points "randomize" (drift at speed 1 or 0). False for any
-    // other toggle.
+    // (takeLearnToggle), "Mouse Control", "Select features", "Linear curve"
+    // (during control learn picked to be learnt and unticked again), and on
+    // a map that makes points "randomize" (drift at speed 1 or 0). False for
+    // any other toggle.
     bool takeCommonToggle(const ofxDatGuiToggleEvent& e) {
         if (takeLearnToggle(e) || takeMappingToggle(e)) return true;
         const std::string& name = e.target->getName();
-        if (name == "Mouse Control") {
+        if (name == "glideLinear") {
+            if (controlLearn) {
+                selectedControl = formatControlKey(ControlKey::toggle(name));
+                e.target->setChecked(!e.checked, false);
+            } else {
+                setGlideCurve(e.checked ? GlideCurve::linear : GlideCurve::exponential);
+            }
+        } else if (name == "Mouse Control") {
             mouseControl = e.checked;
         } else if (generatesPoints && name == "randomize") {
             map.driftSpeed = e.checked ? 1.0f : 0.0f;
@@ -476,6 +560,17 @@ class MapPage : public Page {
         } else {
             return false;
         }
+        return true;
+    }
+
+    // The main panel's common sliders: "Glide time" (picked to be learnt
+    // during control learn, and taken either way). False for any other,
+    // a parameter of the same name among them.
+    bool takeCommonSlider(const ofxDatGuiSliderEvent& e) {
+        const std::string& name = e.target->getName();
+        if (name != "glideTime" || panel->getParameterSlider(name) == e.target) return false;
+        if (controlLearn) selectedControl = formatControlKey(ControlKey::slider(name));
+        setGlideTime(e.value);
         return true;
     }
 
@@ -676,6 +771,9 @@ class MapPage : public Page {
     }
 
     T map;
+    // The outputs' glide; glideOffered on a page with the "Glide" folder.
+    Glide glide;
+    bool glideOffered = false;
     ofxDatGuiFolder* controlFolder = nullptr;
     ofxDatGuiFolder* arrangeFolder = nullptr;
     ofxDatGuiFolder* settingsFolder = nullptr;
@@ -693,6 +791,15 @@ class MapPage : public Page {
     PythonML analysis;
 
   private:
+    // An output into the queues the page sends through.
+    void queueOutput(const std::vector<ValueMessage>& out) {
+        if (sendsStrings) setStringOutputs(outputStrings(out));
+        if (sendsMultiValues) pushValues(out, multiValueQueue);
+        if (sendsValues) pushValues(out, valueQueue);
+    }
+    // What the glide moved this frame; kept to spare an allocation a frame.
+    std::vector<ValueMessage> glided;
+
     // Where the mouse moves the map's control: its cursor, or its first
     // control (a map with neither: as a control address moves it).
     void moveControlTo(glm::vec2 p) {
@@ -715,6 +822,9 @@ class MapPage : public Page {
             const glm::vec2 c = controlPosition();
             return control.name == "x" ? c.x : c.y;
         }
+        // On the MIDI scale: 0..1 over the slider's range.
+        if (control.kind == ControlKey::Kind::slider && control.name == "glideTime")
+            return float(glide.time() / Glide::kMaxTimeMs);
         if (control.kind == ControlKey::Kind::slider && midiSpansRange(control.name))
             if (const ofxDatGuiSlider* slider = panel ? panel->getSlider(control.name) : nullptr)
                 return float(slider->getScale());
@@ -734,8 +844,18 @@ void MapPage<T>::applyMidiMapping(const std::string& /*port*/, int channel, int 
         if (key.kind == ControlKey::Kind::toggle) {
             const bool on = value >= 0.75f;
             if (ofxDatGuiToggle* toggle = panel->getToggle(name)) toggle->setChecked(on, false);
-            if (name == "active") map.active = on;
+            if (name == "active")
+                map.active = on;
+            else if (name == "glideLinear")
+                setGlideCurve(on ? GlideCurve::linear : GlideCurve::exponential);
+            else
+                mappedToggle(name, on);
         } else if (key.kind == ControlKey::Kind::slider) {
+            // The glide time's range is in ms: the MIDI value spans it.
+            if (name == "glideTime") {
+                setGlideTime(double(value) * Glide::kMaxTimeMs);
+                return;
+            }
             // Not scaled to the slider's range unless the page says so: the
             // value is set as it is.
             if (ofxDatGuiSlider* slider = panel->getSlider(name)) {
@@ -773,8 +893,9 @@ void MapPage<T>::learnParameter(const std::string& /*port*/, int channel, int co
         map.addParameter(key, value);
     else
         map.setPointParameterIfAbsent(point, key, value);
-    addParameterSlider(*panel, key, sourceLabel(SourceKey::of(channel, control)), value, theme,
-                       panelWidth);
+    const std::string label = sourceLabel(SourceKey::of(channel, control));
+    addParameterSlider(*panel, key, label, value, theme, panelWidth);
+    parameterSliderAdded(key, label);
     noteEdited();
 }
 
@@ -790,6 +911,13 @@ void MapPage<T>::setControl(const std::string& text, float value) {
     }
     // Not a number has no place on the map: it would stick to no edge.
     if (std::isnan(value)) return;
+    if (address->kind == ControlAddress::Kind::glide) {
+        if (!glideOffered) return;
+        if (address->name == "time") setGlideTime(value);
+        if (address->name == "curve")
+            setGlideCurve(value == 1.0f ? GlideCurve::linear : GlideCurve::exponential);
+        return;
+    }
     const float v = std::clamp(value, 0.0f, 1.0f);
     if (address->kind == ControlAddress::Kind::control) {
         // Another axis leaves the position as it is, but still sets it.
@@ -814,6 +942,14 @@ void MapPage<T>::listControls(std::vector<ControlState>& out) const {
     const glm::vec2 c = controlPosition();
     out.push_back({ControlAddress::control("x"), c.x, 0, 1, false, "the cursor's x"});
     out.push_back({ControlAddress::control("y"), c.y, 0, 1, false, "the cursor's y, 0 at the top"});
+    if (glideOffered) {
+        out.push_back({ControlAddress::glide("time"), float(glide.time()), 0,
+                       float(Glide::kMaxTimeMs), false,
+                       "the outputs' glide time in ms, 0 for none"});
+        out.push_back({ControlAddress::glide("curve"),
+                       glide.curve() == GlideCurve::linear ? 1.0f : 0.0f, 0, 1, false,
+                       "the glide's curve: linear at 1, exponential at any other value"});
+    }
     const int points = std::min(int(map.points.size()), kListedPointLimit);
     for (int n = 0; n < points; ++n) {
         const glm::vec2 p = map.points[n].getPosition();

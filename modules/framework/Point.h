@@ -38,6 +38,9 @@ struct Point {
     // (-1, -1): not placed.
     glm::vec2 position{-1, -1};
     std::string name;
+    // Left out of a map's interpolation while kept on it (Interpolate: no
+    // cell, drawn hollow); the pages that use it save it themselves.
+    bool excluded = false;
 };
 
 // The point as page data holds it: "pos" with "x" and "y", and "parameters"

@@ -83,29 +83,76 @@ void NNI::setup(int w, int h) {
     ofConePrimitive primitive(1.5f * float(w), coneHeight, 64, 6, 2, OF_PRIMITIVE_TRIANGLE_STRIP);
     cone = primitive.getMesh();
     cone.setUsage(GL_STATIC_DRAW);
-    colorInstances(palette);
+    colorsStale_ = true;
+    collectCells();
     queryQuad_.setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
     queryQuad_.setUsage(GL_STREAM_DRAW);
 
     weights_.reserve(std::size_t(maxPoints));
-    cellsPositions_.reserve(std::size_t(maxPoints));
+    cellsRendered_.reserve(std::size_t(maxPoints));
     viewPositions_.reserve(std::size_t(maxPoints));
+    cellOwners_.reserve(std::size_t(maxPoints));
+    cellPositions_.reserve(std::size_t(maxPoints));
     cellsStale = true;
     viewStale_ = true;
 }
 
-int NNI::cellCount() const {
-    return std::min(int(points.size()), std::max(maxPoints - 1, 0));
+void NNI::collectCells() {
+    const std::size_t limit = std::size_t(std::max(maxPoints - 1, 0));
+    cellOwners_.clear();
+    cellPositions_.clear();
+    for (std::size_t i = 0; i < points.size() && cellOwners_.size() < limit; ++i) {
+        if (points[i].excluded) continue;
+        cellOwners_.push_back(int(i));
+        cellPositions_.push_back(points[i].getPosition());
+    }
+    if (colorsStale_ || coloredOwners_ != cellOwners_) colorInstances(palette);
 }
 
 void NNI::colorInstances(const std::vector<ofColor>& colors) {
+    if (colors.empty()) return;
+    // A cell keeps its point's colour whichever instance draws it; the
+    // instances past the cells (the query's) count on by instance.
     cone.clearColors();
-    for (std::size_t i = 0; i < matrices.size(); ++i)
-        cone.addColor(ofFloatColor(colors[i % colors.size()]));
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+        const std::size_t owner = i < cellOwners_.size() ? std::size_t(cellOwners_[i]) : i;
+        cone.addColor(ofFloatColor(colors[owner % colors.size()]));
+    }
     cone.setColorDivisor(1);
+    coloredOwners_ = cellOwners_;
+    colorsStale_ = false;
+}
+
+void NNI::setExcluded(int index, bool excluded) {
+    if (!validIndex(index) || points[std::size_t(index)].excluded == excluded) return;
+    points[std::size_t(index)].excluded = excluded;
+    // Both images are rendered again when next needed, and the weights
+    // counted again.
+    dirty = true;
+    cellsStale = true;
+    viewStale_ = true;
+}
+
+bool NNI::isExcluded(int index) const {
+    return validIndex(index) && points[std::size_t(index)].excluded;
+}
+
+void NNI::setLocked(const std::string& name, bool locked) {
+    if (locked)
+        locked_.insert(name);
+    else
+        locked_.erase(name);
 }
 
 void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector<Point>& list) {
+    std::vector<glm::vec2> positions;
+    positions.reserve(list.size());
+    for (const Point& point : list)
+        positions.push_back(point.getPosition());
+    renderCells(target, mode, probeIndex, positions);
+}
+
+void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector<glm::vec2>& list) {
     if (!target.isAllocated() || matrices.empty()) return;
     // A plain rendering leaves the last instance to the query point, so that
     // the view and the counting images always hold the same points.
@@ -114,7 +161,7 @@ void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector
     float w = target.getWidth(), h = target.getHeight();
     for (int i = 0; i < instances; ++i) {
         // The apex at the point's pixel, nearest the viewer.
-        matrices[std::size_t(i)] = coneTransform(list[std::size_t(i)].getPosition(), w, h);
+        matrices[std::size_t(i)] = coneTransform(list[std::size_t(i)], w, h);
     }
     matrixBuffer.updateData(matrices.size() * sizeof(glm::mat4), matrices.data());
 
@@ -124,7 +171,7 @@ void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector
     ofSetColor(255);
     ofFill();
     ofDrawRectangle(0, 0, w, h);
-    if (!points.empty()) {
+    if (instances > 0) {
         ofEnableDepthTest();
         ofSetColor(0);
         shader.begin();
@@ -141,19 +188,6 @@ void NNI::renderCells(ofFbo& target, int mode, int probeIndex, const std::vector
     ofPopStyle();
 }
 
-bool NNI::samePositions(const std::vector<glm::vec2>& rendered, int n) const {
-    if (int(rendered.size()) != n) return false;
-    for (int i = 0; i < n; ++i)
-        if (rendered[std::size_t(i)] != points[std::size_t(i)].getPosition()) return false;
-    return true;
-}
-
-void NNI::keepPositions(std::vector<glm::vec2>& rendered, int n) const {
-    rendered.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        rendered[std::size_t(i)] = points[std::size_t(i)].getPosition();
-}
-
 NNI::Box NNI::cellBox(glm::vec2 p, int n, float w, float h) const {
     // The cell in the image's pixels, each bisector moved outwards by the
     // margin: the cell grown by the margin lies within it.
@@ -167,7 +201,7 @@ NNI::Box NNI::cellBox(glm::vec2 p, int n, float w, float h) const {
     clipped.reserve(16);
     cell.reserve(16);
     for (int i = 0; i < n && !cell.empty(); ++i) {
-        glm::dvec2 o = glm::dvec2(points[std::size_t(i)].getPosition()) * scale;
+        glm::dvec2 o = glm::dvec2(cellPositions_[std::size_t(i)]) * scale;
         double apart = glm::distance(o, q);
         if (apart < boxNearest) continue;
         // Nearer to q than to o: 2 (o - q) . x <= o . o - q . q.
@@ -190,7 +224,8 @@ NNI::Box NNI::cellBox(glm::vec2 p, int n, float w, float h) const {
 }
 
 void NNI::drawQueryCone(ofFbo& target, int mode, int n, glm::vec2 p, const Box& box) {
-    if (points.empty() || box.empty() || n >= int(matrices.size())) return;
+    // No cells, as on a map without points: the query has nothing to take.
+    if (n == 0 || box.empty() || n >= int(matrices.size())) return;
     const float w = target.getWidth(), h = target.getHeight();
     const glm::mat4 m = coneTransform(p, w, h);
     matrices[std::size_t(n)] = m;
@@ -229,15 +264,14 @@ void NNI::drawQueryCone(ofFbo& target, int mode, int n, glm::vec2 p, const Box& 
 }
 
 void NNI::renderPlainCells() {
-    const int n = cellCount();
     if (!cellsFbo.isAllocated()) {
         cellsFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
         insertFbo.allocate(sampleSize, sampleSize, GL_RGBA, 0);
         insertCopied_ = false;
     }
-    renderCells(cellsFbo, 0, -1, points);
+    renderCells(cellsFbo, 0, -1, cellPositions_);
     cellsFbo.readToPixels(cellsPixels);
-    keepPositions(cellsPositions_, n);
+    cellsRendered_ = cellPositions_;
     cellsStale = false;
     insertCopied_ = false;
     counted_ = false;
@@ -245,8 +279,8 @@ void NNI::renderPlainCells() {
 
 void NNI::renderPlainView() {
     if (!viewFbo.isAllocated()) viewFbo.allocate(width, height, GL_RGBA, 0);
-    renderCells(viewFbo, 1, -1, points);
-    keepPositions(viewPositions_, cellCount());
+    renderCells(viewFbo, 1, -1, cellPositions_);
+    viewPositions_ = cellPositions_;
     viewStale_ = false;
     plainViewCopied_ = false;
     cellShown_ = false;
@@ -254,8 +288,7 @@ void NNI::renderPlainView() {
 }
 
 void NNI::showCell(glm::vec2 p, int n) {
-    if (viewStale_ || !samePositions(viewPositions_, n) || !viewFbo.isAllocated())
-        renderPlainView();
+    if (viewStale_ || viewPositions_ != cellPositions_ || !viewFbo.isAllocated()) renderPlainView();
     if (cellShown_ && cellAt_ == p) return;
     if (!plainViewCopied_) {
         // Taken while the view holds no cursor cell.
@@ -272,15 +305,17 @@ void NNI::showCell(glm::vec2 p, int n) {
 }
 
 const ofFbo& NNI::view() {
+    collectCells();
     if (viewStale_ || !viewFbo.isAllocated()) renderPlainView();
     return viewFbo;
 }
 
 std::map<std::string, float> NNI::interpolate(glm::vec2 p, bool show) {
+    collectCells();
     const int n = cellCount();
     // A change of the points not yet seen by update also makes the index
     // image stale: its owners must be the points now in the list.
-    if (cellsStale || !samePositions(cellsPositions_, n)) renderPlainCells();
+    if (cellsStale || cellsRendered_ != cellPositions_) renderPlainCells();
 
     if (!counted_ || countedAt_ != p) {
         const float side = float(sampleSize);
@@ -329,10 +364,14 @@ std::map<std::string, float> NNI::interpolate(glm::vec2 p, bool show) {
 
     std::map<std::string, float> result;
     for (const auto& [name, tableValue] : parameterTable) {
-        (void)tableValue;
+        // A locked parameter stands where its slider put it.
+        if (locked_.count(name)) {
+            result[name] = tableValue;
+            continue;
+        }
         float sum = 0;
         for (int i = 0; i < n; ++i) {
-            const auto& values = points[std::size_t(i)].parameters;
+            const auto& values = points[std::size_t(cellOwners_[std::size_t(i)])].parameters;
             auto it = values.find(name);
             if (it != values.end()) sum += it->second * weights_[std::size_t(i)];
         }
@@ -345,7 +384,7 @@ void NNI::weighNearest(glm::vec2 p, int count) {
     int nearest = -1;
     float best = 0;
     for (int i = 0; i < count; ++i) {
-        float d = glm::distance(points[std::size_t(i)].getPosition(), p);
+        float d = glm::distance(cellPositions_[std::size_t(i)], p);
         if (nearest < 0 || d < best) {
             nearest = i;
             best = d;
@@ -396,25 +435,45 @@ void NNI::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofSetColor(255);
     view().draw(float(x), float(y), float(w), float(h));
     // Points past the instances have no cell and weigh nothing: their
-    // numbers are red, so that a user sees which points do not count. The
-    // numbers are laid out again only when the points or the place changed.
+    // numbers are red, so that a user sees which points do not count. An
+    // excluded point's number is ringed instead. The numbers are laid out
+    // again only when the points, their cells or the place changed.
     const glm::ivec4 place(x, y, w, h);
-    if (place != numbersPlace_ || !samePositions(numbersPositions_, int(points.size()))) {
+    bool samePoints = numbersPositions_.size() == points.size();
+    for (std::size_t i = 0; samePoints && i < points.size(); ++i)
+        samePoints = numbersPositions_[i] == points[i].getPosition();
+    if (place != numbersPlace_ || !samePoints || numbersOwners_ != cellOwners_) {
         numbers_.clear();
         cellless_.clear();
-        const std::size_t counted = std::size_t(cellCount());
+        rings_.clear();
+        numbersPositions_.resize(points.size());
+        std::size_t cell = 0;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            glm::vec2 p = points[i].getPosition();
-            (i < counted ? numbers_ : cellless_)
-                .add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+            const glm::vec2 p = points[i].getPosition();
+            numbersPositions_[i] = p;
+            const glm::vec2 at(float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+            const bool hasCell = cell < cellOwners_.size() && cellOwners_[cell] == int(i);
+            if (hasCell) ++cell;
+            if (points[i].excluded) rings_.push_back(at);
+            (hasCell || points[i].excluded ? numbers_ : cellless_)
+                .add(ofToString(int(i)), at.x, at.y);
         }
-        keepPositions(numbersPositions_, int(points.size()));
+        numbersOwners_ = cellOwners_;
         numbersPlace_ = place;
     }
     ofSetColor(0);
     numbers_.draw();
     ofSetColor(celllessColor);
     cellless_.draw();
+    if (!rings_.empty()) {
+        // Round the number's first digit: the bitmap font's glyph is 8 x 11
+        // with its base at the point.
+        ofNoFill();
+        ofSetColor(0);
+        for (const glm::vec2& at : rings_)
+            ofDrawCircle(at.x + 4, at.y - 4, 9);
+        ofFill();
+    }
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 100);
     ofPopStyle();
 }
@@ -480,8 +539,8 @@ void NNI::setControlCursor(glm::vec2 p, bool skip) {
 
 void NNI::setPalette(const std::vector<ofColor>& colors) {
     if (colors.empty()) return;
-    colorInstances(colors);
     palette = colors;
+    colorInstances(colors);
     dirty = true;
     viewStale_ = true;
 }

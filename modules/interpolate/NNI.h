@@ -16,12 +16,20 @@
 // interpolation; later points are kept, drawn as red numbers, and weigh
 // nothing.
 //
+// A point can be excluded: it stays on the map, drawn as a hollow ring
+// round its number, and has no cell, so the others' weights are exactly
+// those of the same map without it (the points with a cell are the first
+// maxPoints - 1 of those not excluded). A parameter can be locked: the
+// interpolation leaves it at its value in the parameter table, which only
+// its slider, MIDI or a control address set.
+//
 // Main thread only, with the window's GL context current.
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +66,18 @@ class NNI : public BaseMap<Point> {
     // Mode 0: index image (red byte = instance number; the instance
     // probeIndex red 255, green 0). Mode 1: view colours.
     void renderCells(ofFbo& target, int mode, int probeIndex, const std::vector<Point>& list);
+    void renderCells(ofFbo& target, int mode, int probeIndex,
+                     const std::vector<glm::vec2>& positions);
+
+    // Point index left out of the interpolation, or taken in again; an
+    // index outside the points does nothing.
+    void setExcluded(int index, bool excluded);
+    bool isExcluded(int index) const;
+    // The parameter's value kept out of the interpolation (the table's
+    // value stands), or given back to it.
+    void setLocked(const std::string& name, bool locked);
+    bool isLocked(const std::string& name) const { return locked_.count(name) != 0; }
+    const std::set<std::string>& getLocked() const { return locked_; }
     // New points at midpoints of randomly chosen pairs: n of them, at least
     // one when there are two points or more, at most one per pair.
     void generate(int n);
@@ -103,13 +123,14 @@ class NNI : public BaseMap<Point> {
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
 
-    // How many of the points have a cell.
-    int cellCount() const;
-    // Whether the first n points stand where they stood for the image.
-    bool samePositions(const std::vector<glm::vec2>& rendered, int n) const;
-    void keepPositions(std::vector<glm::vec2>& rendered, int n) const;
-    // The pixels of a w x h image that p's cell among the first n points
-    // can reach, with a margin for the driver's rounding.
+    // The points with a cell, as they stand now: cellOwners_ (their indices
+    // in instance order) and cellPositions_; the instances recoloured when
+    // the owners changed.
+    void collectCells();
+    // How many of the points have a cell (after collectCells).
+    int cellCount() const { return int(cellOwners_.size()); }
+    // The pixels of a w x h image that p's cell among the n cells can
+    // reach, with a margin for the driver's rounding.
     Box cellBox(glm::vec2 p, int n, float w, float h) const;
     // Instance n, the query point at p, alone, over the box, leaving the
     // target's depths as they are.
@@ -121,17 +142,28 @@ class NNI : public BaseMap<Point> {
     // Weight 1 for the counted point nearest to p.
     void weighNearest(glm::vec2 p, int count);
 
+    std::set<std::string> locked_;
+    std::vector<int> cellOwners_;
+    std::vector<glm::vec2> cellPositions_;
+    // The owners whose colours the instances hold.
+    std::vector<int> coloredOwners_;
+    bool colorsStale_ = true;
+
     std::vector<float> weights_;
     ofVboMesh queryQuad_;
     ofBitmapStringBatch numbers_;   // the point numbers, drawn at once
     ofBitmapStringBatch cellless_;  // those of the points past the instances
-    // Where the numbers were laid out: the drawn rectangle and the points.
+    // Where the numbers were laid out: the drawn rectangle, the points and
+    // those with a cell.
     glm::ivec4 numbersPlace_{0, 0, -1, -1};
     std::vector<glm::vec2> numbersPositions_;
+    std::vector<int> numbersOwners_;
+    // The rings of the excluded points, in window pixels.
+    std::vector<glm::vec2> rings_;
 
     // The plain index image in cellsFbo, and insertFbo as a copy of it with
     // the query point's cone in insertBox_.
-    std::vector<glm::vec2> cellsPositions_;
+    std::vector<glm::vec2> cellsRendered_;
     bool insertCopied_ = false;
     Box insertBox_;
     bool counted_ = false;  // weights_ hold the weights at countedAt_

@@ -31,7 +31,19 @@ bool readNniPageData(const ofJson& json, NniPageData& out) {
             if (!readPoint(element, data.parameters, data.hasFeatures ? &data.features : nullptr,
                            point))
                 return false;
+            bool hasExcluded = false;
+            if (!readOptionalBool(element, "excluded", hasExcluded, point.excluded)) return false;
             data.points.push_back(point);
+        }
+    }
+    if (const ofJson* locked = member(json, "locked")) {
+        if (!locked->is_object()) return false;
+        for (auto it = locked->begin(); it != locked->end(); ++it) {
+            float value = 0;
+            if (!readFloat(&it.value(), value)) return false;
+            if (std::find(data.parameters.begin(), data.parameters.end(), it.key()) !=
+                data.parameters.end())
+                data.locked[it.key()] = value;
         }
     }
     if (!Page::midiLoadable(json)) return false;
@@ -56,8 +68,11 @@ void NNIPage::setup(const std::string& name, int mapWidth, int mapHeight, int wi
 
 void NNIPage::addGui() {
     addGenerateItems();
+    ofxDatGuiFolder* glideFolder = addGlideItems();
+    ofxDatGuiToggle* exclude = panel->addToggle("Exclude point", false);
+    exclude->setName("excludePoint");
     ofxDatGuiLabel* label = addParametersLabel(*panel);
-    finishParameterPanel({label});
+    finishParameterPanel({glideFolder, exclude, label});
 }
 
 void NNIPage::update() {
@@ -78,7 +93,100 @@ void NNIPage::showPicked(int index) {
 }
 
 void NNIPage::forgetParameter(const std::string& name) {
+    map.setLocked(name, false);
+    removeLockToggle(name);
     map.removeParameter(name);
+}
+
+void NNIPage::parameterSliderAdded(const std::string& key, const std::string& label) {
+    addLockToggle(key, label);
+}
+
+void NNIPage::addLockToggle(const std::string& name, const std::string& label) {
+    ofxDatGuiToggle* toggle = panel->addToggle("Lock " + label, map.isLocked(name));
+    toggle->setName("lock/" + name);
+    toggle->setTheme(theme);
+    toggle->setBorder(borderColor, 0);
+    panel->setWidth(panelWidth, 0.3f);
+    panel->setOpacity(0.5f);
+    panel->layout();
+}
+
+void NNIPage::removeLockToggle(const std::string& name) {
+    if (ofxDatGuiToggle* toggle = panel->getToggle("lock/" + name)) panel->removeItem(toggle);
+}
+
+void NNIPage::setParameterLocked(const std::string& name, bool locked) {
+    if (!map.parameterTable.count(name)) return;
+    if (locked && !map.isLocked(name)) {
+        // Where the receivers have it: the last interpolated value.
+        for (const ValueMessage& m : map.output)
+            if (m.name == name) map.setParameter(name, m.value);
+        if (ofxDatGuiSlider* slider = panel->getParameterSlider(name))
+            slider->setValue(map.parameterTable.at(name), false);
+    }
+    map.setLocked(name, locked);
+    if (ofxDatGuiToggle* toggle = panel->getToggle("lock/" + name))
+        toggle->setChecked(locked, false);
+}
+
+void NNIPage::setPointExcluded(int index, bool excluded) {
+    map.setExcluded(index, excluded);
+    if (index == map.selected)
+        if (ofxDatGuiToggle* toggle = panel->getToggle("excludePoint"))
+            toggle->setChecked(map.isExcluded(index), false);
+}
+
+void NNIPage::onToggleEvent(ofxDatGuiToggleEvent e) {
+    if (takeCommonToggle(e)) return;
+    const std::string& name = e.target->getName();
+    const bool lock = name.rfind("lock/", 0) == 0;
+    if (name != "excludePoint" && !lock) return;
+    if (controlLearn) {
+        // Picked to be learnt; it goes back to what it shows.
+        selectedControl = formatControlKey(ControlKey::toggle(name));
+        e.target->setChecked(!e.checked, false);
+        return;
+    }
+    mappedToggle(name, e.checked);
+}
+
+void NNIPage::mappedToggle(const std::string& name, bool on) {
+    if (name == "excludePoint") {
+        if (map.selected < 0) {
+            // No point to exclude: the toggle shows none.
+            if (ofxDatGuiToggle* t = panel->getToggle(name)) t->setChecked(false, false);
+            return;
+        }
+        setPointExcluded(map.selected, on);
+    } else if (name.rfind("lock/", 0) == 0) {
+        setParameterLocked(name.substr(5), on);
+    }
+}
+
+void NNIPage::setControl(const std::string& address, float value) {
+    const std::optional<ControlAddress> parsed = parseControlAddress(address);
+    if (parsed && parsed->kind == ControlAddress::Kind::lock) {
+        setParameterLocked(parsed->name, value == 1.0f);
+        return;
+    }
+    if (parsed && parsed->kind == ControlAddress::Kind::point && parsed->name == "exclude") {
+        if (parsed->point < int(map.points.size())) setPointExcluded(parsed->point, value == 1.0f);
+        return;
+    }
+    MapPage<NNI>::setControl(address, value);
+}
+
+void NNIPage::listControls(std::vector<ControlState>& out) const {
+    MapPage<NNI>::listControls(out);
+    for (const auto& entry : map.parameterTable)
+        out.push_back({ControlAddress::lock(entry.first), map.isLocked(entry.first) ? 1.0f : 0.0f,
+                       0, 1, false, "a parameter kept out of the interpolation at 1"});
+    const int points = std::min(int(map.points.size()), kListedPointLimit);
+    for (int n = 0; n < points; ++n)
+        out.push_back({ControlAddress::pointAxis(n, "exclude"),
+                       map.points[std::size_t(n)].excluded ? 1.0f : 0.0f, 0, 1, false,
+                       "a point left out of the interpolation at 1"});
 }
 
 // Only sliders of the parameter table arrange an axis.
@@ -89,8 +197,12 @@ bool NNIPage::arrangesBy(const std::string& name) const {
 void NNIPage::showPoint(int index, const Point& point) {
     if (ofxDatGuiLabel* label = panel->getLabel("Parameters"))
         label->setLabel("Parameters: " + std::to_string(index));
+    if (ofxDatGuiToggle* exclude = panel->getToggle("excludePoint"))
+        exclude->setChecked(point.excluded, false);
     std::vector<ValueMessage> values;
     for (const auto& [name, value] : point.parameters) {
+        // A locked parameter stays where it stands, and so does its slider.
+        if (map.isLocked(name)) continue;
         // The slider rounds to its precision and keeps to its range, and
         // takes nothing when that equals what it shows.
         if (ofxDatGuiSlider* slider = panel->getSlider(name)) slider->setValue(value, false);
@@ -110,6 +222,7 @@ void NNIPage::startAnalysis() {
 }
 
 void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeCommonSlider(e)) return;
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     if (name == "x" || name == "y") {
@@ -121,7 +234,9 @@ void NNIPage::onSliderEvent(ofxDatGuiSliderEvent e) {
         return;
     }
     map.setParameter(name, v);
-    map.setPointParameter(map.selected, name, v);
+    // A locked parameter's slider sets the value it stands at, not the
+    // selected point's.
+    if (!map.isLocked(name)) map.setPointParameter(map.selected, name, v);
     pushValue({name, v}, editQueue);
     pushValue({name, v}, valueQueue);
 }
@@ -132,6 +247,7 @@ void NNIPage::addLoadedParameterSlider(const std::string& name) {
     const std::string label = sourceLabel(source ? *source : SourceKey{name, ""});
     // The middle of the range until a point is shown.
     addParameterSlider(*panel, name, label, 0.5f, theme, panelWidth);
+    addLockToggle(name, label);
 }
 
 void NNIPage::dropStaleSelection() {
@@ -143,15 +259,26 @@ bool NNIPage::loadJson(const ofJson& json) {
     // An analysis that failed says so under "error": the page keeps what it has.
     if (json.is_object() && json.contains("error")) return true;
     NniPageData data;
-    if (!readNniPageData(json, data)) return false;
+    GlideSettings glideData;
+    if (!readNniPageData(json, data) || !readGlideSettings(json, glideData)) return false;
 
+    for (const auto& entry : map.parameterTable) {
+        map.setLocked(entry.first, false);
+        removeLockToggle(entry.first);
+    }
     map.clearPoints();
     map.parameterTable.clear();
     panel->removeAllSliders();
     const bool hadFeatures = !map.featureNames.empty();
     for (const std::string& name : data.parameters) {
-        map.addParameter(name, 0);
+        auto locked = data.locked.find(name);
+        const bool isLocked = locked != data.locked.end();
+        map.addParameter(name, isLocked ? locked->second : 0);
+        map.setLocked(name, isLocked);
         addLoadedParameterSlider(name);
+        if (isLocked)
+            if (ofxDatGuiSlider* slider = panel->getParameterSlider(name))
+                slider->setValue(locked->second, false);
     }
     if (data.hasFeatures) map.setFeatureNames(data.features);
     for (const Point& point : data.points)
@@ -167,6 +294,7 @@ bool NNIPage::loadJson(const ofJson& json) {
         showPoint(0, map.points.front());
     }
     loadMidi(json);
+    applyGlideSettings(glideData);
     if (data.hasActive) showActive(data.active);
     return true;
 }
@@ -187,10 +315,19 @@ ofJson NNIPage::saveJson() {
         for (std::size_t i = 0; i < map.points.size(); ++i) {
             ofJson point = map.points[i];
             point["id"] = int(i);
+            if (map.points[i].excluded) point["excluded"] = true;
             points.push_back(std::move(point));
         }
         json["points"] = std::move(points);
     }
+    if (!map.getLocked().empty()) {
+        ofJson locked = ofJson::object();
+        for (const std::string& name : map.getLocked())
+            if (auto entry = map.parameterTable.find(name); entry != map.parameterTable.end())
+                locked[name] = entry->second;
+        json["locked"] = std::move(locked);
+    }
+    saveGlideSettings(json);
     saveMidi(json);
     return json;
 }

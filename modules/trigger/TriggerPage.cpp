@@ -140,7 +140,8 @@ void TriggerPage::setupModuleGui() {
     settingsFolder->addSlider("Radius", 0, 1, radius);
     settingsFolder->addSlider("Threshold", 0, 1, threshold);
     settingsFolder->collapse();
-    finishParameterPanel({settingsFolder, label});
+    ofxDatGuiFolder* glideFolder = addGlideItems();
+    finishParameterPanel({settingsFolder, glideFolder, label});
 }
 
 void TriggerPage::update() {
@@ -191,6 +192,7 @@ void TriggerPage::onToggleEvent(ofxDatGuiToggleEvent e) {
 }
 
 void TriggerPage::onSliderEvent(ofxDatGuiSliderEvent e) {
+    if (takeCommonSlider(e)) return;
     const std::string& name = e.target->getName();
     const float v = float(e.value);
     if (name == "x" || name == "y") {
@@ -226,7 +228,8 @@ bool TriggerPage::loadJson(const ofJson& json) {
     // An analysis that failed says so under "error": the page keeps what it has.
     if (json.is_object() && json.contains("error")) return true;
     TriggerPageData data;
-    if (!readTriggerPageData(json, data)) return false;
+    GlideSettings glideData;
+    if (!readTriggerPageData(json, data) || !readGlideSettings(json, glideData)) return false;
 
     // The receivers would keep the values of zones that are gone.
     if (map.active) {
@@ -258,12 +261,14 @@ bool TriggerPage::loadJson(const ofJson& json) {
         showPointParameters(0, map.points.front());
     }
     loadMidi(json.is_null() ? ofJson::object() : json);
+    applyGlideSettings(glideData);
     if (data.hasActive) showActive(data.active);
     return true;
 }
 
 ofJson TriggerPage::saveJson() {
     ofJson json = triggerPageDataJson(map);
+    saveGlideSettings(json);
     saveMidi(json);
     return json;
 }

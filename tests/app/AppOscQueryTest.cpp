@@ -156,7 +156,10 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
         }
         const std::string rest = path.substr(at + 7);
         const std::size_t slash = rest.find('/');
-        EXPECT_TRUE(rest.substr(slash) == "/x" || rest.substr(slash) == "/y") << path;
+        // Interpolate's points can also be left out of the interpolation.
+        const bool exclude =
+            rest.substr(slash) == "/exclude" && path.rfind("/interpolate/", 0) == 0;
+        EXPECT_TRUE(rest.substr(slash) == "/x" || rest.substr(slash) == "/y" || exclude) << path;
         points[path.substr(0, at)].insert(std::stoi(rest.substr(0, slash)));
     }
     std::set<std::string> expected = {"/global/active", "/global/control/x", "/global/control/y"};
@@ -167,6 +170,9 @@ TEST(OscQuery, TheTreeListsEveryAddressOfASetWithOneModuleOfEachKind) {
     for (const char* address : {"/trigger/mode", "/trigger/period", "/trigger/chance",
                                 "/trigger/no-repeat", "/trigger/farthest-first"})
         expected.insert(std::string("/concatenate/1") + address);
+    for (const char* map : {"/interpolate/1", "/trigger/1", "/draw/1"})
+        for (const char* address : {"/glide/time", "/glide/curve"})
+            expected.insert(std::string(map) + address);
     for (const char* address :
          {"/control/x", "/control/y", "/transport/play", "/transport/stop", "/transport/next",
           "/transport/previous", "/transport/random", "/transport/record", "/transport/scrub",
@@ -228,7 +234,9 @@ TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
         ASSERT_NE(module, nullptr);
         const std::string address = path.substr(head + 1);
         const bool onOff = address == "active" || address == "transport/record" ||
-                           address == "transport/quantise" || address == "trigger/farthest-first";
+                           address == "transport/quantise" || address == "trigger/farthest-first" ||
+                           address == "glide/curve" || address.rfind("lock/", 0) == 0 ||
+                           address.ends_with("/exclude");
         // 0.375 of the range, a whole number where the range is wider than
         // 0..1 (a mode's index, a direction, a period in ms, a speed).
         const float min = leaf["RANGE"][0]["MIN"].get<float>();
@@ -242,10 +250,11 @@ TEST(OscQuery, EveryAddressWithAValueReadsBackWhatItsControlMessageSet) {
         checked.insert(path);
     }
     for (const char* path :
-         {"/interpolate/1/point/2/y", "/concatenate/1/radius", "/concatenate/1/trigger/period",
-          "/concatenate/1/trigger/farthest-first", "/gesture/1/transport/record",
-          "/gesture/1/control/y", "/noise/1/control/x", "/draw/1/active",
-          "/gesture/1/transport/speed", "/gesture/1/transport/direction",
+         {"/interpolate/1/point/2/y", "/interpolate/1/point/2/exclude", "/interpolate/1/lock/1/1",
+          "/interpolate/1/glide/time", "/trigger/1/glide/curve", "/concatenate/1/radius",
+          "/concatenate/1/trigger/period", "/concatenate/1/trigger/farthest-first",
+          "/gesture/1/transport/record", "/gesture/1/control/y", "/noise/1/control/x",
+          "/draw/1/active", "/gesture/1/transport/speed", "/gesture/1/transport/direction",
           "/gesture/1/transport/quantise"})
         EXPECT_TRUE(checked.count(path)) << path;
 }

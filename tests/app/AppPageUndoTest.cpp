@@ -265,6 +265,23 @@ const std::vector<PageEdit>& pageEdits() {
              pick(h, {0.2f, 0.3f});
              dragSlider(h, pageOf(h).getPanel()->getSlider("1/8"), 0.2f, 0.7f);
          }},
+        {"the glide time slider dragged", "interpolate", interpolateData,
+         [](AppHarness& h) {
+             openFolder(h, "Glide");
+             dragSlider(h, pageOf(h).getPanel()->getSlider("glideTime"), 0.2f, 0.7f);
+         }},
+        {"\"Linear curve\" ticked", "trigger", nullptr,
+         [](AppHarness& h) {
+             openFolder(h, "Glide");
+             clickItem(h, pageOf(h).getPanel()->getToggle("glideLinear"));
+         }},
+        {"a parameter locked", "interpolate", interpolateData,
+         [](AppHarness& h) { clickItem(h, pageOf(h).getPanel()->getToggle("lock/1/8")); }},
+        {"a point excluded", "interpolate", interpolateData,
+         [](AppHarness& h) {
+             pick(h, {0.2f, 0.3f});
+             clickItem(h, pageOf(h).getPanel()->getToggle("excludePoint"));
+         }},
         {"\"generate\"", "interpolate", interpolateData,
          [](AppHarness& h) {
              openFolder(h, "Arrange");

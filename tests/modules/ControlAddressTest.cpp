@@ -46,6 +46,12 @@ TEST(ControlAddress, EveryFormOfAddressRoundTripsThroughParseAndFormat) {
         {"trigger/mode", Address::trigger("mode")},
         {"trigger/period", Address::trigger("period")},
         {"trigger/farthest-first", Address::trigger("farthest-first")},
+        {"glide/time", Address::glide("time")},
+        {"glide/curve", Address::glide("curve")},
+        // A lock's parameter is a source key, "/" and all.
+        {"lock/1/7", Address::lock("1/7")},
+        {"lock/16/127", Address::lock("16/127")},
+        {"lock/name", Address::lock("name")},
     };
     for (const AddressForm& f : forms) {
         SCOPED_TRACE(f.text);
@@ -73,6 +79,7 @@ TEST(ControlAddress, PagesReadAnAddressByItsLeadingPartsAndPassOverTheRest) {
         {"point/3/", Address::pointAxis(3, ""), "point/3/"},
         {"transport/play/1", Address::transport("play"), "transport/play"},
         {"trigger/chance/2", Address::trigger("chance"), "trigger/chance"},
+        {"glide/time/x", Address::glide("time"), "glide/time"},
     };
     for (const AddressReading& r : readings) {
         SCOPED_TRACE(r.text);
@@ -90,6 +97,8 @@ TEST(ControlAddress, TextsOfNoAddressFormAreRefused) {
              "control",    // no axis
              "transport",  // no action
              "trigger",    // no setting
+             "glide",      // no setting
+             "lock",       // no parameter
              "point",
              "point/3",               // no axis
              "point/-1/x",            // a negative number names no point

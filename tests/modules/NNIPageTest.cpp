@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,12 +84,14 @@ TEST(NNIPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
     PagePanel& panel = *page->getPanel();
     EXPECT_EQ(itemNames(panel.getItems()),
               (std::vector<std::string>{
-                  "Active|active", "Control|Control", "Arrange|Arrange", "Parameters|Parameters",
-                  "Add|add", "Learn parameters|parameterLearn", "Random values|randomParameters"}));
+                  "Active|active", "Control|Control", "Arrange|Arrange", "Glide|Glide",
+                  "Exclude point|excludePoint", "Parameters|Parameters", "Add|add",
+                  "Learn parameters|parameterLearn", "Random values|randomParameters"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
                                         "Randomize|randomize", "Generate|generate"}));
-    for (const char* name : {"Parameters", "add", "parameterLearn", "randomParameters"}) {
+    for (const char* name :
+         {"Glide", "excludePoint", "Parameters", "add", "parameterLearn", "randomParameters"}) {
         ofxDatGuiComponent* item = nullptr;
         for (auto* c : panel.getItems())
             if (c->getName() == name) item = c;
@@ -415,7 +418,8 @@ TEST(NNIPage, ReloadingFreesTheSlidersAndSortItemsTakenOut) {
     page->mouseReleased(int(r.getCenter().x), int(r.getCenter().y), 2);
     frame(*page);
     EXPECT_EQ(page->getPanel()->getSlider("1/3"), nullptr);
-    EXPECT_EQ(page->getPanel()->getHeldCount(), panelHeld - 1);
+    // Its slider and its "Lock" toggle.
+    EXPECT_EQ(page->getPanel()->getHeldCount(), panelHeld - 2);
 }
 
 TEST(NNIPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
@@ -515,6 +519,36 @@ TEST(NNIPage, MalformedPageDataIsRefusedWholeAndLeavesThePageAsItWas) {
          [&] {
              ofJson d = withPoint(good);
              d["midi"] = {{{"name", "slider/x"}, {"value", "17"}}};
+             return d;
+         }()},
+        {"locked an array",
+         [&] {
+             ofJson d = withPoint(good);
+             d["locked"] = {"1/7"};
+             return d;
+         }()},
+        {"a locked value a string",
+         [&] {
+             ofJson d = withPoint(good);
+             d["locked"] = {{"1/7", "0.5"}};
+             return d;
+         }()},
+        {"excluded a number",
+         [&] {
+             ofJson point = good;
+             point["excluded"] = 1;
+             return withPoint(point);
+         }()},
+        {"a glide time a string",
+         [&] {
+             ofJson d = withPoint(good);
+             d["glide time"] = "100";
+             return d;
+         }()},
+        {"an unknown glide curve",
+         [&] {
+             ofJson d = withPoint(good);
+             d["glide curve"] = "cubic";
              return d;
          }()},
     };
@@ -833,4 +867,174 @@ TEST(NNIPage, TheArrangeItemsDriftTheMapGenerateAPointAndCloseTheSortPanel) {
     click(page->getSortPanel()->getButton("closeSortGui"));
     EXPECT_FALSE(page->showSortGui);
     EXPECT_FALSE(panel.getToggle("showSortGui")->getChecked());
+}
+
+TEST(NNIPage, ALockedParameterStaysWhileTheCursorMovesAndItsSliderStillSetsIt) {
+    auto page = makePage();
+    ofJson data = pageData({"1/7", "2/8"}, 2);  // at x 0.2 and 0.45
+    data["points"][0]["parameters"] = {{"1/7", 0}, {"2/8", 0}};
+    data["points"][1]["parameters"] = {{"1/7", 1}, {"2/8", 1}};
+    data["active"] = true;
+    ASSERT_TRUE(page->loadJson(data));
+    page->setControl("control/x", 0.3f);
+    frame(*page);
+    const float held = page->map.output[1].value;
+    ASSERT_EQ(page->map.output[1].name, "2/8");
+    ofxDatGuiToggle* lock = page->getPanel()->getToggle("lock/2/8");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->getLabel(), "Lock ch2/cc8");
+    lock->setChecked(true, true);
+    EXPECT_TRUE(page->map.isLocked("2/8"));
+
+    // The other parameter follows the cursor; the locked one never moves.
+    std::set<float> seen17;
+    for (float x : {0.22f, 0.3f, 0.38f, 0.44f, 0.25f}) {
+        SCOPED_TRACE(x);
+        page->mouseMoved(pixel({x, 0.5f}).x, pixel({x, 0.5f}).y);
+        page->clearQueues();
+        frame(*page);
+        for (const ValueMessage& m : page->valueQueueView()) {
+            if (m.name == "2/8") {
+                EXPECT_EQ(m.value, held);
+            }
+            if (m.name == "1/7") seen17.insert(m.value);
+        }
+        EXPECT_EQ(page->map.output[1].value, held);
+    }
+    EXPECT_GE(seen17.size(), 4u);
+
+    // Showing a point leaves it where it stands.
+    page->clearQueues();
+    page->showPoint(1, page->map.points[1]);
+    for (const ValueMessage& m : page->valueQueueView())
+        EXPECT_NE(m.name, "2/8");
+    EXPECT_FLOAT_EQ(float(page->getPanel()->getSlider("2/8")->getValue()), held);
+
+    // Its slider (and so its MIDI mapping) sets the value it stands at, not
+    // the selected point's.
+    page->map.selected = 0;
+    page->getPanel()->getSlider("2/8")->setValue(0.8, true);
+    frame(*page);
+    EXPECT_FLOAT_EQ(page->map.output[1].value, 0.8f);
+    EXPECT_EQ(page->map.points[0].getParameter("2/8"), 0.0f);
+
+    // Given back, it follows the cursor again.
+    page->setControl("lock/2/8", 0);
+    EXPECT_FALSE(lock->getChecked());
+    frame(*page);
+    EXPECT_EQ(page->map.output[1].value, page->map.output[0].value);
+
+    // A parameter learnt later has its toggle too.
+    page->map.active = false;
+    page->map.select(0);
+    page->parameterLearn = true;
+    page->midiInput("port", 4, 40, 0.5f);
+    page->parameterLearn = false;
+    ASSERT_NE(page->getPanel()->getToggle("lock/4/40"), nullptr);
+    EXPECT_EQ(page->getPanel()->getToggle("lock/4/40")->getLabel(), "Lock ch4/cc40");
+}
+
+TEST(NNIPage, ExcludePointActsOnTheSelectedPointAndShowsEachPointsState) {
+    auto page = makePage();
+    ASSERT_TRUE(page->loadJson(pageData({"1/7"}, 3)));
+    ofxDatGuiToggle* exclude = page->getPanel()->getToggle("excludePoint");
+    ASSERT_NE(exclude, nullptr);
+    page->map.select(1);
+    exclude->setChecked(true, true);
+    EXPECT_TRUE(page->map.isExcluded(1));
+    page->showPoint(0, page->map.points[0]);
+    EXPECT_FALSE(exclude->getChecked());
+    page->showPoint(1, page->map.points[1]);
+    EXPECT_TRUE(exclude->getChecked());
+
+    // Control addresses: exactly 1 excludes; a point that is not there is
+    // passed over.
+    page->setControl("point/2/exclude", 1);
+    EXPECT_TRUE(page->map.isExcluded(2));
+    page->setControl("point/2/exclude", 0.9f);
+    EXPECT_FALSE(page->map.isExcluded(2));
+    page->setControl("point/7/exclude", 1);
+    EXPECT_EQ(page->map.points.size(), 3u);
+    // The point stays where it is: "exclude" is no axis.
+    EXPECT_EQ(page->map.points[2].getPosition(), glm::vec2(0.7f, 0.5f));
+
+    // Without a selected point the toggle goes back.
+    page->showPoint(0, page->map.points[0]);
+    page->map.deselect();
+    exclude->setChecked(true, true);
+    EXPECT_FALSE(exclude->getChecked());
+
+    // While control learn is on it is picked and goes back.
+    page->map.select(0);
+    page->controlLearn = true;
+    exclude->setChecked(true, true);
+    EXPECT_EQ(page->selectedControl, "toggle/excludePoint");
+    EXPECT_FALSE(page->map.isExcluded(0));
+    page->midiInput("port", 3, 30, 0);
+    page->controlLearn = false;
+    page->midiInput("port", 3, 30, 1);
+    EXPECT_TRUE(page->map.isExcluded(0));
+
+    std::vector<ControlState> listed;
+    page->listControls(listed);
+    std::vector<std::string> addresses;
+    for (const ControlState& state : listed)
+        if (state.address.kind == ControlAddress::Kind::lock || state.address.name == "exclude")
+            addresses.push_back(formatControlAddress(state.address) + "=" +
+                                std::to_string(int(state.value)));
+    EXPECT_EQ(addresses, (std::vector<std::string>{"lock/1/7=0", "point/0/exclude=1",
+                                                   "point/1/exclude=1", "point/2/exclude=0"}));
+}
+
+TEST(NNIPage, LocksExclusionsAndTheGlideAreSavedOnlyWhenSetAndComeBackWhole) {
+    auto page = makePage();
+    const ofJson plain = pageData({"1/7", "2/8"}, 3);
+    ASSERT_TRUE(page->loadJson(plain));
+    const ofJson before = page->saveJson();
+    for (const char* key : {"locked", "glide time", "glide curve"})
+        EXPECT_FALSE(before.contains(key)) << key;
+    for (const ofJson& point : before["points"])
+        EXPECT_FALSE(point.contains("excluded"));
+
+    page->getPanel()->getSlider("2/8")->setValue(0.25, true);
+    page->setParameterLocked("2/8", true);
+    page->setPointExcluded(1, true);
+    page->setGlideTime(120);
+    page->setGlideCurve(GlideCurve::linear);
+    const ofJson saved = page->saveJson();
+    EXPECT_EQ(saved["locked"], (ofJson{{"2/8", 0.25f}}));
+    EXPECT_EQ(saved["points"][1]["excluded"], true);
+    EXPECT_FALSE(saved["points"][0].contains("excluded"));
+    EXPECT_EQ(saved["glide time"], 120.0);
+    EXPECT_EQ(saved["glide curve"], "linear");
+
+    auto fresh = makePage();
+    ASSERT_TRUE(fresh->loadJson(saved));
+    EXPECT_EQ(fresh->saveJson().dump(), saved.dump());
+    EXPECT_TRUE(fresh->getPanel()->getToggle("lock/2/8")->getChecked());
+    EXPECT_FLOAT_EQ(float(fresh->getPanel()->getSlider("2/8")->getValue()), 0.25f);
+    EXPECT_EQ(fresh->getPanel()->getSlider("glideTime")->getValue(), 120);
+    EXPECT_TRUE(fresh->map.isExcluded(1));
+
+    // As an undo puts the data back: what it leaves out goes.
+    ASSERT_TRUE(fresh->restoreJson(before));
+    EXPECT_EQ(fresh->saveJson().dump(), before.dump());
+    EXPECT_FALSE(fresh->map.isLocked("2/8"));
+    EXPECT_FALSE(fresh->getPanel()->getToggle("lock/2/8")->getChecked());
+    EXPECT_EQ(fresh->getGlideSettings().timeMs, 0);
+
+    // A removed parameter takes its lock and toggle with it; one locked
+    // name that is no parameter is passed over.
+    ofJson stray = plain;
+    stray["locked"] = {{"9/9", 0.5}, {"1/7", 0.75}};
+    ASSERT_TRUE(page->loadJson(stray));
+    EXPECT_EQ(page->saveJson()["locked"], (ofJson{{"1/7", 0.75}}));
+    EXPECT_EQ(page->getPanel()->getToggle("lock/9/9"), nullptr);
+    page->map.active = true;
+    frame(*page);
+    const ofRectangle r = page->getPanel()->sliderRects.at("1/7");
+    page->mouseReleased(int(r.getCenter().x), int(r.getCenter().y), 2);
+    frame(*page);
+    EXPECT_EQ(page->getPanel()->getToggle("lock/1/7"), nullptr);
+    EXPECT_FALSE(page->saveJson().contains("locked"));
 }

@@ -134,8 +134,8 @@ TEST(RGBPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheMapAndRunner) {
     PagePanel& panel = *page->getPanel();
     EXPECT_EQ(itemNames(panel.getItems()),
               (std::vector<std::string>{"Active|active", "Control|Control", "Arrange|Arrange",
-                                        "Parameters|Parameters", "Settings|settings", "Add|add",
-                                        "Learn parameters|parameterLearn",
+                                        "Parameters|Parameters", "Settings|settings", "Glide|Glide",
+                                        "Add|add", "Learn parameters|parameterLearn",
                                         "Random values|randomParameters"}));
     EXPECT_EQ(itemNames(page->settingsFolder->getItems()),
               (std::vector<std::string>{"Trigger|Trigger", "x|posX", "y|posY", "Width|Width",

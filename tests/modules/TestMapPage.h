@@ -94,10 +94,12 @@ class TestMapPage : public MapPage<M> {
         this->setupMapPage(name, width, pageFont, bound);
         // An item of the page's own, with a range other than 0..1.
         ofxDatGuiSlider* rate = this->panel->addSlider("rate", 100, 1000, 500);
+        std::vector<ofxDatGuiComponent*> own = {rate};
+        if (withGlide) own.push_back(this->addGlideItems());
         this->panel->onToggleEvent(this, &TestMapPage::onToggle);
         this->panel->onSliderEvent(this, &TestMapPage::onSlider);
         this->panel->onButtonEvent(this, &TestMapPage::onButton);
-        this->finishPanel({rate});
+        this->finishPanel(own);
     }
 
     void mouseMoved(int, int) override {}
@@ -112,6 +114,10 @@ class TestMapPage : public MapPage<M> {
         ++toggleEvents;
         if (this->takeMappingToggle(e)) return;
         const std::string& name = e.target->getName();
+        if (name == "glideLinear") {
+            this->takeCommonToggle(e);
+            return;
+        }
         if (name == "active") {
             if (controlLearn) {
                 selectedControl = "toggle/active";
@@ -131,6 +137,7 @@ class TestMapPage : public MapPage<M> {
         const std::string& name = e.target->getName();
         ++sliderEvents;
         lastSlider = {name, float(e.value)};
+        if (this->takeCommonSlider(e)) return;
         if (name != "x" && name != "y") return;
         selectedControl = "slider/" + name;
         // As the real pages do: the sliders move the control, but not while
@@ -142,6 +149,8 @@ class TestMapPage : public MapPage<M> {
         if (e.target->getName() == "clearMIDI") this->clearMidiMappings();
     }
 
+    // Set before setup: the page offers the "Glide" folder.
+    bool withGlide = false;
     int toggleEvents = 0;
     int sliderEvents = 0;
     ValueMessage lastSlider;

@@ -108,8 +108,8 @@ TEST(TriggerPage, SetUpAddsItsItemsAfterTheCommonOnesAndConfiguresTheRunner) {
     PagePanel& panel = *page->getPanel();
     EXPECT_EQ(itemNames(panel.getItems()),
               (std::vector<std::string>{"Active|active", "Control|Control", "Arrange|Arrange",
-                                        "Parameters|Parameters", "Settings|settings", "Add|add",
-                                        "Learn parameters|parameterLearn",
+                                        "Parameters|Parameters", "Settings|settings", "Glide|Glide",
+                                        "Add|add", "Learn parameters|parameterLearn",
                                         "Random values|randomParameters"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
