@@ -67,6 +67,10 @@ plain_flags="-O2 -g1 -DNDEBUG"
 sanitizer_flags="-O1 -g1 -DNDEBUG"
 
 if scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$plain_flags"; then
+  # Each test program keeps its autosaves in a state folder of its own
+  # below the tree; one left by a program a failed run ended would offer
+  # its recovery to the next run's program.
+  rm -rf build/test-state
   (cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || fail "tests"
 else
   fail "build"
@@ -111,6 +115,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the Interpolate map, whose code paths the map's own tests run here too.
 if scripts/build.sh build-sanitize -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags"; then
+  rm -rf build-sanitize/test-state
   (cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900 \
     -LE analysis -E '^NNIAccuracy[.]') || fail "tests under the sanitizers"
 else

@@ -251,11 +251,7 @@ void HiddenShapes::findDots(int width, int height, float outerRadius,
     covered_.assign(std::size_t(wordsPerRow_) * std::size_t(height_), 0);
     dots_.clear();
     halves_.clear();
-    lines_.clear();
-    wholeLines_.clear();
-    cellLines_.clear();
-    patches_.clear();
-    patchLines_.clear();
+    clearLines();
     if (width_ == 0 || height_ == 0) return;
 
     makeStamps(outerRadius);
@@ -322,12 +318,16 @@ void HiddenShapes::findDots(int width, int height, float outerRadius,
         }
 }
 
-void HiddenShapes::findLines(const std::vector<glm::vec2>& corners) {
+void HiddenShapes::clearLines() {
     lines_.clear();
     wholeLines_.clear();
     cellLines_.clear();
     patches_.clear();
     patchLines_.clear();
+}
+
+void HiddenShapes::findLines(const std::vector<glm::vec2>& corners) {
+    clearLines();
     if (width_ == 0 || height_ == 0) return;
     for (std::size_t k = 0; 2 * k + 1 < corners.size(); ++k)
         placeLine(k, corners[2 * k], corners[2 * k + 1]);

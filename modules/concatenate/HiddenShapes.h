@@ -71,6 +71,8 @@ class HiddenShapes {
     // Adds line k to the whole lines, or its cells to cellLines_, or
     // neither where it cannot show.
     void placeLine(std::size_t k, glm::vec2 a, glm::vec2 b);
+    // Forgets the lines found, their cells and their patches.
+    void clearLines();
     void makeStamps(float radius);
 
     // What a dot possibly covers with each triangle of its square, and

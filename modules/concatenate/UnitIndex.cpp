@@ -92,13 +92,8 @@ std::size_t UnitIndex::size() const {
 
 void UnitIndex::radiusSearch(glm::vec2 centre, float radiusSquared,
                              std::vector<Match>& matches) const {
-    matches.clear();
-    if (size() == 0) return;
-    const float query[2] = {centre.x, centre.y};
     // Unsorted from the tree, then in the one order of every search here.
-    nanoflann::SearchParams unsorted;
-    unsorted.sorted = false;
-    tree_->tree.radiusSearch(query, radiusSquared, matches, unsorted);
+    unsortedWithin(centre, radiusSquared, matches);
     std::sort(matches.begin(), matches.end(), nearerFirst);
 }
 

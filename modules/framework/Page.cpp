@@ -237,7 +237,7 @@ void Page::addMappingItems(ofxDatGuiItems& items) {
     // step 1 near the track's start. A mode given a step beyond them by page
     // data keeps it until the slider moves.
     ofxDatGuiSlider* step =
-        items.addSlider("Encoder step", 0.1, 16, MidiMappingMode::kDefaultStep * kStepsPerRange);
+        items.addSlider("Step", 0.1, 16, MidiMappingMode::kDefaultStep * kStepsPerRange);
     step->setName("midiStep");
     step->setPrecision(1);
     items.addDropdown("Feedback out: none", {})->setName("midiFeedbackOutput");

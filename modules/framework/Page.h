@@ -249,7 +249,7 @@ class Page {
     //   "Pickup"           midiPickup          picked control's mapping
     //   "Relative 1"       midiRelative1       (takeMappingToggle)
     //   "Relative 2"       midiRelative2
-    //   "Encoder step"     midiStep            slider, its relative step in
+    //   "Step"             midiStep            slider, its relative step in
     //                                          MIDI steps, 1/127 of the
     //                                          control's range each
     //                                          (takeMappingSlider)

@@ -107,7 +107,7 @@ void NNIPage::addLockToggle(const std::string& name, const std::string& label) {
     toggle->setName("lock/" + name);
     toggle->setTheme(theme);
     toggle->setBorder(borderColor, 0);
-    panel->setWidth(panelWidth, 0.3f);
+    panel->setWidth(panelWidth, PagePanel::labelShare);
     panel->setOpacity(0.5f);
     panel->layout();
 }

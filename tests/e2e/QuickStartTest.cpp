@@ -34,9 +34,11 @@ constexpr int oscY = 141;     // "OSC" under "Midi In" and "Midi Out"
 constexpr int oscInY = 168;   // "in" and "out" inside "OSC", opened
 constexpr int oscOutY = 195;
 constexpr int interpolateY = 87;  // "Modules" opened: its first button
-// On the Interpolate page: the panel right of the 600-pixel square.
+// On the Interpolate page: the panel right of the 600-pixel square, its
+// rows "Active", "Control", "Arrange", "Glide", "Exclude point",
+// "Parameters", then "Add".
 constexpr int activeY = 40;
-constexpr int addY = 148;
+constexpr int addY = 202;
 
 std::filesystem::path shoot(const std::string& window, const std::filesystem::path& file) {
     for (int i = 0; i < 10; ++i) {

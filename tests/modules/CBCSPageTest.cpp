@@ -150,13 +150,12 @@ TEST(CBCSPage, SetUpBuildsThePanelInTheOrderOfItsItemsAndConfiguresBothRuns) {
         (std::vector<std::string>{
             "Active|active", "Control|Control", "Arrange|Arrange", "Settings|settings",
             "Trigger|Trigger", "Export single file|Export_file", "Export file list|Export_list"}));
-    EXPECT_EQ(
-        itemNames(page->controlFolder->getItems()),
-        (std::vector<std::string>{
-            "Mouse control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
-            "Clear MIDI mappings|clearMIDI", "MIDI feedback|midiFeedback", "Pickup|midiPickup",
-            "Relative 1|midiRelative1", "Relative 2|midiRelative2", "Encoder step|midiStep",
-            "Feedback out: none|midiFeedbackOutput", "Radius|radius"}));
+    EXPECT_EQ(itemNames(page->controlFolder->getItems()),
+              (std::vector<std::string>{
+                  "Mouse control|Mouse Control", "x|x", "y|y", "MIDI learn|controlLearn",
+                  "Clear MIDI mappings|clearMIDI", "MIDI feedback|midiFeedback",
+                  "Pickup|midiPickup", "Relative 1|midiRelative1", "Relative 2|midiRelative2",
+                  "Step|midiStep", "Feedback out: none|midiFeedbackOutput", "Radius|radius"}));
     EXPECT_EQ(itemNames(page->arrangeFolder->getItems()),
               (std::vector<std::string>{"Analyze|analyze", "Select features|showSortGui",
                                         "Analyze complete files|complete",

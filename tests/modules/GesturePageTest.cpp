@@ -807,12 +807,12 @@ TEST(GesturePanel, ItemsFoldersAndLooksAreThoseOfTheTable) {
     EXPECT_EQ(itemNames(panel.getItems()),
               (std::vector<std::string>{"Control|Control", "Transport|Transport", "|",
                                         "Delete gesture|Delete", "|"}));
-    EXPECT_EQ(itemNames(page->getControlFolder()->getItems()),
-              (std::vector<std::string>{
-                  "x|x", "y|y", "MIDI learn|Learn", "Clear MIDI mappings|Clear mappings",
-                  "MIDI feedback|midiFeedback", "Pickup|midiPickup", "Relative 1|midiRelative1",
-                  "Relative 2|midiRelative2", "Encoder step|midiStep",
-                  "Feedback out: none|midiFeedbackOutput"}));
+    EXPECT_EQ(
+        itemNames(page->getControlFolder()->getItems()),
+        (std::vector<std::string>{
+            "x|x", "y|y", "MIDI learn|Learn", "Clear MIDI mappings|Clear mappings",
+            "MIDI feedback|midiFeedback", "Pickup|midiPickup", "Relative 1|midiRelative1",
+            "Relative 2|midiRelative2", "Step|midiStep", "Feedback out: none|midiFeedbackOutput"}));
     EXPECT_EQ(
         itemNames(page->getTransportFolder()->getItems()),
         (std::vector<std::string>{"Record|Record", "Play|Play", "Loop|Loop", "Stop|Stop",

@@ -90,7 +90,7 @@ TEST(MapPage, TheCommonPanelHoldsTheItemsOfTheTableInOrder) {
                  {T::TOGGLE, "Pickup", "midiPickup"},
                  {T::TOGGLE, "Relative 1", "midiRelative1"},
                  {T::TOGGLE, "Relative 2", "midiRelative2"},
-                 {T::SLIDER, "Encoder step", "midiStep"},
+                 {T::SLIDER, "Step", "midiStep"},
                  {T::DROPDOWN, "Feedback out: none", "midiFeedbackOutput"}},
                 "Control");
     expectItems(page->arrangeFolder->getItems(),

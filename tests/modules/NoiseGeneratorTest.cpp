@@ -107,7 +107,7 @@ TEST(NoiseGenerator, SetUpBuildsThePanelOfTheTableAndASortPanelThatNeverShows) {
                   "Center y|center y", "Radius x|radius x", "Radius y|radius y", "MIDI learn|Learn",
                   "Clear MIDI mappings|Clear mappings", "MIDI feedback|midiFeedback",
                   "Pickup|midiPickup", "Relative 1|midiRelative1", "Relative 2|midiRelative2",
-                  "Encoder step|midiStep", "Feedback out: none|midiFeedbackOutput"}));
+                  "Step|midiStep", "Feedback out: none|midiFeedbackOutput"}));
     struct Range {
         const char* name;
         double min, max, value;

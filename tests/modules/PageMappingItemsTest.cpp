@@ -94,7 +94,7 @@ TEST(PageMappingItems, EveryKindsItemsSetTheLearnedSlidersModeThatItFollowsAndSa
         ofxDatGuiSlider* step = panel.getSlider("midiStep");
         ASSERT_TRUE(relative1 && feedback && step && panel.getToggle("midiPickup") &&
                     panel.getToggle("midiRelative2"));
-        EXPECT_EQ(step->getLabel(), "Encoder step");
+        EXPECT_EQ(step->getLabel(), "Step");
         EXPECT_DOUBLE_EQ(step->getValue(), 1.0) << "one MIDI step a tick, as mappings had";
 
         // Nothing picked yet: the items go back and set nothing.

@@ -14,6 +14,17 @@
 
 namespace fs = std::filesystem;
 
+std::string ofJsonErrorText(const std::exception& e) {
+    // Without the library's tag ("[json.exception.parse_error.101] "), which
+    // tells a user nothing.
+    std::string text = e.what();
+    if (text.rfind("[json.exception.", 0) == 0) {
+        const std::size_t end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
+    }
+    return text;
+}
+
 namespace {
 
 // Builds the document as the library's own parser does, counting the values
@@ -47,13 +58,7 @@ class BoundedDomBuilder {
     }
     template <class Exception>
     bool parse_error(std::size_t, const std::string&, const Exception& e) {
-        // "parse error at line 3, column 5: ...", without the library's tag
-        // ("[json.exception.parse_error.101] "), which tells a user nothing.
-        error = e.what();
-        if (error.rfind("[json.exception.", 0) == 0) {
-            const std::size_t end = error.find("] ");
-            if (end != std::string::npos) error.erase(0, end + 2);
-        }
+        error = ofJsonErrorText(e);
         return false;
     }
 

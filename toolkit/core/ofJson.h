@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,9 @@ struct ofJsonReadResult {
 // as logging it ("Error loading json from <path>: <reason>"). Nothing of a
 // refused document is kept.
 ofJsonReadResult ofReadJson(const std::filesystem::path& path, const ofJsonBounds& bounds);
+// The reason a parse failed, as a user reads it: "parse error at line 3,
+// column 5: ...".
+std::string ofJsonErrorText(const std::exception& e);
 // The pretty text of a value.
 std::string ofJsonToPrettyText(const ofJson& json);
 // Writes the pretty text through ofReplaceFile (ofFileReplace.h), keeping no

@@ -179,13 +179,7 @@ class TabledReader {
     }
     template <class Exception>
     bool parse_error(std::size_t, const std::string&, const Exception& e) {
-        // "parse error at line 3, column 5: ...", without the library's tag
-        // ("[json.exception.parse_error.101] "), which tells a user nothing.
-        error = e.what();
-        if (error.rfind("[json.exception.", 0) == 0) {
-            const std::size_t end = error.find("] ");
-            if (end != std::string::npos) error.erase(0, end + 2);
-        }
+        error = ofJsonErrorText(e);
         return false;
     }
 
