@@ -96,6 +96,15 @@ TEST(OscQueryServer, WhatAClientSendsReachesDeliverWholeAndOnlyThat) {
     const std::vector<char> datagram = ofxOscEncodeMessage(message, false, error);
     peer.sendBinary(datagram);
     peer.sendText(R"({"COMMAND":"LISTEN","DATA":"/m/0"})");  // a command is not delivered
+    // The socket's message and the HTTP request come on two connections,
+    // whose order the server need not keep: the first is let in first.
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!delivered.empty()) break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
     EXPECT_EQ(httpRequest(testPort(1), "GET", "/m/0?VALUE=1").status, 204);
     EXPECT_EQ(httpRequest(testPort(1), "GET", "/m/9?VALUE=1").status, 404);
     std::this_thread::sleep_for(200ms);
