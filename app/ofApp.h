@@ -265,9 +265,10 @@ class ofApp : public ofBaseApp, public ofxMidiListener {
     // that port is not there.
     bool pendingConnectionLine(glm::vec2& from, glm::vec2& to);
     // How the graph view draws its nodes and connections: gathered into one
-    // batch, or each shape in a draw call of its own as it was drawn before
-    // (the same pixels, kept to compare pixels and speed against).
-    enum class GraphDrawing { batched, oneByOne };
+    // batch drawn in layers, the batch drawn in the order of adding, or each
+    // shape in a draw call of its own as it was drawn before (the same
+    // pixels; the last two kept to compare pixels and speed against).
+    enum class GraphDrawing { batched, batchedInOrder, oneByOne };
     GraphDrawing graphDrawing = GraphDrawing::batched;
     void drawPageView();
     void drawGrid();

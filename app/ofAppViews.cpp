@@ -47,7 +47,10 @@ void ofApp::drawGraph() {
             node.draw(graphBatch);
         for (auto& node : graph.outputNodes())
             node.draw(graphBatch);
-        graphBatch.draw();
+        if (graphDrawing == GraphDrawing::batchedInOrder)
+            graphBatch.drawInOrder();
+        else
+            graphBatch.draw();
     }
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     ofSetColor(tileHovered ? ofColor(255) : ofColor(255, 150));

@@ -253,6 +253,29 @@ void BM_FrameOfFiftyModulesInTheGraphViewBefore(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfFiftyModulesInTheGraphViewBefore)->Unit(benchmark::kMillisecond);
 
+// The graph-view frame with its batch drawn in layers (shapes apart from
+// texts, triangles past the window's edges in calls of their own) beside the
+// same batch drawn in the order of adding, as before.
+void BM_FrameOfFiftyModulesInTheGraphViewLayersBesideInOrder(benchmark::State& state) {
+    static ofApp* app = fullGraphOrNull();
+    if (!app || !app->menu) return state.SkipWithError("no display");
+    app->viewMode = ViewMode::graph;
+    auto frame = [](ofApp::GraphDrawing drawing) {
+        return [drawing](int) {
+            app->graphDrawing = drawing;
+            app->update();
+            app->draw();
+            finish();
+        };
+    };
+    timeOldBesideNew(state, frame(ofApp::GraphDrawing::batchedInOrder),
+                     frame(ofApp::GraphDrawing::batched));
+    app->graphDrawing = ofApp::GraphDrawing::batched;
+}
+BENCHMARK(BM_FrameOfFiftyModulesInTheGraphViewLayersBesideInOrder)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_FrameOfFiftyModulesInTheGridView(benchmark::State& state) {
     frameIn(state, 2);
 }

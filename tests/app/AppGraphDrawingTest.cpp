@@ -1,5 +1,6 @@
-// The graph view drawn as one batch against the same view drawn one call a
-// shape, pixel for pixel, over a scripted run of edits and moves. Its own
+// The graph view drawn as one batch, in layers and in the order of adding,
+// against the same view drawn one call a shape, pixel for pixel, over a
+// scripted run of edits and moves. Its own
 // program: the pixels are read from frame buffers of the first window the
 // process makes.
 
@@ -94,6 +95,29 @@ TEST(GraphDrawing, TheBatchedGraphViewShowsTheSamePixelsAsOneCallAShape) {
          }},
         {"a node moved onto another", moveNode(5, 0.14f, 0.22f)},
         {"the pointer off every port", [&] { h.loop().notifyMouseMoved(5, 5); }},
+        // Shapes reaching past the window's edges are drawn in calls of
+        // their own; the rest of the batch in between.
+        {"modules added on the left and right edges, connected",
+         [&] {
+             h.app->addModule("trigger", 0.0f, 0.05f);
+             h.app->addModule("noise", 0.95f, 0.9f);
+             const auto& m = h.app->graph.modules();
+             Connection c;
+             c.fromId = m[m.size() - 2]->node().getName();
+             c.toId = m[m.size() - 1]->node().getName();
+             h.app->graph.connect(c);
+             c.fromId = m[m.size() - 1]->node().getName();
+             c.toId = m[0]->node().getName();
+             h.app->graph.connect(c);
+             h.frame();  // the new ports placed, for every drawing below alike
+         }},
+        {"a node renamed, its box wider, over its neighbour",
+         [&] { h.app->graph.inputNodes().front().setName("a much longer device name", false); }},
+        {"a module removed",
+         [&] {
+             h.app->graph.removeModule(1);
+             h.frame();
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -106,7 +130,9 @@ TEST(GraphDrawing, TheBatchedGraphViewShowsTheSamePixelsAsOneCallAShape) {
         std::vector<glm::vec2> after;
         for (auto& module : h.app->graph.modules())
             after.push_back(module->node().getPosition());
+        // A step that adds or removes modules draws a frame itself.
         auto place = [&](const std::vector<glm::vec2>& at) {
+            if (before.size() != after.size()) return;
             for (std::size_t i = 0; i < at.size(); ++i)
                 h.app->graph.modules()[i]->node().setPosition(at[i].x, at[i].y);
         };
@@ -114,9 +140,14 @@ TEST(GraphDrawing, TheBatchedGraphViewShowsTheSamePixelsAsOneCallAShape) {
         place(before);
         drawnGraph(h, ofApp::GraphDrawing::oneByOne);
         place(after);
+        const ofPixels inOrder = drawnGraph(h, ofApp::GraphDrawing::batchedInOrder);
+        place(before);
+        drawnGraph(h, ofApp::GraphDrawing::oneByOne);
+        place(after);
         const ofPixels batched = drawnGraph(h, ofApp::GraphDrawing::batched);
         EXPECT_GT(pixelsUnlike(batched, ofColor(255)), 5000) << "nodes, labels and lines drawn";
-        EXPECT_EQ(differingPixels(reference, batched), 0);
+        EXPECT_EQ(differingPixels(reference, inOrder), 0) << "in the order of adding";
+        EXPECT_EQ(differingPixels(reference, batched), 0) << "in layers";
         h.frame();
     }
 }

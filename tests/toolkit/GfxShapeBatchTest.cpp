@@ -1,5 +1,6 @@
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "GlTestWindow.h"
 #include "ofGraphics.h"
@@ -16,7 +17,12 @@ struct Painter {
     std::function<void(const ofTrueTypeFont&, const std::string&, float, float)> text;
 };
 
-ofPixels drawnScene(bool batched, const std::function<void(Painter&)>& scene) {
+// Immediate calls, a batch drawn in layers, a batch drawn in the order of
+// adding.
+enum class Drawing { alone, batched, inOrder };
+
+ofPixels drawnScene(Drawing drawing, const std::function<void(Painter&)>& scene) {
+    const bool batched = drawing != Drawing::alone;
     return renderToPixels(160, 120, [&] {
         ofBackground(255);
         ofShapeBatch batch;
@@ -41,7 +47,10 @@ ofPixels drawnScene(bool batched, const std::function<void(Painter&)>& scene) {
         ofPushStyle();
         scene(p);
         ofPopStyle();
-        batch.draw();
+        if (drawing == Drawing::inOrder)
+            batch.drawInOrder();
+        else
+            batch.draw();
     });
 }
 
@@ -59,6 +68,7 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
     struct Scene {
         const char* what;
         std::function<void(Painter&)> draw;
+        Drawing reference = Drawing::alone;
     };
     const Scene scenes[] = {
         {"translucent shapes over each other",
@@ -100,17 +110,74 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
              ofSetColor(0, 200, 0, 140);
              p.circle(50, 55, 12);
          }},
+        // The layers: texts over shapes and shapes over texts, next to
+        // others that touch nothing and may change places.
+        {"labelled boxes in a row, each over the last one's label",
+         [&](Painter& p) {
+             for (int i = 0; i < 6; ++i) {
+                 float x = 4.0f + 22.0f * float(i), y = 8.0f + 17.0f * float(i % 3);
+                 ofSetColor(60, 60, 110, 200);
+                 p.rectangle(x, y, 40, 16);
+                 ofSetColor(255);
+                 p.text(small, "/node/" + std::to_string(i), x + 2, y + 12);
+                 ofSetColor(150);
+                 p.rectangle(x + 40, y, 6, 16);
+                 p.circle(x, y + 8, 2.5f);
+             }
+             ofSetColor(0, 0, 0, 200);
+             p.text(large, "top", 60, 110);
+         }},
+        // Triangles reaching past the target's edges are drawn in calls of
+        // their own, clipped; the others around them without clipping.
+        {"shapes and texts across every edge, between shapes inside",
+         [&](Painter& p) {
+             ofSetColor(255, 0, 0, 140);
+             p.circle(0, 60, 12);
+             ofSetColor(0, 0, 255, 140);
+             p.rectangle(20, 20, 40, 40);
+             ofSetColor(0, 120, 0, 160);
+             p.rectangle(140, -10, 40, 140);
+             ofSetColor(0);
+             p.line(-20, 5, 180, 115);
+             p.text(large, "edge", 130, 8);
+             ofSetColor(90, 0, 90, 170);
+             p.rectangle(30, 100, 60, 40);
+             p.text(small, "inside", 30, 40);
+         }},
+        // Under a scale the immediate calls differ from a batch in a few
+        // pixels of their own; the layers match the order of adding.
+        {"the same under a translation and a scale",
+         [&](Painter& p) {
+             ofPushMatrix();
+             ofTranslate(30.5f, -6);
+             ofScale(1.5f, 0.75f);
+             ofSetColor(200, 30, 30, 120);
+             p.rectangle(-25, 10, 60, 50);
+             ofSetColor(255);
+             p.text(large, "Wq", 0, 40);
+             ofSetColor(30, 30, 200, 150);
+             p.rectangle(10, 30, 30, 60);
+             ofSetColor(0);
+             p.line(0, 0, 120, 150);
+             p.circle(90, 100, 20);
+             ofPopMatrix();
+         },
+         Drawing::inOrder},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.what);
-        const ofPixels alone = drawnScene(false, scene.draw);
-        const ofPixels batched = drawnScene(true, scene.draw);
-        ASSERT_EQ(alone.size(), batched.size());
+        const ofPixels alone = drawnScene(scene.reference, scene.draw);
         int inked = 0;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 160; ++x)
                 if (alone.getColor(x, y) != ofColor(255)) ++inked;
         EXPECT_GT(inked, 500);
-        EXPECT_EQ(std::memcmp(alone.getData(), batched.getData(), alone.size()), 0);
+        for (Drawing drawing : {Drawing::batched, Drawing::inOrder}) {
+            if (drawing == scene.reference) continue;
+            SCOPED_TRACE(drawing == Drawing::batched ? "in layers" : "in the order of adding");
+            const ofPixels batched = drawnScene(drawing, scene.draw);
+            ASSERT_EQ(alone.size(), batched.size());
+            EXPECT_EQ(std::memcmp(alone.getData(), batched.getData(), alone.size()), 0);
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <glm/geometric.hpp>
@@ -84,6 +85,27 @@ void main() {
 }
 )";
 
+// The same colours as the batch program's two branches, each alone: a
+// range of one kind skips the other's work (the glyph texture's lookup for
+// every plain fragment).
+const char* kBatchPlainFragmentSource = R"(#version 150
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+const char* kBatchGlyphFragmentSource = R"(#version 150
+uniform sampler2D tex0;
+flat in vec4 vColor;
+in vec2 vTexCoord;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(tex0, vTexCoord).r);
+}
+)";
+
 constexpr unsigned kCoverage = 4;  // the batch program's own attribute
 
 unsigned compile(GLenum kind, const char* source) {
@@ -130,21 +152,26 @@ Renderer::Renderer() {
     glGenBuffers(1, &positionBuffer_);
     glGenBuffers(1, &texCoordBuffer_);
 
-    vs = compile(GL_VERTEX_SHADER, kBatchVertexSource);
-    fs = compile(GL_FRAGMENT_SHADER, kBatchFragmentSource);
-    batchProgram_ = glCreateProgram();
-    glAttachShader(batchProgram_, vs);
-    glAttachShader(batchProgram_, fs);
-    glBindAttribLocation(batchProgram_, Position, "position");
-    glBindAttribLocation(batchProgram_, Color, "color");
-    glBindAttribLocation(batchProgram_, TexCoord, "texcoord");
-    glBindAttribLocation(batchProgram_, kCoverage, "coverage");
-    glBindFragDataLocation(batchProgram_, 0, "fragColor");
-    glLinkProgram(batchProgram_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    batchLocMvp_ = glGetUniformLocation(batchProgram_, "modelViewProjectionMatrix");
-    batchLocTex_ = glGetUniformLocation(batchProgram_, "tex0");
+    const char* batchFragmentSources[] = {kBatchFragmentSource, kBatchPlainFragmentSource,
+                                          kBatchGlyphFragmentSource};
+    for (int i = 0; i < 3; ++i) {
+        vs = compile(GL_VERTEX_SHADER, kBatchVertexSource);
+        fs = compile(GL_FRAGMENT_SHADER, batchFragmentSources[i]);
+        BatchProgram& p = batchPrograms_[i];
+        p.program = glCreateProgram();
+        glAttachShader(p.program, vs);
+        glAttachShader(p.program, fs);
+        glBindAttribLocation(p.program, Position, "position");
+        glBindAttribLocation(p.program, Color, "color");
+        glBindAttribLocation(p.program, TexCoord, "texcoord");
+        glBindAttribLocation(p.program, kCoverage, "coverage");
+        glBindFragDataLocation(p.program, 0, "fragColor");
+        glLinkProgram(p.program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        p.locMvp = glGetUniformLocation(p.program, "modelViewProjectionMatrix");
+        p.locTex = glGetUniformLocation(p.program, "tex0");
+    }
     glGenVertexArrays(1, &batchVao_);
     glGenBuffers(1, &batchBuffer_);
     glBindVertexArray(batchVao_);
@@ -269,9 +296,10 @@ void Renderer::drawBatch(const std::vector<BatchVertex>& vertices, std::size_t f
                          std::size_t count, unsigned texture) {
     if (count == 0 || first + count > vertices.size()) return;
     glm::mat4 mvp = projection() * modelView;
-    glUseProgram(batchProgram_);
-    glUniformMatrix4fv(batchLocMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniform1i(batchLocTex_, 0);
+    const BatchProgram& p = batchPrograms_[0];
+    glUseProgram(p.program);
+    glUniformMatrix4fv(p.locMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniform1i(p.locTex, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(batchVao_);
@@ -279,6 +307,58 @@ void Renderer::drawBatch(const std::vector<BatchVertex>& vertices, std::size_t f
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(BatchVertex)), vertices.data() + first,
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    glBindVertexArray(0);
+    glUseProgram(userProgram);
+}
+
+void Renderer::drawBatch(const std::vector<BatchVertex>& vertices,
+                         const std::vector<BatchRange>& ranges) {
+    if (vertices.empty() || ranges.empty()) return;
+    glm::mat4 mvp = projection() * modelView;
+    // A triangle reaching past the clip volume sends the software
+    // renderer's whole draw call down its clipping path, which costs far
+    // more a vertex than the plain one, even for the triangles wholly
+    // inside: those reaching out are drawn in calls of their own. Clipping
+    // or not, a triangle covers the same pixels, so the split shows nothing.
+    auto outside = [&](std::size_t v) {
+        for (std::size_t k = v; k < v + 3; ++k) {
+            glm::vec4 c = mvp * glm::vec4(vertices[k].position, 1.0f);
+            if (!(std::abs(c.x) <= c.w && std::abs(c.y) <= c.w && std::abs(c.z) <= c.w))
+                return true;
+        }
+        return false;
+    };
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(BatchVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    int used = -1;
+    for (const BatchRange& range : ranges) {
+        std::size_t end = std::min(range.first + range.count, vertices.size());
+        end -= (end - std::min(range.first, end)) % 3;  // whole triangles only
+        if (range.first >= end) continue;
+        int which = int(range.shading);
+        if (which != used) {
+            const BatchProgram& p = batchPrograms_[which];
+            glUseProgram(p.program);
+            glUniformMatrix4fv(p.locMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+            glUniform1i(p.locTex, 0);
+            used = which;
+        }
+        glBindTexture(GL_TEXTURE_2D, range.texture);
+        batchSplits_.clear();
+        bool out = false;
+        for (std::size_t v = range.first; v < end; v += 3) {
+            bool o = outside(v);
+            if (v == range.first || o != out) batchSplits_.push_back(v);
+            out = o;
+        }
+        batchSplits_.push_back(end);
+        for (std::size_t i = 0; i + 1 < batchSplits_.size(); ++i)
+            glDrawArrays(GL_TRIANGLES, GLint(batchSplits_[i]),
+                         GLsizei(batchSplits_[i + 1] - batchSplits_[i]));
+    }
     glBindVertexArray(0);
     glUseProgram(userProgram);
 }

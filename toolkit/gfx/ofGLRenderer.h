@@ -79,6 +79,19 @@ class Renderer {
     // its own (a user shader is not used), under the current matrices.
     void drawBatch(const std::vector<BatchVertex>& vertices, std::size_t first, std::size_t count,
                    unsigned texture);
+    // Which vertices a range of a batch holds: any (each vertex's coverage
+    // chooses), only plain colour (coverage 0) or only glyphs (coverage 1).
+    // A range of one kind is drawn by a program without the other's work.
+    enum class BatchShading { mixed, plain, glyphs };
+    struct BatchRange {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        unsigned texture = 0;
+        BatchShading shading = BatchShading::mixed;
+    };
+    // Draws the ranges in their order, with the same pixels as one drawBatch
+    // call each, from one upload of the vertices.
+    void drawBatch(const std::vector<BatchVertex>& vertices, const std::vector<BatchRange>& ranges);
 
     bool depthTest = false;
 
@@ -89,8 +102,16 @@ class Renderer {
     unsigned program_ = 0;
     int locMvp_ = -1, locColor_ = -1, locUseVertexColor_ = -1, locTexMode_ = -1, locTex_ = -1;
     unsigned vao_ = 0, positionBuffer_ = 0, texCoordBuffer_ = 0;
-    unsigned batchProgram_ = 0, batchVao_ = 0, batchBuffer_ = 0;
-    int batchLocMvp_ = -1, batchLocTex_ = -1;
+    // The batch programs: mixed, plain and glyphs (BatchShading's order).
+    struct BatchProgram {
+        unsigned program = 0;
+        int locMvp = -1, locTex = -1;
+    };
+    BatchProgram batchPrograms_[3];
+    unsigned batchVao_ = 0, batchBuffer_ = 0;
+    // Scratch of drawBatch: where each range's runs inside and across the
+    // edges of the clip volume start.
+    std::vector<std::size_t> batchSplits_;
     std::vector<Target> targets_;
     std::vector<glm::mat4> savedModelViews_;
 };
