@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -161,6 +162,20 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
              p.line(0, 0, 120, 150);
              p.circle(90, 100, 20);
              ofPopMatrix();
+         },
+         Drawing::inOrder},
+        // A shape far out makes the grid coarse; one not a number has the
+        // batch drawn in order.
+        {"a shape far out and one not a number, beside shapes inside",
+         [&](Painter& p) {
+             ofSetColor(200, 30, 30, 120);
+             p.rectangle(10, 10, 80, 60);
+             p.rectangle(-3e30f, 20, 6e30f, 10);
+             p.line(std::nanf(""), 0, 50, 50);
+             ofSetColor(0);
+             p.text(small, "still drawn", 20, 100);
+             ofSetColor(30, 30, 200, 150);
+             p.rectangle(40, 30, 60, 60);
          },
          Drawing::inOrder},
     };

@@ -122,11 +122,15 @@ void ofShapeBatch::draw() const {
     constexpr float kMargin = 1.0f;  // a pixel apart may still share a pixel's centre
     constexpr float kGridCells = 32.0f, kSmallestCell = 16.0f;
     const glm::mat4& m = Renderer::get().modelView;
-    if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[3][3] != 1.0f) {  // not a flat mapping
+    // A mapping that is not flat (depth into x or y, or a perspective) is
+    // drawn in order.
+    if (m[2][0] != 0.0f || m[2][1] != 0.0f || m[0][3] != 0.0f || m[1][3] != 0.0f ||
+        m[3][3] != 1.0f) {
         drawInOrder();
         return;
     }
     boxes_.clear();
+    bool finite = true;
     for (const Item& item : items_) {
         glm::vec2 corners[4] = {
             item.low, {item.high.x, item.low.y}, item.high, {item.low.x, item.high.y}};
@@ -136,6 +140,8 @@ void ofShapeBatch::draw() const {
             a = glm::min(a, p);
             b = glm::max(b, p);
         }
+        finite = finite && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) &&
+                 std::isfinite(b.y);
         boxes_.push_back({a, b});
     }
     glm::vec2 low(boxes_.front().first), high(boxes_.front().second);
@@ -147,8 +153,7 @@ void ofShapeBatch::draw() const {
     high += kMargin;
     const glm::vec2 extent = high - low;
     const float cell = std::max({extent.x / kGridCells, extent.y / kGridCells, kSmallestCell});
-    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) ||
-        !std::isfinite(high.y) || !std::isfinite(cell)) {
+    if (!finite || !std::isfinite(cell)) {  // past any sensible grid
         drawInOrder();
         return;
     }
