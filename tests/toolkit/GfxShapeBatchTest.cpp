@@ -22,10 +22,16 @@ struct Painter {
 // adding.
 enum class Drawing { alone, batched, inOrder };
 
-ofPixels drawnScene(Drawing drawing, const std::function<void(Painter&)>& scene) {
+// mapped: under a translation and a scale, the batch drawn under them too.
+ofPixels drawnScene(Drawing drawing, const std::function<void(Painter&)>& scene, bool mapped) {
     const bool batched = drawing != Drawing::alone;
     return renderToPixels(160, 120, [&] {
         ofBackground(255);
+        ofPushMatrix();
+        if (mapped) {
+            ofTranslate(30.5f, -6);
+            ofScale(1.5f, 0.75f);
+        }
         ofShapeBatch batch;
         Painter p;
         if (batched) {
@@ -52,6 +58,7 @@ ofPixels drawnScene(Drawing drawing, const std::function<void(Painter&)>& scene)
             batch.drawInOrder();
         else
             batch.draw();
+        ofPopMatrix();
     });
 }
 
@@ -69,7 +76,7 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
     struct Scene {
         const char* what;
         std::function<void(Painter&)> draw;
-        Drawing reference = Drawing::alone;
+        bool mapped = false;
     };
     const Scene scenes[] = {
         {"translucent shapes over each other",
@@ -145,13 +152,8 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
              p.rectangle(30, 100, 60, 40);
              p.text(small, "inside", 30, 40);
          }},
-        // Under a scale the immediate calls differ from a batch in a few
-        // pixels of their own; the layers match the order of adding.
-        {"the same under a translation and a scale",
+        {"boxes, a text, a line and a circle under a translation and a scale",
          [&](Painter& p) {
-             ofPushMatrix();
-             ofTranslate(30.5f, -6);
-             ofScale(1.5f, 0.75f);
              ofSetColor(200, 30, 30, 120);
              p.rectangle(-25, 10, 60, 50);
              ofSetColor(255);
@@ -161,11 +163,10 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
              ofSetColor(0);
              p.line(0, 0, 120, 150);
              p.circle(90, 100, 20);
-             ofPopMatrix();
          },
-         Drawing::inOrder},
-        // A shape far out makes the grid coarse; one not a number has the
-        // batch drawn in order.
+         true},
+        // A shape far out makes the layers' grid coarse; one not a number
+        // has the batch drawn in order.
         {"a shape far out and one not a number, beside shapes inside",
          [&](Painter& p) {
              ofSetColor(200, 30, 30, 120);
@@ -176,21 +177,19 @@ TEST(ShapeBatch, ABatchDrawsThePixelsOfEachShapeAndTextDrawnAloneInItsOrder) {
              p.text(small, "still drawn", 20, 100);
              ofSetColor(30, 30, 200, 150);
              p.rectangle(40, 30, 60, 60);
-         },
-         Drawing::inOrder},
+         }},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.what);
-        const ofPixels alone = drawnScene(scene.reference, scene.draw);
+        const ofPixels alone = drawnScene(Drawing::alone, scene.draw, scene.mapped);
         int inked = 0;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 160; ++x)
                 if (alone.getColor(x, y) != ofColor(255)) ++inked;
         EXPECT_GT(inked, 500);
         for (Drawing drawing : {Drawing::batched, Drawing::inOrder}) {
-            if (drawing == scene.reference) continue;
             SCOPED_TRACE(drawing == Drawing::batched ? "in layers" : "in the order of adding");
-            const ofPixels batched = drawnScene(drawing, scene.draw);
+            const ofPixels batched = drawnScene(drawing, scene.draw, scene.mapped);
             ASSERT_EQ(alone.size(), batched.size());
             EXPECT_EQ(std::memcmp(alone.getData(), batched.getData(), alone.size()), 0);
         }
