@@ -142,6 +142,38 @@ BENCHMARK(BM_FrameOfTwelveNoiseModulesInTheGraphView)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Grid frames with the canvases' shapes drawn in one batch (new_ms) and one
+// draw call a shape as before (old_ms), in the same run; state.range(0) as
+// for the grid view above.
+void BM_GridFrameOfTwelveNoiseModulesBatchedBesideOneCallAShape(benchmark::State& state) {
+    ofApp* app = twelveNoiseModulesOrNull();
+    if (!app || !app->menu) return state.SkipWithError("no display");
+    app->viewMode = ViewMode::grid;
+    connect(*app, state.range(0) == 1);
+    auto drawing = [&](NoiseGenerator::CanvasDrawing how) {
+        for (auto& module : app->graph.modules())
+            if (auto* node = dynamic_cast<ModuleNode<NoiseGenerator>*>(module.get()))
+                node->getPage().canvasDrawing = how;
+    };
+    auto frame = [&](NoiseGenerator::CanvasDrawing how) {
+        drawing(how);
+        app->update();
+        app->draw();
+        finish();
+    };
+    timeOldBesideNew(
+        state, [&](int) { frame(NoiseGenerator::CanvasDrawing::oneByOne); },
+        [&](int) { frame(NoiseGenerator::CanvasDrawing::batched); });
+    drawing(NoiseGenerator::CanvasDrawing::batched);
+}
+BENCHMARK(BM_GridFrameOfTwelveNoiseModulesBatchedBesideOneCallAShape)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -237,6 +237,23 @@ void NoiseGenerator::redrawCanvas() {
         if (area > 0.5 * double(w) * double(h)) count = 0;
     }
 
+    // Up to nineteen shapes: one draw call each cost the software renderer
+    // more than their pixels, so they go in one batch, which gives the same
+    // pixels.
+    const bool batched = canvasDrawing == CanvasDrawing::batched;
+    canvasBatch.clear();
+    auto rectangle = [&](float x, float y, float rw, float rh) {
+        if (batched)
+            canvasBatch.addRectangle(x, y, rw, rh);
+        else
+            ofDrawRectangle(x, y, rw, rh);
+    };
+    auto line = [&](float x1, float y1, float x2, float y2) {
+        if (batched)
+            canvasBatch.addLine(x1, y1, x2, y2);
+        else
+            ofDrawLine(x1, y1, x2, y2);
+    };
     canvas.begin();
     ofPushStyle();
     ofFill();
@@ -244,7 +261,7 @@ void NoiseGenerator::redrawCanvas() {
         // Black over the whole canvas, as a clear.
         ofClear(0, 0, 0, 255);
         ofSetColor(255);
-        ofDrawRectangle(boxRect);
+        rectangle(boxRect.x, boxRect.y, boxRect.width, boxRect.height);
     }
     for (std::size_t i = 0; i < count; ++i) {
         // The pixels of the area painted as the whole picture paints them.
@@ -252,19 +269,24 @@ void NoiseGenerator::redrawCanvas() {
         // they change nothing.
         const Edges& a = areas[i];
         ofSetColor(0);
-        ofDrawRectangle(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+        rectangle(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
         const float bx0 = std::max(a.x0, boxEdges.x0), bx1 = std::min(a.x1, boxEdges.x1);
         const float by0 = std::max(a.y0, boxEdges.y0), by1 = std::min(a.y1, boxEdges.y1);
         ofSetColor(255);
-        if (bx1 > bx0 && by1 > by0) ofDrawRectangle(bx0, by0, bx1 - bx0, by1 - by0);
+        if (bx1 > bx0 && by1 > by0) rectangle(bx0, by0, bx1 - bx0, by1 - by0);
     }
     ofSetColor(120);
     ofSetLineWidth(8);
-    ofDrawLine(cx - 20, cy, cx + 20, cy);
-    ofDrawLine(cx, cy - 20, cx, cy + 20);
+    line(cx - 20, cy, cx + 20, cy);
+    line(cx, cy - 20, cx, cy + 20);
     // Off the canvas while the position is still (-1, -1).
     ofSetColor(255, 100, 100);
-    ofDrawCircle(dot.x, dot.y, kDotDiameter / 2);
+    if (batched) {
+        canvasBatch.addCircle(dot.x, dot.y, kDotDiameter / 2);
+        canvasBatch.draw();
+    } else {
+        ofDrawCircle(dot.x, dot.y, kDotDiameter / 2);
+    }
     ofPopStyle();
     canvas.end();
     canvasDrawn = true;

@@ -42,6 +42,7 @@
 
 #include "Page.h"
 #include "ofFbo.h"
+#include "ofShapeBatch.h"
 
 // Page data read and checked, before any of it reaches the page.
 struct NoisePageData {
@@ -121,6 +122,11 @@ class NoiseGenerator : public Page {
     // whenever the box moved, as before the strips: the reference for
     // measuring.
     bool fullRedraw = false;
+    // How the canvas's shapes are drawn: gathered into one batch, or each in
+    // a draw call of its own as before (the same pixels, kept to compare
+    // speed against).
+    enum class CanvasDrawing { batched, oneByOne };
+    CanvasDrawing canvasDrawing = CanvasDrawing::batched;
 
   protected:
     void onButtonEvent(ofxDatGuiButtonEvent e);
@@ -152,6 +158,7 @@ class NoiseGenerator : public Page {
     int canvasWidth = 0;
     int canvasHeight = 0;
     ofFbo canvas;
+    ofShapeBatch canvasBatch;  // the shapes of one repaint, kept for its storage
     // What the canvas shows: the box (centre, radii) and the point it was
     // last drawn with. While the box stays, only the dot's surroundings
     // are painted again, and nothing when the point stays too; when the box

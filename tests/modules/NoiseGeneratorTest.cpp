@@ -280,6 +280,49 @@ TEST(NoiseGenerator, TheCanvasUpdatedAroundTheMovingDotEqualsAWholeRedraw) {
     }
 }
 
+// The canvas's shapes gathered into one batch against one draw call a
+// shape, over the same moves: the dot alone, the box stepping, jumping by
+// half the canvas (a whole repaint) and growing, off screen and back.
+TEST(NoiseGenerator, TheCanvasDrawnInOneBatchEqualsItDrawnOneCallAShape) {
+    auto batched = makePage();
+    auto single = makePage();
+    single->canvasDrawing = NoiseGenerator::CanvasDrawing::oneByOne;
+    ofJson data = pageData();
+    data["active"] = true;
+    data["xSpeed"] = 10;
+    data["ySpeed"] = 7;
+    data["radius x"] = 0.3;
+    data["radius y"] = -0.2;
+    for (TestNoise* page : {batched.get(), single.get()}) {
+        ASSERT_TRUE(page->loadJson(data));
+        page->phaseX = 17;
+        page->phaseY = 1017;
+    }
+    uint64_t ms = 500000;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 20; ++i) {
+            const float f = float(i);
+            setClock(ms += 17);
+            for (TestNoise* page : {batched.get(), single.get()}) {
+                if (round == 1) page->setControl("control/x", 0.4f + 0.013f * f);
+                if (round == 2) page->setControl("control/y", i % 2 ? 0.2f : 0.75f);
+                if (round == 3) slider(*page, "radius x")->setValue(0.1 + 0.04 * double(i), true);
+                page->setOnScreen(round != 4 || i == 19);
+                page->setSelected(false);
+                page->update();
+                page->clearQueues();
+            }
+        }
+        ofPixels one = canvasPixels(*batched), each = canvasPixels(*single);
+        ASSERT_EQ(one.size(), each.size());
+        int differ = 0;
+        for (std::size_t k = 0; k < one.size(); ++k)
+            if (one.getData()[k] != each.getData()[k]) ++differ;
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 // Each active update first moves the phases on by speed x 1.2 for every
 // second since the last one (speed x 0.02 per frame at 60 frames a second;
 // nothing in the first update after switching on), then sends the noise of
