@@ -335,6 +335,72 @@ class QuickParser {
     // else as the double nearest the text, which std::from_chars gives as
     // its strtod does.
     bool number() {
+        // Most numbers lie whole in the piece: read in place.
+        bool integral = true;
+        if (const char* last = scanNumber(t_.at, t_.end, integral)) {
+            const char* first = t_.at;
+            t_.at = last;
+            return convert(first, last, integral);
+        }
+        return numberAcrossPieces();
+    }
+
+    // The end of the number at p by JSON's grammar when it ends before end;
+    // null when it does not, or is no number (read again the slow way).
+    static const char* scanNumber(const char* p, const char* end, bool& integral) {
+        auto digits = [&] {
+            if (p == end || !isDigit(static_cast<unsigned char>(*p))) return false;
+            while (p != end && isDigit(static_cast<unsigned char>(*p)))
+                ++p;
+            return true;
+        };
+        if (p != end && *p == '-') ++p;
+        if (p == end) return nullptr;
+        if (*p == '0')
+            ++p;
+        else if (!digits())
+            return nullptr;
+        if (p != end && *p == '.') {
+            integral = false;
+            ++p;
+            if (!digits()) return nullptr;
+        }
+        if (p != end && (*p == 'e' || *p == 'E')) {
+            integral = false;
+            ++p;
+            if (p != end && (*p == '+' || *p == '-')) ++p;
+            if (!digits()) return nullptr;
+        }
+        return p == end ? nullptr : p;
+    }
+
+    // The number's text as the library converts it.
+    bool convert(const char* first, const char* last, bool integral) {
+        const bool negative = *first == '-';
+        if (integral) {
+            // One past the range of its kind the library takes as a double,
+            // which is left to it.
+            std::uint64_t v = 0;
+            for (const char* p = negative ? first + 1 : first; p != last; ++p)
+                if (__builtin_mul_overflow(v, 10u, &v) ||
+                    __builtin_add_overflow(v, std::uint64_t(*p - '0'), &v))
+                    return false;
+            if (!negative) return sax_.number_unsigned(v);
+            constexpr std::uint64_t kMostNegative = std::uint64_t(1) << 63;
+            if (v > kMostNegative) return false;
+            return sax_.number_integer(v == kMostNegative ? std::numeric_limits<std::int64_t>::min()
+                                                          : -static_cast<std::int64_t>(v));
+        }
+        if (last - first >= 64) return false;
+        double v = 0;
+        const std::from_chars_result read = std::from_chars(first, last, v);
+        if (read.ec != std::errc() || read.ptr != last) return false;
+        numberText_.assign(first, last);
+        return sax_.number_float(v, numberText_);
+    }
+
+    // A number cut by the end of a piece (or the text), gathered first.
+    bool numberAcrossPieces() {
         char text[64];
         std::size_t n = 0;
         int c = peek();
@@ -369,25 +435,7 @@ class QuickParser {
             if ((c == '+' || c == '-') && !take()) return false;
             if (!digits()) return false;
         }
-        if (integral) {
-            // One past the range of its kind the library takes as a double,
-            // which is left to it.
-            std::uint64_t v = 0;
-            for (std::size_t i = negative ? 1 : 0; i < n; ++i)
-                if (__builtin_mul_overflow(v, 10u, &v) ||
-                    __builtin_add_overflow(v, std::uint64_t(text[i] - '0'), &v))
-                    return false;
-            if (!negative) return sax_.number_unsigned(v);
-            constexpr std::uint64_t kMostNegative = std::uint64_t(1) << 63;
-            if (v > kMostNegative) return false;
-            return sax_.number_integer(v == kMostNegative ? std::numeric_limits<std::int64_t>::min()
-                                                          : -static_cast<std::int64_t>(v));
-        }
-        double v = 0;
-        const std::from_chars_result read = std::from_chars(text, text + n, v);
-        if (read.ec != std::errc() || read.ptr != text + n) return false;
-        numberText_.assign(text, n);
-        return sax_.number_float(v, numberText_);
+        return convert(text, text + n, integral);
     }
 
     ofJsonPieces& t_;
