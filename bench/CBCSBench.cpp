@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "BenchGl.h"
@@ -326,5 +327,30 @@ BENCHMARK(BM_UnitObjectsBesideNumbersReadFromText)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+// The features of 100,000 units as a load reads them (four each, in name
+// order), held in a point's block of them (new) beside a map of them, as
+// points held them before (old).
+void BM_UnitFeaturesBesideMap(benchmark::State& state) {
+    const std::vector<std::string> keys = {"brightness", "loudness", "position",
+                                           "single-file-position"};
+    constexpr std::size_t kCount = 100000;
+    auto fill = [&](auto& all) {
+        all.clear();
+        all.resize(kCount);
+        for (std::size_t i = 0; i < kCount; ++i) {
+            auto& features = all[i];
+            if constexpr (requires { features.reserve(1); }) features.reserve(keys.size());
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                features.emplace_hint(features.end(), keys[k], float(i + k));
+        }
+    };
+    std::vector<std::map<std::string, float>> maps;
+    std::vector<PointFeatures> blocks;
+    timeOldBesideNew(
+        state, [&](int) { fill(maps); }, [&](int) { fill(blocks); });
+    if (!(blocks.back() == maps.back())) state.SkipWithError("the features differ");
+}
+BENCHMARK(BM_UnitFeaturesBesideMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

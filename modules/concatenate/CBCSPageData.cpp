@@ -71,6 +71,7 @@ bool readUnit(const Unit& element, const std::vector<std::string>& keys, Point& 
     if (!element.isObject()) return false;
     if (!element.name(unit.name)) return false;
     float v = 0;
+    unit.features.reserve(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (!readFloat(element.number(k), v)) return false;
         unit.features.emplace_hint(unit.features.end(), keys[k], v);
