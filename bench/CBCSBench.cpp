@@ -12,12 +12,15 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "BenchGl.h"
 #include "CBCSPage.h"
+#include "CBCSPageData.h"
 #include "UnitIndex.h"
 
 namespace {
@@ -263,5 +266,91 @@ BENCHMARK(BM_PageUpdateCursorMoving)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A unit object as the page wrote it before: each number the double read
+// from the float's shortest text.
+ofJson unitJsonByText(const Point& unit, const std::vector<std::string>& features) {
+    auto number = [](float value) -> ofJson {
+        if (!std::isfinite(value)) return double(value);
+        char text[32];
+        auto [end, error] = std::to_chars(text, text + sizeof text, value);
+        if (error != std::errc()) return double(value);
+        double d = 0;
+        std::from_chars(text, end, d);
+        return d;
+    };
+    ofJson json = ofJson::object();
+    for (const std::string& feature : features)
+        json[feature] = number(unit.getFeature(feature));
+    json["name"] = unit.getName();
+    json["position"] = number(unit.getFeature("position"));
+    json["single-file-position"] = number(unit.getFeature("single-file-position"));
+    json["x"] = number(unit.getPosition().x);
+    json["y"] = number(unit.getPosition().y);
+    return json;
+}
+
+}  // namespace
+
+// The unit objects of a page's data for 100,000 units, as an undo step, an
+// autosave or a save writes them: now (new) beside as before (old).
+void BM_UnitObjectsBesideNumbersReadFromText(benchmark::State& state) {
+    const std::vector<std::string> features = {"brightness", "loudness"};
+    std::vector<Point> units(100000);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        Point& u = units[i];
+        const float x = float((std::int64_t(i) * 7919) % 100000) / 100000.0f;
+        const float y = float((std::int64_t(i) * 104729) % 100000) / 100000.0f;
+        u.setFeature("brightness", x);
+        u.setFeature("loudness", y);
+        u.setFeature("position", float(512 * (i / 50)));
+        u.setFeature("single-file-position", float(512 * i));
+        u.setName("file" + std::to_string(i % 50) + ".wav");
+        u.setPosition(x, y);
+    }
+    bool same = true;
+    auto write = [&](auto unitObject) {
+        ofJson array = ofJson::array();
+        for (const Point& u : units)
+            array.push_back(unitObject(u, features));
+        return array;
+    };
+    ofJson before, now;
+    timeOldBesideNew(
+        state, [&](int) { before = write(unitJsonByText); }, [&](int) { now = write(unitJson); });
+    same = before == now;
+    if (!same) state.SkipWithError("the objects differ");
+}
+BENCHMARK(BM_UnitObjectsBesideNumbersReadFromText)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The features of 100,000 units as a load reads them (four each, in name
+// order), held in a point's block of them (new) beside a map of them, as
+// points held them before (old).
+void BM_UnitFeaturesBesideMap(benchmark::State& state) {
+    const std::vector<std::string> keys = {"brightness", "loudness", "position",
+                                           "single-file-position"};
+    constexpr std::size_t kCount = 100000;
+    auto fill = [&](auto& all) {
+        all.clear();
+        all.resize(kCount);
+        for (std::size_t i = 0; i < kCount; ++i) {
+            auto& features = all[i];
+            if constexpr (requires { features.reserve(1); }) features.reserve(keys.size());
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                features.emplace_hint(features.end(), keys[k], float(i + k));
+        }
+    };
+    std::vector<std::map<std::string, float>> maps;
+    std::vector<PointFeatures> blocks;
+    timeOldBesideNew(
+        state, [&](int) { fill(maps); }, [&](int) { fill(blocks); });
+    if (!(blocks.back() == maps.back())) state.SkipWithError("the features differ");
+}
+BENCHMARK(BM_UnitFeaturesBesideMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "BenchGl.h"
@@ -18,6 +19,7 @@
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofJson.h"
+#include "ofJsonTable.h"
 #include "ofSystemUtils.h"
 
 namespace {
@@ -234,6 +236,35 @@ void BM_ReadCorpusSetTextBesideZeroFilled(benchmark::State& state) {
     if (!read) state.SkipWithError("the set did not read");
 }
 BENCHMARK(BM_ReadCorpusSetTextBesideZeroFilled)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The corpus set's text read with its units into a table, by the quick
+// reader (new) beside the library's parser alone (old), as the load reads it.
+bool unitsOfEachModule(std::span<const ofJsonPlace> path) {
+    return path.size() == 4 && path[0].key && *path[0].key == "Modules" && !path[1].key &&
+           path[2].key && *path[2].key == "data" && path[3].key && *path[3].key == "points";
+}
+
+void BM_ReadCorpusSetTabledQuickBesideLibrary(benchmark::State& state) {
+    SetFixture* f = fixtureOrNull();
+    if (!f) return state.SkipWithError("no display");
+    bool read = true;
+    auto readWith = [&](ofJsonTextReader reader) {
+        ofJsonTables tables;
+        read = read &&
+               ofReadJsonWithTables(f->corpusFile, setfile::kFileBounds, unitsOfEachModule, tables,
+                                    reader)
+                   .ok() &&
+               tables.size() == 1;
+    };
+    timeOldBesideNew(
+        state, [&](int) { readWith(ofJsonTextReader::library); },
+        [&](int) { readWith(ofJsonTextReader::quick); });
+    if (!read) state.SkipWithError("the set did not read");
+}
+BENCHMARK(BM_ReadCorpusSetTabledQuickBesideLibrary)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -70,6 +71,7 @@ bool readUnit(const Unit& element, const std::vector<std::string>& keys, Point& 
     if (!element.isObject()) return false;
     if (!element.name(unit.name)) return false;
     float v = 0;
+    unit.features.reserve(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (!readFloat(element.number(k), v)) return false;
         unit.features.emplace_hint(unit.features.end(), keys[k], v);
@@ -298,12 +300,58 @@ std::string fileListPath(const std::string& chosen) {
     return chosen.substr(0, nameStart) + name + ".cbcs";
 }
 
+namespace {
+
+// The double nearest the decimal text of a float (its shortest form, as
+// std::to_chars writes it: "-0.07919", "1e-05", "3.4028235e+38"). Most such
+// texts are a whole number of at most 15 digits times a power of ten within
+// 10^22 either way; both are exact doubles, so one multiplication or
+// division rounds once, to the nearest double, which is what reading the
+// text gives. Others are read as text.
+double nearestDouble(const char* text, const char* end) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    bool fraction = false;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            fraction = true;
+            continue;
+        }
+        digits = digits * 10 + std::uint64_t(*p - '0');
+        ++count;
+        if (fraction) --exponent;
+    }
+    if (p != end) {
+        ++p;
+        const bool below = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        int e = 0;
+        for (; p != end; ++p)
+            e = e * 10 + (*p - '0');
+        exponent += below ? -e : e;
+    }
+    if (count > 15 || exponent < -22 || exponent > 22) {
+        double d = 0;
+        std::from_chars(text, end, d);
+        return d;
+    }
+    double d = double(digits);
+    d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
+    return negative ? -d : d;
+}
+
+}  // namespace
+
 ofJson jsonNumber(float value) {
     if (!std::isfinite(value)) return double(value);
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, value);
     if (error != std::errc()) return double(value);
-    double d = 0;
-    std::from_chars(text, end, d);
-    return d;
+    return nearestDouble(text, end);
 }

@@ -8,8 +8,8 @@ using pagedata::member;
 using pagedata::readFloat;
 
 // Each listed name must have a number in the object.
-bool readValues(const ofJson* object, const std::vector<std::string>& names,
-                std::map<std::string, float>& out) {
+template <class Values>
+bool readValues(const ofJson* object, const std::vector<std::string>& names, Values& out) {
     if (names.empty()) return true;
     if (!object || !object->is_object()) return false;
     for (const std::string& name : names) {
@@ -20,7 +20,8 @@ bool readValues(const ofJson* object, const std::vector<std::string>& names,
     return true;
 }
 
-float valueOr(const std::map<std::string, float>& values, const std::string& name, float missing) {
+template <class Values>
+float valueOr(const Values& values, const std::string& name, float missing) {
     auto it = values.find(name);
     return it == values.end() ? missing : it->second;
 }
@@ -53,6 +54,13 @@ bool Point::hasFeature(const std::string& name) const {
 
 void Point::setFeature(const std::string& name, float value) {
     features[name] = value;
+}
+
+void to_json(ofJson& json, const PointFeatures& features) {
+    json = ofJson::object();
+    ofJson::object_t& object = json.get_ref<ofJson::object_t&>();
+    for (const auto& [name, value] : features)
+        object.emplace_hint(object.end(), name, value);
 }
 
 void to_json(ofJson& json, const Point& point) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "BaseMap.h"
 #include "ofTime.h"
@@ -86,6 +89,60 @@ TEST(Point, ReadsBackAsWrittenAndIsRefusedWholeWhenANeededValueDoesNotRead) {
         EXPECT_EQ(untouched.getPosition(), glm::vec2(0.1f, 0.1f));
         EXPECT_TRUE(untouched.parameters.empty());
     }
+}
+
+// A point's features hold, iterate, compare and write as the map of names
+// to values they stand for, through every edit a page makes: names set in
+// any order, set again, added where already there, and removed.
+TEST(Point, FeaturesBehaveAsAMapOfNamesToValues) {
+    struct Step {
+        enum { set, emplace, erase } kind;
+        std::string name;
+        float value;
+    };
+    const std::vector<Step> steps = {
+        {Step::set, "m", 1},         {Step::set, "b", 2},
+        {Step::emplace, "z", 3},     {Step::emplace, "a", 4},
+        {Step::emplace, "m", 9},     {Step::set, "m", 5},
+        {Step::set, "", 6},          {Step::erase, "b", 0},
+        {Step::erase, "nothing", 0}, {Step::emplace, "single-file-position", 7},
+        {Step::set, "B", 8},         {Step::erase, "z", 0},
+        {Step::emplace, "zz", 10},
+    };
+    std::map<std::string, float> map;
+    PointFeatures features;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        switch (step.kind) {
+            case Step::set:
+                map[step.name] = step.value;
+                features[step.name] = step.value;
+                break;
+            case Step::emplace:
+                map.emplace_hint(map.end(), step.name, step.value);
+                features.emplace_hint(features.end(), step.name, step.value);
+                break;
+            case Step::erase:
+                EXPECT_EQ(features.erase(step.name), map.erase(step.name));
+                break;
+        }
+        EXPECT_TRUE(features == map);
+        EXPECT_EQ((std::map<std::string, float>(features)), map);
+        EXPECT_EQ(features.size(), map.size());
+        for (const char* name : {"a", "b", "m", "z", "", "q"}) {
+            EXPECT_EQ(features.count(name), map.count(name)) << name;
+            if (map.count(name))
+                EXPECT_EQ(features.find(name)->second, map.at(name));
+            else
+                EXPECT_TRUE(features.find(name) == features.end());
+        }
+        EXPECT_EQ(ofJson(features).dump(), ofJson(map).dump());
+    }
+    EXPECT_EQ(PointFeatures(map), features);
+    EXPECT_FALSE(PointFeatures() == features);
+    features.clear();
+    EXPECT_TRUE(features.empty());
+    EXPECT_EQ(ofJson(features).dump(), ofJson(std::map<std::string, float>()).dump());
 }
 
 TEST(BaseMap, StartsWithTheDocumentedFieldsAndTwentyColourPalette) {

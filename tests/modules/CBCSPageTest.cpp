@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -1178,4 +1183,58 @@ TEST(CBCSPage, EachFinishedExportIsToldWithWhereItWent) {
         0u)
         << notices[0];
     EXPECT_EQ(notices[1], "exported the list of files to " + (dir / "list.cbcs").string());
+}
+
+// Page data writes a float as the double that its shortest text reads as
+// (0.1f as 0.1), worked out without reading the text where that is exact:
+// every kind of float gives what reading the text gives.
+TEST(CBCSPageData, AFloatIsWrittenAsTheDoubleItsShortestTextReadsAs) {
+    auto byText = [](float value) {
+        char text[32];
+        auto [end, error] = std::to_chars(text, text + sizeof text, value);
+        double d = 0;
+        std::from_chars(text, end, d);
+        return d;
+    };
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.1f,
+                                 -0.1f,
+                                 1.0f,
+                                 512.0f,
+                                 51200000.0f,
+                                 1e-5f,
+                                 3.14159265f,
+                                 16777216.0f,
+                                 16777217.0f,
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::lowest(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::epsilon()};
+    // Every power of ten a float reaches, and the floats beside each.
+    for (int e = -45; e <= 38; ++e) {
+        const float p = std::pow(10.0f, float(e));
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0f));
+        values.push_back(std::nextafter(p, std::numeric_limits<float>::infinity()));
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 300000; ++i) {
+        const float bits = std::bit_cast<float>(std::uint32_t(random()));
+        if (std::isfinite(bits)) values.push_back(bits);
+        values.push_back(std::uniform_real_distribution<float>(0, 1)(random));
+        values.push_back(float(random() % 100000) / 100000.0f);
+    }
+    for (float value : values) {
+        const ofJson written = jsonNumber(value);
+        ASSERT_TRUE(written.is_number_float()) << value;
+        const double expected = byText(value);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(written.get<double>()),
+                  std::bit_cast<std::uint64_t>(expected))
+            << value;
+    }
+    EXPECT_TRUE(std::isnan(jsonNumber(std::nanf("")).get<double>()));
+    EXPECT_EQ(jsonNumber(std::numeric_limits<float>::infinity()).get<double>(),
+              std::numeric_limits<double>::infinity());
 }

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
 
 #include "LogCapture.h"
 #include "TempFolder.h"
+#include "ofJsonQuickParse.h"
 #include "ofJsonTable.h"
 
 namespace {
@@ -21,10 +28,19 @@ struct Tabled {
     ofJsonTables tables;
 };
 
-Tabled parseTabled(const std::string& text, const ofJsonBounds& bounds = {}) {
+Tabled parseTabled(const std::string& text, const ofJsonBounds& bounds = {},
+                   ofJsonTextReader reader = ofJsonTextReader::quick) {
     Tabled out;
-    out.read =
-        ofParseJsonWithTables(text.data(), text.data() + text.size(), bounds, rowsRule, out.tables);
+    out.read = ofParseJsonWithTables(text.data(), text.data() + text.size(), bounds, rowsRule,
+                                     out.tables, reader);
+    return out;
+}
+
+// The pointers of the tables and each table as a document.
+std::map<std::string, std::string> tablesAsText(const ofJsonTables& tables) {
+    std::map<std::string, std::string> out;
+    for (const auto& [pointer, table] : tables)
+        out[pointer] = table.toJson().dump();
     return out;
 }
 
@@ -156,5 +172,288 @@ TEST(JsonTables, BoundsAndParseErrorsAreThoseOfTheDocumentReadWhole) {
             ASSERT_EQ(log.lines().size(), 2u);
             EXPECT_EQ(log.lines()[1], log.lines()[0]);
         }
+    }
+}
+
+namespace {
+
+// The document the library's own parser reads from the text, or its reason.
+ofJsonReadResult libraryRead(const std::string& text) {
+    ofJsonReadResult out;
+    try {
+        out.document = ofJson::parse(text);
+    } catch (const std::exception& e) {
+        out.error = ofJsonErrorText(e);
+    }
+    return out;
+}
+
+// The text read with tables from memory and from a file a piece at a time
+// must be what the library reads: the same document, numbers of the same
+// kinds and values, or a refusal with the library's reason.
+void expectReadAsTheLibraryReads(const std::string& text, const std::filesystem::path& file) {
+    const ofJsonReadResult library = libraryRead(text);
+    Tabled memory = parseTabled(text);
+    ofJsonTables fromFileTables;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    LogCapture log;
+    ofJsonReadResult fromFile = ofReadJsonWithTables(file, {}, rowsRule, fromFileTables);
+    ASSERT_EQ(memory.read.ok(), library.ok()) << memory.read.error;
+    ASSERT_EQ(fromFile.ok(), library.ok()) << fromFile.error;
+    if (!library.ok()) {
+        EXPECT_EQ(memory.read.error, library.error);
+        EXPECT_EQ(fromFile.error, library.error);
+        EXPECT_TRUE(memory.tables.empty());
+        EXPECT_TRUE(fromFileTables.empty());
+        return;
+    }
+    // The same tables as the library's parser gives them, and the same
+    // document beside them.
+    Tabled byLibrary = parseTabled(text, {}, ofJsonTextReader::library);
+    EXPECT_EQ(tablesAsText(memory.tables), tablesAsText(byLibrary.tables));
+    EXPECT_EQ(tablesAsText(fromFileTables), tablesAsText(byLibrary.tables));
+    EXPECT_EQ(memory.read.document.dump(), byLibrary.read.document.dump());
+    ofRestoreJsonTables(memory.read.document, memory.tables);
+    ofRestoreJsonTables(fromFile.document, fromFileTables);
+    // The dump tells an integer from a double and every double from every
+    // other (it is the shortest text that reads back as that double).
+    EXPECT_EQ(memory.read.document.dump(), library.document.dump());
+    EXPECT_EQ(fromFile.document.dump(), library.document.dump());
+}
+
+}  // namespace
+
+// The reader takes the texts the library's parser reads, to the same values,
+// and refuses what it refuses with its reason: every form of number and
+// string, white space, the byte order mark, and what is no JSON.
+TEST(JsonTables, EveryTextReadsAsTheLibraryReadsIt) {
+    const char* texts[] = {
+        // Numbers: integers up to and past 64 bits, either sign, and doubles
+        // near the ends of their range.
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "123456789012345678",
+        "-123456789012345678",
+        "1234567890123456789",
+        "-1234567890123456789",
+        "9223372036854775807",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "99999999999999999999",
+        "-0.0",
+        "0.5",
+        "1e5",
+        "1E+5",
+        "1e-5",
+        "2.5E-3",
+        "0.1",
+        "0.30000000000000004",
+        "1.7976931348623157e308",
+        "1e308",
+        "1e309",
+        "-1e400",
+        "1e-400",
+        "4.9e-324",
+        "2.2250738585072011e-308",
+        "2.2250738585072014e-308",
+        "123456789012345678901234567890.123456789",
+        "0.000000000000000000000000000000000000000000000000000000000000000001",
+        "1.00000000000000011102230246251565404236316680908203125",
+        "[1,2.0,-3,4e0]",
+        // Numbers that are not JSON.
+        "01",
+        "-",
+        "+1",
+        "1.",
+        ".5",
+        "1e",
+        "1e+",
+        "0x10",
+        "1.5.5",
+        "--1",
+        "Infinity",
+        "NaN",
+        // Strings: escapes, code points written and escaped, and what a
+        // string may not hold.
+        R"("")",
+        R"("plain")",
+        R"("\" \\ \/ \b \f \n \r \t")",
+        R"("\u0041\u00e9\u20ac")",
+        R"("\u0000")",
+        R"("\ud83d\ude00")",
+        R"("\uD83D\uDE00")",
+        "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+        "\"\xEF\xBF\xBF \xED\x9F\xBF \xF4\x8F\xBF\xBF \xE0\xA0\x80 \xF0\x90\x80\x80\"",
+        R"("\ud83d")",
+        R"("\ude00")",
+        R"("\ud83d\u0041")",
+        R"("\ud83dx")",
+        R"("\u12")",
+        R"("\u12G4")",
+        R"("\x")",
+        "\"\xC0\x80\"",
+        "\"\xC2\"",
+        "\"\xE0\x80\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF0\x80\x80\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xF5\x80\x80\x80\"",
+        "\"\xFF\"",
+        "\"\x80\"",
+        "\"a\nb\"",
+        "\"a\tb\"",
+        "\"a\x1f\"",
+        "\"a\x7f\"",
+        "\"open",
+        // The byte order mark, whole and broken; white space; words.
+        "\xEF\xBB\xBF{\"a\": 1}",
+        "\xEF\xBB{}",
+        "\xEF{}",
+        "",
+        "   ",
+        " \t\r\n[ ] \n",
+        "true",
+        "false",
+        "null",
+        "tru",
+        "nul",
+        "True",
+        "[true,false,null]",
+        "[truex]",
+        // Arrays and objects, good and bad.
+        "[]",
+        "{}",
+        "[[],{}]",
+        R"({"a":{"b":[1,{"c":null}]}})",
+        R"({"":0})",
+        "[1,]",
+        "[,1]",
+        R"({"a":1,})",
+        R"({"a" 1})",
+        R"({a:1})",
+        R"({"a":1 "b":2})",
+        "[1 2]",
+        "[",
+        "]",
+        "{",
+        R"({"a":})",
+        "[1]]",
+        "[1] [2]",
+        "{}x",
+        // Set file shaped: records in a tabled list.
+        R"({"rows": [{"name": "a\u00e9", "x": 0.25, "n": 18446744073709551616}, {"y": -1e-7}]})",
+    };
+    // What the quick reader leaves to the library, which the read above
+    // then takes there: the byte order mark, integers past 64 bits, and
+    // numbers past a double's range or of 64 characters or more.
+    const std::set<std::string> leftToTheLibrary = {
+        "-9223372036854775809",
+        "18446744073709551616",
+        "99999999999999999999",
+        "1e309",
+        "-1e400",
+        "1e-400",
+        "4.9e-324",
+        "2.2250738585072011e-308",
+        "0.000000000000000000000000000000000000000000000000000000000000000001",
+        "\xEF\xBB\xBF{\"a\": 1}",
+        R"({"rows": [{"name": "a\u00e9", "x": 0.25, "n": 18446744073709551616}, {"y": -1e-7}]})",
+    };
+    TempFolder dir;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        expectReadAsTheLibraryReads(text, dir / "doc.json");
+        ofJson quick;
+        nlohmann::detail::json_sax_dom_parser<ofJson> dom(quick, false);
+        const std::string all = text;
+        ofJsonPieces pieces(all.data(), all.data() + all.size());
+        if (libraryRead(text).ok() && !leftToTheLibrary.count(text))
+            EXPECT_TRUE(ofJsonQuickParse(pieces, dom)) << "read by the quick reader";
+    }
+    {
+        SCOPED_TRACE("a text holding a zero byte");
+        expectReadAsTheLibraryReads(std::string("[1,\0,2]", 7), dir / "doc.json");
+    }
+    {
+        SCOPED_TRACE("arrays nested 10,000 deep");
+        expectReadAsTheLibraryReads(std::string(10000, '[') + std::string(10000, ']'),
+                                    dir / "doc.json");
+    }
+}
+
+// Numbers as a writer of any kind could put them, each the double or
+// integer the library makes of it.
+TEST(JsonTables, RandomNumbersReadAsTheLibraryReadsThem) {
+    std::mt19937_64 random(7);
+    std::ostringstream text;
+    text << "{\"rows\": [";
+    for (int i = 0; i < 20000; ++i) {
+        if (i) text << ",";
+        text << "{\"v\": ";
+        switch (i % 5) {
+            case 0: {
+                const double bits = std::bit_cast<double>(random());
+                text << (std::isfinite(bits) ? bits : 1.0);
+                break;
+            }
+            case 1:
+                text << std::uniform_real_distribution<double>(-1, 1)(random);
+                break;
+            case 2:
+                text.precision(int(random() % 25) + 1);
+                text << std::uniform_real_distribution<double>(-1e6, 1e6)(random);
+                break;
+            case 3:
+                text << std::int64_t(random()) / std::int64_t(random() % 1000000 + 1);
+                break;
+            default:
+                text << random() % 10 << "." << random() << "e" << int(random() % 700) - 350;
+                break;
+        }
+        text << "}";
+    }
+    text << "]}";
+    TempFolder dir;
+    expectReadAsTheLibraryReads(text.str(), dir / "doc.json");
+}
+
+// A file is read a megabyte at a time: a value cut by the end of a piece
+// reads as it does whole, wherever the cut falls in it.
+TEST(JsonTables, ValuesCutByTheEndOfAPieceReadWhole) {
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    const std::string record =
+        R"({"name": "a\"b\\c\u00e9\ud83d\ude00 caf)"
+        "\xC3\xA9 \xF0\x9F\x98\x80"
+        R"(", "x": -0.000123456789e-5, "n": 18446744073709551615, "t": true, "z": null})";
+    TempFolder dir;
+    for (std::size_t shift = 0; shift < record.size(); ++shift) {
+        SCOPED_TRACE(shift);
+        // Padding puts the record at the end of the first piece, cut at
+        // each of its characters in turn.
+        const std::string head = "{\"pad\": \"";
+        const std::string between = "\", \"rows\": [";
+        const std::size_t padding = kPiece - head.size() - between.size() - shift;
+        const std::string text =
+            head + std::string(padding, ' ') + between + record + ", " + record + "]}";
+        // Against the library once; then against the text read from memory,
+        // in one piece, which is quicker.
+        if (shift == 0) {
+            expectReadAsTheLibraryReads(text, dir / "doc.json");
+            if (HasFatalFailure()) return;
+        }
+        Tabled memory = parseTabled(text);
+        std::ofstream(dir / "doc.json", std::ios::binary | std::ios::trunc) << text;
+        ofJsonTables tables;
+        ofJsonReadResult file = ofReadJsonWithTables(dir / "doc.json", {}, rowsRule, tables);
+        ASSERT_TRUE(memory.read.ok());
+        ASSERT_TRUE(file.ok()) << file.error;
+        ofRestoreJsonTables(memory.read.document, memory.tables);
+        ofRestoreJsonTables(file.document, tables);
+        ASSERT_EQ(file.document, memory.read.document);
+        ASSERT_EQ(file.document["rows"].dump(), memory.read.document["rows"].dump());
     }
 }

@@ -85,7 +85,8 @@ class BoundedDomBuilder {
 
 // Tables, when given, take the arrays the rule names (ofJsonTable.h).
 ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds,
-                          ofJsonTableRule rule = nullptr, ofJsonTables* tables = nullptr) {
+                          ofJsonTableRule rule = nullptr, ofJsonTables* tables = nullptr,
+                          ofJsonTextReader reader = ofJsonTextReader::quick) {
     ofJsonReadResult result;
     std::string full = ofToDataPath(path);
     auto fail = [&](std::string reason) {
@@ -120,7 +121,7 @@ ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds,
         // Read a piece at a time; a text that does not read is read again
         // whole below, for its reason.
         if (std::optional<ofJsonReadResult> read =
-                ofReadJsonStreamWithTables(in, length, *bounds, rule, *tables))
+                ofReadJsonStreamWithTables(in, length, *bounds, rule, *tables, reader))
             return std::move(*read);
         in.clear();
         in.seekg(0, std::ios::beg);
@@ -132,7 +133,7 @@ ofJsonReadResult readJson(const fs::path& path, const ofJsonBounds* bounds,
     const char* begin = text.get();
     const char* end = begin + length;
     if (tables) {
-        ofJsonReadResult parsed = ofParseJsonWithTables(begin, end, *bounds, rule, *tables);
+        ofJsonReadResult parsed = ofParseJsonWithTables(begin, end, *bounds, rule, *tables, reader);
         if (!parsed.ok()) return fail(std::move(parsed.error));
         return parsed;
     }
@@ -160,9 +161,10 @@ ofJsonReadResult ofReadJson(const fs::path& path, const ofJsonBounds& bounds) {
 }
 
 ofJsonReadResult ofReadJsonWithTables(const fs::path& path, const ofJsonBounds& bounds,
-                                      ofJsonTableRule rule, ofJsonTables& tables) {
+                                      ofJsonTableRule rule, ofJsonTables& tables,
+                                      ofJsonTextReader reader) {
     tables.clear();
-    return readJson(path, &bounds, rule, &tables);
+    return readJson(path, &bounds, rule, &tables, reader);
 }
 
 std::string ofJsonToPrettyText(const ofJson& json) {

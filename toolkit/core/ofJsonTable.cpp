@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 
+#include "ofJsonQuickParse.h"
+
 namespace {
 
 // The JSON pointer of a place below the path: "/Modules/0/data".
@@ -409,6 +411,19 @@ class SpaceRunIterator {
     SpaceRunText* text_ = nullptr;
 };
 
+// Reads the text with the quick reader; false when it declines.
+bool parseQuickly(ofJsonPieces& text, ofJsonReadResult& result, const ofJsonBounds& bounds,
+                  ofJsonTableRule rule, ofJsonTables& tables) {
+    try {
+        TabledReader reader(result.document, bounds, rule, tables);
+        if (ofJsonQuickParse(text, reader) && reader.error.empty()) return true;
+    } catch (const std::exception&) {
+    }
+    result.document = nullptr;
+    tables.clear();
+    return false;
+}
+
 // Reads the text as the parser sees it; false when it does not read.
 bool parseSpaceRuns(SpaceRunText& text, ofJsonReadResult& result, const ofJsonBounds& bounds,
                     ofJsonTableRule rule, ofJsonTables& tables) {
@@ -502,7 +517,7 @@ void ofJsonTable::endRow() {
 
 ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
                                        const ofJsonBounds& bounds, ofJsonTableRule rule,
-                                       ofJsonTables& tables) {
+                                       ofJsonTables& tables, ofJsonTextReader reader) {
     ofJsonReadResult result;
     tables.clear();
     auto fail = [&](std::string reason) {
@@ -511,6 +526,9 @@ ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
         tables.clear();
         return std::move(result);
     };
+    ofJsonPieces pieces(begin, end);
+    if (reader == ofJsonTextReader::quick && parseQuickly(pieces, result, bounds, rule, tables))
+        return result;
     SpaceRunText text(begin, end);
     if (parseSpaceRuns(text, result, bounds, rule, tables)) return result;
     // Refused: read again as written, for the reason with its line and
@@ -527,9 +545,20 @@ ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
 std::optional<ofJsonReadResult> ofReadJsonStreamWithTables(std::istream& in, std::size_t length,
                                                            const ofJsonBounds& bounds,
                                                            ofJsonTableRule rule,
-                                                           ofJsonTables& tables) {
+                                                           ofJsonTables& tables,
+                                                           ofJsonTextReader reader) {
     tables.clear();
     ofJsonReadResult result;
+    if (reader == ofJsonTextReader::quick) {
+        const std::streampos start = in.tellg();
+        {
+            ofJsonPieces pieces(in, length);
+            if (parseQuickly(pieces, result, bounds, rule, tables)) return result;
+        }
+        // Declined: read again from the start by the library's parser.
+        in.clear();
+        if (start == std::streampos(-1) || !in.seekg(start)) return std::nullopt;
+    }
     SpaceRunText text(in, length);
     if (parseSpaceRuns(text, result, bounds, rule, tables)) return result;
     return std::nullopt;

@@ -120,24 +120,31 @@ using ofJsonTables = std::map<std::string, ofJsonTable>;
 // the document's root down), whether to read it into a table.
 using ofJsonTableRule = bool (*)(std::span<const ofJsonPlace> path);
 
+// What reads the text: the quick reader (ofJsonQuickParse.h), which leaves
+// to the library's parser what it does not take, or the library's parser
+// alone, as the readers did before it (for benchmarks and tests to compare
+// the two). Either gives the same document, tables and reasons.
+enum class ofJsonTextReader { quick, library };
+
 // The document as ofReadJson reads it, within the same bounds (every value
 // counted, tabled or not) and with the same reasons on refusal; tables holds
 // the arrays the rule chose that read as flat objects, and nothing when the
 // file was refused.
 ofJsonReadResult ofReadJsonWithTables(const std::filesystem::path& path, const ofJsonBounds& bounds,
-                                      ofJsonTableRule rule, ofJsonTables& tables);
+                                      ofJsonTableRule rule, ofJsonTables& tables,
+                                      ofJsonTextReader reader = ofJsonTextReader::quick);
 // The same from text in memory.
 ofJsonReadResult ofParseJsonWithTables(const char* begin, const char* end,
                                        const ofJsonBounds& bounds, ofJsonTableRule rule,
-                                       ofJsonTables& tables);
+                                       ofJsonTables& tables,
+                                       ofJsonTextReader reader = ofJsonTextReader::quick);
 
 // The same from length bytes of an open stream, read a piece at a time;
 // none when the text does not read (or the stream ends early), for the
 // caller to read it whole and learn why.
-std::optional<ofJsonReadResult> ofReadJsonStreamWithTables(std::istream& in, std::size_t length,
-                                                           const ofJsonBounds& bounds,
-                                                           ofJsonTableRule rule,
-                                                           ofJsonTables& tables);
+std::optional<ofJsonReadResult> ofReadJsonStreamWithTables(
+    std::istream& in, std::size_t length, const ofJsonBounds& bounds, ofJsonTableRule rule,
+    ofJsonTables& tables, ofJsonTextReader reader = ofJsonTextReader::quick);
 
 // Puts each table back into the document at its pointer (where the document
 // holds the empty array left for it), emptying tables.
