@@ -42,16 +42,16 @@ void RGBPoint::resize(int w, int h) {
     pixels.resize(std::max(w, 0), std::max(h, 0));
 }
 
-void RGBPoint::draw(int x, int y) const {
+void RGBPoint::drawParts(int x, int y, bool picture, bool outline, bool corner) const {
     if (!image.isAllocated()) return;
     ofPushStyle();
     ofSetColor(255);
-    fbo.draw(float(x), float(y), float(width), float(height));
+    if (picture) fbo.draw(float(x), float(y), float(width), float(height));
     ofSetColor(255, 0, 0);
     ofNoFill();
-    ofDrawRectangle(float(x), float(y), float(width), float(height));
+    if (outline) ofDrawRectangle(float(x), float(y), float(width), float(height));
     ofFill();
-    ofDrawRectangle(float(x), float(y), 10, 10);
+    if (corner) ofDrawRectangle(float(x), float(y), 10, 10);
     ofPopStyle();
 }
 
@@ -304,6 +304,17 @@ RGBMap::Box RGBMap::reach(const Placed& image) const {
     return {left, top, right, bottom};
 }
 
+RGBMap::Box RGBMap::insideOutline(const Placed& image) const {
+    const Box shown = cover({image.x, image.y, image.width, image.height, 0, true, 0});
+    if (shown.empty()) return {};
+    // As far inside the rectangle as reach reaches outside it.
+    const double line = double(std::max(ofGetStyle().lineWidth, 1.0f)) / 2;
+    const double slack = 2 + 1e-5 * (std::fabs(double(shown.x0)) + std::fabs(double(shown.x1)) +
+                                     std::fabs(double(shown.y0)) + std::fabs(double(shown.y1)));
+    const int m = int(std::ceil(line + slack));
+    return {shown.x0 + m, shown.y0 + m, shown.x1 - m, shown.y1 - m};
+}
+
 RGBMap::Box RGBMap::cover(const Placed& image) {
     if (!image.opaque || image.width <= 0 || image.height <= 0) return {};
     const double x1 = double(image.x) + image.width, y1 = double(image.y) + image.height;
@@ -317,6 +328,11 @@ namespace {
 
 bool overlap(const auto& a, const auto& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool contains(const auto& outer, const auto& inner) {
+    return outer.x0 <= inner.x0 && inner.x1 <= outer.x1 && outer.y0 <= inner.y0 &&
+           inner.y1 <= outer.y1;
 }
 
 template <class B>
@@ -415,9 +431,16 @@ void RGBMap::redrawLayer(const std::vector<Box>& boxes) {
         for (std::size_t a = 0; a < reaching.size(); ++a) {
             const Placed& image = placedNow[reaching[a]];
             seenPart(meet(reach(image), box), a + 1, hiding);
+            // Within a piece the parts that cannot reach it are left out: a
+            // piece inside the picture needs neither outline nor corner.
+            const Box picture = cover(image), inside = insideOutline(image);
+            const Box corner = reach({image.x, image.y, 0, 0, 0, false, 0});
             for (const Box& piece : seen) {
                 ofEnableScissor(piece.x0, piece.y0, piece.x1 - piece.x0, piece.y1 - piece.y0);
-                points[image.point].draw(image.x, image.y);
+                const bool allPicture = picture.empty();
+                points[image.point].drawParts(
+                    image.x, image.y, allPicture || overlap(piece, picture),
+                    inside.empty() || !contains(inside, piece), overlap(piece, corner));
             }
         }
     }

@@ -43,7 +43,9 @@ class RGBPoint : public Point {
     // The frame buffer stretched to the drawn size at (x, y) in map pixels,
     // a red outline and a red 10 x 10 square at the corner. Nothing without
     // an image.
-    void draw(int x, int y) const;
+    void draw(int x, int y) const { drawParts(x, y, true, true, true); }
+    // As draw, with only the parts asked for, in the same order.
+    void drawParts(int x, int y, bool picture, bool outline, bool corner) const;
     // The darkness in a window of half side radius around offset (map
     // pixels, relative to the corner); in trigger mode also the hysteresis.
     float sample(glm::vec2 offset, float radius);
@@ -182,6 +184,9 @@ class RGBMap : public BaseMap<RGBPoint> {
     // its rectangle), and the pixels its frame buffer alone covers.
     Box reach(const Placed& image) const;
     static Box cover(const Placed& image);
+    // The pixels well inside the rectangle that its outline cannot reach
+    // (none for an image too small for any).
+    Box insideOutline(const Placed& image) const;
     // Where the layer showing `before` differs from one showing `after`.
     void layerChanges(const std::vector<Placed>& before, const std::vector<Placed>& after,
                       std::vector<Box>& out) const;
