@@ -411,6 +411,7 @@ void RGBMap::layerChanges(const std::vector<Placed>& before, const std::vector<P
 }
 
 void RGBMap::redrawLayer(const std::vector<Box>& boxes) {
+    cutsLeft = 200000;
     ofPushStyle();
     for (const Box& box : boxes) {
         reaching.clear();
@@ -455,8 +456,10 @@ void RGBMap::seenPart(const Box& part, std::size_t from, bool hiding) {
         const Box hides = cover(placedNow[reaching[b]]);
         if (hides.empty()) continue;
         subtract(seen, hides, pieces);
-        // Splintered, the pieces would cost more in draws than they save.
-        if (seen.size() > 64) {
+        cutsLeft -= std::ptrdiff_t(seen.size());
+        // Splintered, the pieces would cost more in draws than they save;
+        // and the frame's cutting is bounded, however many images overlap.
+        if (seen.size() > 64 || cutsLeft < 0) {
             seen.assign(1, part);
             return;
         }

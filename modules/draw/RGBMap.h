@@ -19,6 +19,7 @@
 //
 // Main thread only, with the window's GL context current.
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <limits>
@@ -216,6 +217,8 @@ class RGBMap : public BaseMap<RGBPoint> {
     // Scratch kept for its storage.
     std::vector<Box> changedBoxes, crossHairNow, seen, pieces;
     std::vector<std::size_t> reaching;
+    // How many more pieces this redrawLayer may cut.
+    std::ptrdiff_t cutsLeft = 0;
 
     // v as a unit coordinate, pulled back so that size pixels from it end
     // at the edge of a map of extent pixels at most.

@@ -290,3 +290,35 @@ TEST(RGBLayer, TheLayeredMapShowsWhatAWholeRedrawShowsThroughAScriptOfOverlappin
         ASSERT_EQ(firstDifference(show(*layered), show(*whole)), "");
     }
 }
+
+// Hundreds of images piled on a small map: the pieces each image shows
+// splinter, or among more than the layer hides between (300) every image is
+// drawn within the box whole; each way the layer shows what a whole redraw
+// shows.
+TEST(RGBLayer, APileOfImagesShowsWhatAWholeRedrawShows) {
+    for (int count : {60, 250, 300}) {
+        SCOPED_TRACE(std::to_string(count) + " images");
+        auto layered = std::make_unique<LayeredRGBPage>();
+        auto whole = std::make_unique<LayeredRGBPage>();
+        for (LayeredRGBPage* page : {layered.get(), whole.get()}) {
+            page->setup("draw/1", 90, 70, 100, ofTrueTypeFont(), 50);
+            std::mt19937 random(5);
+            std::uniform_real_distribution<float> place(0.0f, 0.8f);
+            for (int i = 0; i < count; ++i)
+                page->map.addImagePoint({place(random), place(random)},
+                                        stripes(12 + i % 17, 9 + i % 13, 2 + i % 3), "");
+            page->setOnScreen(true);
+        }
+        whole->map.fullRedraw = true;
+        for (int f = 0; f < 6; ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            for (LayeredRGBPage* page : {layered.get(), whole.get()}) {
+                // Images low, in the middle and on top of the pile move.
+                for (int k : {1, count / 2, count - 1 - f})
+                    page->map.setPosition(k, {0.1f * float(f), 0.7f - 0.1f * float(f)});
+                page->update();
+            }
+            ASSERT_EQ(firstDifference(mapPixels(*layered), mapPixels(*whole)), "");
+        }
+    }
+}
