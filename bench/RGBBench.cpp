@@ -2,6 +2,8 @@
 // radius 0.01, 0.1 and 0.5 (the step thinning bounds a large window's
 // reads), and a whole frame's update while active on the software renderer:
 // the images composited in their own layer beside the whole redraw.
+// The Draw page with the same 20 images, drawn as the page view or as its
+// grid tile, beside a page whose map redraws everything every frame.
 // The Draw page: page data of images that all name one PNG file, loaded.
 
 #include <FreeImage.h>
@@ -124,6 +126,51 @@ BENCHMARK(BM_UpdateLayeredBesideWholeRedraw)
     ->UseManualTime()
     // A fixed count: off screen the layered frame takes so little that
     // reaching the minimum time on it would run the whole redraw for minutes.
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+class BenchPage : public RGBPage {
+  public:
+    using RGBPage::map;
+};
+
+// A frame of a Draw page of 20 images on screen with the control moving: the
+// page's update, then the page view (view 0) or its grid tile of 240 x 240
+// (view 1) drawn into the window. The page whose map keeps its image layer
+// is timed (new_ms) beside one whose map draws every image every frame
+// (old_ms). With images_moving an image moves every frame as well.
+void BM_PageLayeredBesideWholeRedraw(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    const bool tile = state.range(0) != 0;
+    const bool moving = state.range(1) != 0;
+    BenchPage layered, whole;
+    for (BenchPage* page : {&layered, &whole}) {
+        page->setup("draw/1", 1024, 1024, 200, ofTrueTypeFont(), 50);
+        fill(page->map);
+        page->map.setRadius(0.1f);
+        page->setSelected(!tile);
+        page->setOnScreen(true);
+    }
+    whole.map.fullRedraw = true;
+    auto frame = [&](BenchPage& page, int i) {
+        page.map.setControl(controlAt(i), 0);
+        if (moving) page.map.setPosition(i % 20, controlAt(i) * 0.5f);
+        page.update();
+        if (tile)
+            page.drawThumbnail(0, 0, 240, 240, 6);
+        else
+            page.draw();
+        finish();
+    };
+    timeOldBesideNew(
+        state, [&](int i) { frame(whole, i + 1); }, [&](int i) { frame(layered, i + 1); });
+}
+BENCHMARK(BM_PageLayeredBesideWholeRedraw)
+    ->ArgNames({"tile", "images_moving"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)

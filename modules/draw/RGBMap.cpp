@@ -42,16 +42,16 @@ void RGBPoint::resize(int w, int h) {
     pixels.resize(std::max(w, 0), std::max(h, 0));
 }
 
-void RGBPoint::draw(int x, int y) const {
+void RGBPoint::drawParts(int x, int y, bool picture, bool outline, bool corner) const {
     if (!image.isAllocated()) return;
     ofPushStyle();
     ofSetColor(255);
-    fbo.draw(float(x), float(y), float(width), float(height));
+    if (picture) fbo.draw(float(x), float(y), float(width), float(height));
     ofSetColor(255, 0, 0);
     ofNoFill();
-    ofDrawRectangle(float(x), float(y), float(width), float(height));
+    if (outline) ofDrawRectangle(float(x), float(y), float(width), float(height));
     ofFill();
-    ofDrawRectangle(float(x), float(y), 10, 10);
+    if (corner) ofDrawRectangle(float(x), float(y), 10, 10);
     ofPopStyle();
 }
 
@@ -215,13 +215,15 @@ void RGBMap::computeOutput() {
 void RGBMap::placedImages(std::vector<Placed>& out) const {
     out.clear();
     const float w = float(width), h = float(height);
-    for (const RGBPoint& point : points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const RGBPoint& point = points[i];
         if (!point.image.isAllocated()) continue;
         const glm::vec2 p = point.getPosition();
         // Far off the map a point is not drawn: its corner has no int.
         const float x = p.x * w, y = p.y * h;
         if (!(std::fabs(x) < 1e9f && std::fabs(y) < 1e9f)) continue;
-        out.push_back({int(x), int(y), point.width, point.height, point.imageStamp});
+        out.push_back({int(x), int(y), point.width, point.height, point.imageStamp,
+                       point.fbo.isAllocated(), i});
     }
 }
 
@@ -262,6 +264,233 @@ void RGBMap::drawCrossHair() const {
     ofPopStyle();
 }
 
+namespace {
+
+// Corners up to this far from the origin are floats exactly, so that a
+// rectangle there covers the pixels its ints name.
+constexpr double exactFloat = 16777216.0;
+
+// Whether drawing goes as the boxes below assume: rectangles by their
+// corner, outlines one or a few pixels wide.
+bool plainStyle() {
+    const ofStyle& style = ofGetStyle();
+    return style.rectMode == OF_RECTMODE_CORNER && style.lineWidth >= 0 && style.lineWidth <= 16;
+}
+
+// The pixels from lo to hi (map pixels as floats, either order) may touch,
+// widened by a pixel and by what the float arithmetic of a far corner can
+// round, kept to 0 .. extent.
+std::pair<int, int> touched(double lo, double hi, int extent) {
+    if (lo > hi) std::swap(lo, hi);
+    const double slack = 2 + 1e-5 * (std::fabs(lo) + std::fabs(hi));
+    lo = std::clamp(std::floor(lo - slack), 0.0, double(extent));
+    hi = std::clamp(std::ceil(hi + slack), 0.0, double(extent));
+    return {int(lo), int(hi)};
+}
+
+}  // namespace
+
+RGBMap::Box RGBMap::reach(const Placed& image) const {
+    // The outline runs half its width outside the rectangle; the corner
+    // square is 10 x 10 however small the image.
+    const double line = double(std::max(ofGetStyle().lineWidth, 1.0f)) / 2;
+    const double x = image.x, y = image.y;
+    const double x0 = std::min({x, x + image.width}) - line;
+    const double x1 = std::max({x, x + image.width, x + 10}) + line;
+    const double y0 = std::min({y, y + image.height}) - line;
+    const double y1 = std::max({y, y + image.height, y + 10}) + line;
+    const auto [left, right] = touched(x0, x1, width);
+    const auto [top, bottom] = touched(y0, y1, height);
+    return {left, top, right, bottom};
+}
+
+RGBMap::Box RGBMap::insideOutline(const Placed& image) const {
+    const Box shown = cover({image.x, image.y, image.width, image.height, 0, true, 0});
+    if (shown.empty()) return {};
+    // As far inside the rectangle as reach reaches outside it.
+    const double line = double(std::max(ofGetStyle().lineWidth, 1.0f)) / 2;
+    const double slack = 2 + 1e-5 * (std::fabs(double(shown.x0)) + std::fabs(double(shown.x1)) +
+                                     std::fabs(double(shown.y0)) + std::fabs(double(shown.y1)));
+    const int m = int(std::ceil(line + slack));
+    return {shown.x0 + m, shown.y0 + m, shown.x1 - m, shown.y1 - m};
+}
+
+RGBMap::Box RGBMap::cover(const Placed& image) {
+    if (!image.opaque || image.width <= 0 || image.height <= 0) return {};
+    const double x1 = double(image.x) + image.width, y1 = double(image.y) + image.height;
+    if (std::fabs(double(image.x)) >= exactFloat || std::fabs(double(image.y)) >= exactFloat ||
+        std::fabs(x1) >= exactFloat || std::fabs(y1) >= exactFloat)
+        return {};
+    return {image.x, image.y, int(x1), int(y1)};
+}
+
+namespace {
+
+bool overlap(const auto& a, const auto& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool contains(const auto& outer, const auto& inner) {
+    return outer.x0 <= inner.x0 && inner.x1 <= outer.x1 && outer.y0 <= inner.y0 &&
+           inner.y1 <= outer.y1;
+}
+
+template <class B>
+B meet(const B& a, const B& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+template <class B>
+B hull(const B& a, const B& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The pieces with cut taken out of each, in up to four boxes apiece.
+template <class B>
+void subtract(std::vector<B>& pieces, const B& cut, std::vector<B>& scratch) {
+    scratch.clear();
+    for (const B& p : pieces) {
+        if (!overlap(p, cut)) {
+            scratch.push_back(p);
+            continue;
+        }
+        const int y0 = std::max(p.y0, cut.y0), y1 = std::min(p.y1, cut.y1);
+        if (p.y0 < cut.y0) scratch.push_back({p.x0, p.y0, p.x1, cut.y0});
+        if (cut.y1 < p.y1) scratch.push_back({p.x0, cut.y1, p.x1, p.y1});
+        if (p.x0 < cut.x0) scratch.push_back({p.x0, y0, cut.x0, y1});
+        if (cut.x1 < p.x1) scratch.push_back({cut.x1, y0, p.x1, y1});
+    }
+    std::swap(pieces, scratch);
+}
+
+}  // namespace
+
+void RGBMap::join(std::vector<Box>& boxes) {
+    std::erase_if(boxes, [](const Box& b) { return b.empty(); });
+    // Past a few dozen boxes one box round them all costs less than the
+    // copies and draws of each.
+    if (boxes.size() > 32) {
+        Box all = boxes.front();
+        for (const Box& b : boxes)
+            all = hull(all, b);
+        boxes.assign(1, all);
+        return;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+                const Box both = hull(boxes[i], boxes[j]);
+                if (both.area() > boxes[i].area() + boxes[j].area()) continue;
+                boxes[i] = both;
+                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                joined = true;
+            }
+    }
+}
+
+void RGBMap::layerChanges(const std::vector<Placed>& before, const std::vector<Placed>& after,
+                          std::vector<Box>& out) const {
+    out.clear();
+    // A pixel shows what the images reaching it show, in their order: where
+    // neither the images between the lists' common start and common end nor
+    // their replacements reach, the layer stays as it was.
+    const std::size_t shorter = std::min(before.size(), after.size());
+    std::size_t start = 0;
+    while (start < shorter && before[start].showsAs(after[start]))
+        ++start;
+    std::size_t end = 0;
+    while (end < shorter - start &&
+           before[before.size() - 1 - end].showsAs(after[after.size() - 1 - end]))
+        ++end;
+    for (std::size_t i = start; i < before.size() - end; ++i)
+        out.push_back(reach(before[i]));
+    for (std::size_t i = start; i < after.size() - end; ++i)
+        out.push_back(reach(after[i]));
+    join(out);
+}
+
+void RGBMap::redrawLayer(const std::vector<Box>& boxes) {
+    cutsLeft = 200000;
+    ofPushStyle();
+    for (const Box& box : boxes) {
+        reaching.clear();
+        for (std::size_t i = 0; i < placedNow.size(); ++i)
+            if (overlap(reach(placedNow[i]), box)) reaching.push_back(i);
+        // What a later image covers is not drawn: its frame buffer hides it
+        // whole. Among many images only the box holds each drawing.
+        const bool hiding = reaching.size() <= 256;
+        // White where no image covers, as clearToWhite leaves it: its white
+        // rectangle hides what was there, alpha too.
+        seenPart(box, 0, hiding);
+        ofSetColor(255);
+        ofFill();
+        for (const Box& piece : seen) {
+            ofEnableScissor(piece.x0, piece.y0, piece.x1 - piece.x0, piece.y1 - piece.y0);
+            ofDrawRectangle(0, 0, float(width), float(height));
+        }
+        for (std::size_t a = 0; a < reaching.size(); ++a) {
+            const Placed& image = placedNow[reaching[a]];
+            seenPart(meet(reach(image), box), a + 1, hiding);
+            // Within a piece the parts that cannot reach it are left out: a
+            // piece inside the picture needs neither outline nor corner.
+            const Box picture = cover(image), inside = insideOutline(image);
+            const Box corner = reach({image.x, image.y, 0, 0, 0, false, 0});
+            for (const Box& piece : seen) {
+                ofEnableScissor(piece.x0, piece.y0, piece.x1 - piece.x0, piece.y1 - piece.y0);
+                const bool allPicture = picture.empty();
+                points[image.point].drawParts(
+                    image.x, image.y, allPicture || overlap(piece, picture),
+                    inside.empty() || !contains(inside, piece), overlap(piece, corner));
+            }
+        }
+    }
+    ofDisableScissor();
+    ofPopStyle();
+}
+
+void RGBMap::seenPart(const Box& part, std::size_t from, bool hiding) {
+    seen.assign(1, part);
+    if (!hiding) return;
+    for (std::size_t b = from; b < reaching.size() && !seen.empty(); ++b) {
+        const Box hides = cover(placedNow[reaching[b]]);
+        if (hides.empty()) continue;
+        subtract(seen, hides, pieces);
+        cutsLeft -= std::ptrdiff_t(seen.size());
+        // Splintered, the pieces would cost more in draws than they save;
+        // and the frame's cutting is bounded, however many images overlap.
+        if (seen.size() > 64 || cutsLeft < 0) {
+            seen.assign(1, part);
+            return;
+        }
+    }
+}
+
+void RGBMap::crossHairBoxes(std::vector<Box>& out) const {
+    out.clear();
+    if (!active) return;
+    // The rectangles drawCrossHair draws, from the same floats.
+    const float w = float(width), h = float(height);
+    const float r = float(windowHalfSide());
+    auto add = [&](float x, float y, float rw, float rh) {
+        const auto [left, right] = touched(x, double(x + rw), width);
+        const auto [top, bottom] = touched(y, double(y + rh), height);
+        out.push_back({left, top, right, bottom});
+    };
+    for (const glm::vec2& c : controls) {
+        const float px = float(int(w * std::clamp(c.x, -1e6f, 1e6f)));
+        const float py = float(int(h * std::clamp(c.y, -1e6f, 1e6f)));
+        add(px - 10, 0, 20, py - r);
+        add(px - 10, py + r, 20, h - (py + r));
+        add(0, py - 10, px - r, 20);
+        add(px + r, py - 10, w - (px + r), 20);
+        add(px - r, py - r, 5, 2 * r);
+        add(px - r, py - r, 2 * r, 5);
+        add(px + r, py - r, 5, 2 * r);
+        add(px - r, py + r, 2 * r + 5, 5);
+    }
+}
+
 void RGBMap::redraw() {
     if (!fbo.isAllocated()) return;
     if (fullRedraw || !imageLayer.isAllocated()) {
@@ -273,12 +502,33 @@ void RGBMap::redraw() {
         fbo.end();
         return;
     }
+    // Outlines and rectangles take the style of the moment: in another
+    // style than the layer's, or in one the boxes do not foresee, everything
+    // is drawn and copied again.
+    const ofStyle& style = ofGetStyle();
+    const bool sameStyle =
+        style.lineWidth == layerLineWidth && style.rectMode == layerRectMode && plainStyle();
+    layerLineWidth = style.lineWidth;
+    layerRectMode = style.rectMode;
     placedImages(placedNow);
-    const bool changed = !layerDrawn || placedNow != layerShows;
+    changedBoxes.clear();
+    bool changed = !layerDrawn || !sameStyle;
     if (changed) {
         imageLayer.begin();
         drawImages();
         imageLayer.end();
+        composed = false;
+    } else if (!std::equal(placedNow.begin(), placedNow.end(), layerShows.begin(), layerShows.end(),
+                           [](const Placed& a, const Placed& b) { return a.showsAs(b); })) {
+        layerChanges(layerShows, placedNow, changedBoxes);
+        if (!changedBoxes.empty()) {
+            imageLayer.begin();
+            redrawLayer(changedBoxes);
+            imageLayer.end();
+        }
+        changed = true;
+    }
+    if (changed) {
         std::swap(layerShows, placedNow);
         layerDrawn = true;
     }
@@ -286,7 +536,17 @@ void RGBMap::redraw() {
     if (!changed && composed && active == composedActive &&
         (!active || (r == composedRadius && controls == composedControls)))
         return;
-    fbo.copyRegion(imageLayer, 0, 0, width, height, false);
+    crossHairBoxes(crossHairNow);
+    if (!composed) {
+        fbo.copyRegion(imageLayer, 0, 0, width, height, false);
+    } else {
+        // Elsewhere the buffer shows the layer as it is already.
+        changedBoxes.insert(changedBoxes.end(), composedCrossHair.begin(), composedCrossHair.end());
+        changedBoxes.insert(changedBoxes.end(), crossHairNow.begin(), crossHairNow.end());
+        join(changedBoxes);
+        for (const Box& b : changedBoxes)
+            fbo.copyRegion(imageLayer, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, false);
+    }
     if (active) {
         fbo.begin();
         drawCrossHair();
@@ -296,6 +556,7 @@ void RGBMap::redraw() {
     composedActive = active;
     composedRadius = r;
     composedControls = controls;
+    std::swap(composedCrossHair, crossHairNow);
 }
 
 void RGBMap::drawCanvas(int x, int y, int w, int h, ofTrueTypeFont& font) {

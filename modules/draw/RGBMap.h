@@ -10,14 +10,16 @@
 // at the drawn size; nothing is read back from the graphics card.
 //
 // The images are kept composited over white in a frame buffer of their own,
-// composited again only when an image is placed, sized or replaced; the
-// map's frame buffer is that layer copied pixel for pixel with the
-// controls' cross-hair over it while active, put together again when the
-// images, the controls, the radius or the active state changed. Neither
-// buffer is touched while drawing is off.
+// composited again only where an image was placed, sized or replaced (the
+// pixels it covered before and covers now), drawing there only the part of
+// each image that no later image hides; the map's frame buffer is that
+// layer copied pixel for pixel with the controls' cross-hair over it while
+// active, copied again only where the layer changed and where the cross-hair
+// was and is. Neither buffer is touched while drawing is off.
 //
 // Main thread only, with the window's GL context current.
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <limits>
@@ -26,6 +28,7 @@
 
 #include "BaseMap.h"
 #include "ofFbo.h"
+#include "ofGraphics.h"
 #include "ofImage.h"
 #include "ofPixels.h"
 
@@ -41,7 +44,9 @@ class RGBPoint : public Point {
     // The frame buffer stretched to the drawn size at (x, y) in map pixels,
     // a red outline and a red 10 x 10 square at the corner. Nothing without
     // an image.
-    void draw(int x, int y) const;
+    void draw(int x, int y) const { drawParts(x, y, true, true, true); }
+    // As draw, with only the parts asked for, in the same order.
+    void drawParts(int x, int y, bool picture, bool outline, bool corner) const;
     // The darkness in a window of half side radius around offset (map
     // pixels, relative to the corner); in trigger mode also the hysteresis.
     float sample(glm::vec2 offset, float radius);
@@ -153,16 +158,48 @@ class RGBMap : public BaseMap<RGBPoint> {
     bool fullRedraw = false;
 
   private:
+    // A rectangle of map pixels: columns x0 .. x1 and rows y0 .. y1, the
+    // ends excluded.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    };
     // What the layer shows of one drawn image: its corner in map pixels, its
-    // drawn size and its image.
+    // drawn size, its image and whether its frame buffer covers its
+    // rectangle (the point it is drawn from is not part of the picture).
     struct Placed {
         int x, y, width, height;
         std::uint64_t image;
-        bool operator==(const Placed&) const = default;
+        bool opaque;
+        std::size_t point;
+        bool showsAs(const Placed& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height &&
+                   image == o.image && opaque == o.opaque;
+        }
     };
     void placedImages(std::vector<Placed>& out) const;
     void drawImages() const;
     void drawCrossHair() const;
+    // Every pixel an image's drawing may touch (its outline reaches past
+    // its rectangle), and the pixels its frame buffer alone covers.
+    Box reach(const Placed& image) const;
+    static Box cover(const Placed& image);
+    // The pixels well inside the rectangle that its outline cannot reach
+    // (none for an image too small for any).
+    Box insideOutline(const Placed& image) const;
+    // Where the layer showing `before` differs from one showing `after`.
+    void layerChanges(const std::vector<Placed>& before, const std::vector<Placed>& after,
+                      std::vector<Box>& out) const;
+    // The layer drawn again within the boxes alone, as drawImages draws it.
+    void redrawLayer(const std::vector<Box>& boxes);
+    // Into seen: the boxes of part that no image from reaching[from] on
+    // covers (all of part when not hiding, or when they splinter).
+    void seenPart(const Box& part, std::size_t from, bool hiding);
+    // Every pixel the cross-hair's drawing may touch (none while inactive).
+    void crossHairBoxes(std::vector<Box>& out) const;
+    // Boxes that overlap joined where their join wastes little.
+    static void join(std::vector<Box>& boxes);
     // The images alone, as layerShows lists them (valid while layerDrawn),
     // and what the map's buffer was last put together with (valid while
     // composed).
@@ -173,6 +210,15 @@ class RGBMap : public BaseMap<RGBPoint> {
     bool composedActive = false;
     int composedRadius = 0;
     std::vector<glm::vec2> composedControls;
+    std::vector<Box> composedCrossHair;
+    // The style both were drawn in.
+    float layerLineWidth = 1;
+    ofRectMode layerRectMode = OF_RECTMODE_CORNER;
+    // Scratch kept for its storage.
+    std::vector<Box> changedBoxes, crossHairNow, seen, pieces;
+    std::vector<std::size_t> reaching;
+    // How many more pieces this redrawLayer may cut.
+    std::ptrdiff_t cutsLeft = 0;
 
     // v as a unit coordinate, pulled back so that size pixels from it end
     // at the edge of a map of extent pixels at most.
