@@ -1,6 +1,7 @@
 #include "TriggerMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -395,14 +396,47 @@ void TriggerMap::redraw() {
     }
     layerDrawn = true;
     if (!changed && composed && controls == composedControls) return;
-    fbo.copyRegion(zoneLayer, 0, 0, width, height, false);
+    // Outside the last cross-hair and the zones' changed box the map's
+    // buffer holds the layer as it stands: only those pixels are taken from
+    // the layer again, and the cross-hair drawn whole over them, each of its
+    // pixels now the layer's. A whole copy is a fifth of a frame's budget
+    // on the software renderer; the two bands of a control are a twentieth
+    // of it.
+    restore.clear();
+    const Box whole{0, 0, width, height};
+    if (!composed || !crossHairBands(composedControls, composedCrossHair, restore))
+        restore.assign(1, whole);
+    else if (changed)
+        restore.push_back(box);
+    for (const Box& b : restore)
+        if (b.x1 > b.x0 && b.y1 > b.y0)
+            fbo.copyRegion(zoneLayer, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, false);
     ofPushStyle();
     fbo.begin();
     drawCrossHair();
     fbo.end();
     ofPopStyle();
     composedControls = controls;
+    composedCrossHair = !points.empty();
     composed = true;
+}
+
+bool TriggerMap::crossHairBands(const std::vector<glm::vec2>& list, bool drawn,
+                                std::vector<Box>& bands) const {
+    if (!drawn) return true;
+    const double w = double(width), h = double(height);
+    for (const glm::vec2& control : list) {
+        // The cross-hair's rectangles are 20 wide about the control; a pixel
+        // more on each side covers what their edges rasterize to.
+        const double x = w * double(control.x), y = h * double(control.y);
+        const double x0 = std::floor(x - 10) - 1, x1 = std::ceil(x + 10) + 1;
+        const double y0 = std::floor(y - 10) - 1, y1 = std::ceil(y + 10) + 1;
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+            return false;
+        bands.push_back({int(std::clamp(x0, 0.0, w)), 0, int(std::clamp(x1, 0.0, w)), height});
+        bands.push_back({0, int(std::clamp(y0, 0.0, h)), width, int(std::clamp(y1, 0.0, h))});
+    }
+    return true;
 }
 
 void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
@@ -410,11 +444,38 @@ void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofSetColor(255);
     fbo.draw(float(x), float(y), float(w), float(h));
     ofSetColor(0);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const glm::vec2 p = points[i].getPosition();
-        ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
-                           float(y) + float(h) * p.y);
+    if (fullRedraw) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec2 p = points[i].getPosition();
+            ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
+                               float(y) + float(h) * p.y);
+        }
+    } else {
+        drawLabels(x, y, w, h);
     }
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 200);
     ofPopStyle();
+}
+
+void TriggerMap::drawLabels(int x, int y, int w, int h) {
+    // The same glyphs as one ofDrawBitmapString per trigger, in index order
+    // in one call: a call each was most of a grid frame's time on the
+    // software renderer. They are laid out again only when a trigger or the
+    // rectangle moved.
+    const std::array<int, 4> rect{x, y, w, h};
+    bool same = labelsLaid && rect == labelRect && labelPositions.size() == points.size();
+    for (std::size_t i = 0; i < points.size() && same; ++i)
+        same = points[i].getPosition() == labelPositions[i];
+    if (!same) {
+        labels.clear();
+        labelPositions.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec2 p = points[i].getPosition();
+            labels.add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+            labelPositions.push_back(p);
+        }
+        labelRect = rect;
+        labelsLaid = true;
+    }
+    labels.draw();
 }

@@ -9,10 +9,14 @@
 // again when a zone changes (only the changed zones' box when few changed);
 // the map's frame buffer is that layer copied pixel for pixel with the
 // controls' cross-hair over it, put together again when the zones or the
-// controls moved. Neither buffer is touched while drawing is off.
+// controls moved (only the last cross-hair's bands and the zones' changed
+// box taken from the layer again). Neither buffer is touched while drawing
+// is off. The triggers' index labels are drawn in one call, laid out again
+// only when a trigger or the rectangle moved.
 //
 // Main thread only, with the window's GL context current.
 
+#include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <optional>
@@ -21,6 +25,7 @@
 #include "BaseMap.h"
 #include "Trigger.h"
 #include "ofFbo.h"
+#include "ofGraphics.h"
 #include "ofMesh.h"
 
 class TriggerMap : public BaseMap<Trigger> {
@@ -92,7 +97,8 @@ class TriggerMap : public BaseMap<Trigger> {
     // showed until the first update with drawing on.
     bool drawing = true;
     // Every update clears the frame buffer and draws the whole zone mesh and
-    // the cross-hair into it, drawing on or off, with no zone layer: the
+    // the cross-hair into it, drawing on or off, with no zone layer, and
+    // draw lays out and draws each label in a call of its own: the
     // reference the layered drawing must match pixel for pixel.
     bool fullRedraw = false;
 
@@ -128,6 +134,12 @@ class TriggerMap : public BaseMap<Trigger> {
     // The clear to grey and the mesh into the current frame buffer.
     void drawZones(ofVboMesh& mesh);
     void drawCrossHair() const;
+    // The boxes of the two bands each control's cross-hair covers (none when
+    // it was not drawn) appended to bands; false when one is not finite.
+    bool crossHairBands(const std::vector<glm::vec2>& list, bool drawn,
+                        std::vector<Box>& bands) const;
+    // The index of each trigger at its centre in the rectangle.
+    void drawLabels(int x, int y, int w, int h);
     // The visible part of each of a zone's four discs, drawn in order one
     // over the other: what a later disc does not cover, as a ring.
     void addZone(ofVboMesh& mesh, const Zone& zone);
@@ -156,4 +168,14 @@ class TriggerMap : public BaseMap<Trigger> {
     bool layerDrawn = false;
     bool composed = false;
     std::vector<glm::vec2> composedControls;
+    // Whether the map's buffer was put together with a cross-hair (there
+    // were zones), and the boxes taken from the layer for the next one.
+    bool composedCrossHair = false;
+    std::vector<Box> restore;
+    // The index labels laid out for the rectangle and the trigger positions
+    // they were laid out at (valid while labelsLaid).
+    ofBitmapStringBatch labels;
+    bool labelsLaid = false;
+    std::array<int, 4> labelRect{};
+    std::vector<glm::vec2> labelPositions;
 };
