@@ -868,9 +868,10 @@ ofPixels mapPixels(const TestTriggerPage& page) {
 
 }  // namespace
 
-// The map's zones kept in a layer of their own, the cross-hair's last bands
-// taken from it again, the labels drawn in one call, and the buffers left
-// alone off screen show, in the page view and in the grid tile, the same
+// The map's zones kept in a layer of their own (each changed zone's box
+// drawn again from the triangles reaching into it), the cross-hair's last
+// bands taken from it again, the labels drawn in one call, and the buffers
+// left alone off screen show, in the page view and in the grid tile, the same
 // pixels as clearing and drawing everything every frame; the values leave
 // the same way whether the page is shown or not.
 TEST(TriggerPage, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesDriftAndViews) {
@@ -1000,6 +1001,17 @@ TEST(TriggerPage, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesDriftA
          [](TestTriggerPage& p) {
              p.map.createTrigger({0.3f, 0.3f}, 0.1f, 0.5f, false);
          }},
+        // Only whether a control is inside changes: the entry disc's box
+        // alone is drawn again. A negative radius and threshold enter and
+        // leave by turns, each frame.
+        {"the control into the zone", gridTile, control(0.31f, 0.29f)},
+        {"a zone of negative radius and threshold under the control", pageView,
+         [](TestTriggerPage& p) {
+             p.map.createTrigger({0.33f, 0.3f}, -0.08f, -0.5f, false);
+         }},
+        {"left by turns", pageView, nothing},
+        {"entered by turns", gridTile, nothing},
+        {"the control out of both", pageView, control(0.7f, 0.7f)},
     };
     ofPixels shownBefore;
     for (const Step& step : steps) {
