@@ -4,8 +4,9 @@
 // triggers; the same zones drawn as four immediate-mode circles each, the
 // way the mesh replaces; the drift of the most triggers a map holds after a
 // short and a long frame; the page's share of a frame (update and draw); and
-// that frame with the control moving, on screen and off, through the zone
-// layer beside the whole redraw every frame, in the same run.
+// that frame with the control moving, on screen and off, and the frame of
+// its grid tile, through the zone layer beside the whole redraw every
+// frame, in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -194,6 +195,45 @@ BENCHMARK(BM_TriggerPageLayeredBesideWholeRedraw)
     ->UseManualTime()
     // A fixed count: off screen the layered frame takes so little that
     // reaching the minimum time on it would run the whole redraw for minutes.
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// One frame of the page's grid tile with the control moving, as the grid
+// view shows six modules: the update with the page on screen and the tile
+// drawn 140 wide into the window, through the zone layer, the cross-hair's
+// bands and the labels in one call (new_ms) beside the whole redraw and a
+// call per label (old_ms), in the same run.
+void BM_TriggerTileLayeredBesideWholeRedraw(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no display");
+    const int n = int(state.range(0));
+    BenchTriggerPage layered, whole;
+    for (BenchTriggerPage* page : {&layered, &whole}) {
+        page->setup("trigger/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+        fill(page->triggers(), n);
+        page->controlInput("active", 1);
+    }
+    whole.triggers().fullRedraw = true;
+    auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
+        page.controlInput("control/x", c.x);
+        page.controlInput("control/y", c.y);
+        page.setSelected(false);
+        page.setOnScreen(true);
+        page.update();
+        page.drawThumbnail(20, 20, 140, 140, 4);
+        page.clearQueues();
+        finish();
+    };
+    timeOldBesideNew(
+        state, [&](int i) { frame(whole, controlAt(i)); },
+        [&](int i) { frame(layered, controlAt(i)); });
+}
+BENCHMARK(BM_TriggerTileLayeredBesideWholeRedraw)
+    ->ArgName("zones")
+    ->Arg(100)
+    ->Arg(500)
+    ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)

@@ -1,6 +1,7 @@
 #include "TriggerMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -215,33 +216,68 @@ void TriggerMap::addStripVertex(ofVboMesh& mesh, glm::vec2 p, const ofFloatColor
 }
 
 void TriggerMap::addRing(ofVboMesh& mesh, glm::vec2 centre, float inner, float outer,
-                         const ofFloatColor& color) {
-    std::vector<glm::vec3>& vertices = mesh.getVertices();
+                         const ofFloatColor& color, const Box* clip) {
     auto at = [&](int k, float r) { return centre + unitCircle[std::size_t(k)] * r; };
-    const glm::vec2 start = at(0, outer);
-    // Repeating the last vertex and the first of the ring makes the joining
-    // triangles empty.
-    if (!vertices.empty()) {
-        addStripVertex(mesh, glm::vec2(vertices.back()), color);
-        addStripVertex(mesh, start, color);
-    }
+    std::vector<glm::vec2>& strip = ringStrip;
+    strip.clear();
     if (inner > 0) {
         for (int k = 0; k <= kCircleResolution; ++k) {
-            addStripVertex(mesh, at(k, outer), color);
-            addStripVertex(mesh, at(k, inner), color);
+            strip.push_back(at(k, outer));
+            strip.push_back(at(k, inner));
         }
     } else {
         // The polygon zig-zagged from its first corner: the same triangles'
         // area as the fan a filled circle is drawn with.
-        addStripVertex(mesh, at(0, outer), color);
+        strip.push_back(at(0, outer));
         for (int lo = 1, hi = kCircleResolution - 1; lo <= hi; ++lo, --hi) {
-            addStripVertex(mesh, at(lo, outer), color);
-            if (lo != hi) addStripVertex(mesh, at(hi, outer), color);
+            strip.push_back(at(lo, outer));
+            if (lo != hi) strip.push_back(at(hi, outer));
         }
+    }
+    if (!clip) {
+        addStripPiece(mesh, 0, strip.size(), color);
+        return;
+    }
+    // Only the runs of the strip's triangles whose bounds reach the box (a
+    // pixel beyond it on every side): a triangle elsewhere gives no pixel
+    // inside the box, and those kept are the very same triangles in the same
+    // order. A bound that is not a number keeps its triangle.
+    const float x0 = float(clip->x0) - 1, x1 = float(clip->x1) + 1;
+    const float y0 = float(clip->y0) - 1, y1 = float(clip->y1) + 1;
+    auto reaches = [&](std::size_t t) {
+        const glm::vec2 &a = strip[t], &b = strip[t + 1], &c = strip[t + 2];
+        return !(std::max({a.x, b.x, c.x}) < x0 || std::min({a.x, b.x, c.x}) > x1 ||
+                 std::max({a.y, b.y, c.y}) < y0 || std::min({a.y, b.y, c.y}) > y1);
+    };
+    std::size_t t = 0;
+    while (t + 2 < strip.size()) {
+        if (!reaches(t)) {
+            ++t;
+            continue;
+        }
+        std::size_t end = t;
+        while (end + 2 < strip.size() && reaches(end))
+            ++end;
+        // Triangles t to end - 1: vertices t to end + 1.
+        addStripPiece(mesh, t, end + 2, color);
+        t = end;
     }
 }
 
-void TriggerMap::addZone(ofVboMesh& mesh, const Zone& zone) {
+void TriggerMap::addStripPiece(ofVboMesh& mesh, std::size_t first, std::size_t last,
+                               const ofFloatColor& color) {
+    std::vector<glm::vec3>& vertices = mesh.getVertices();
+    // Repeating the last vertex and the first of the piece makes the
+    // joining triangles empty.
+    if (!vertices.empty()) {
+        addStripVertex(mesh, glm::vec2(vertices.back()), color);
+        addStripVertex(mesh, ringStrip[first], color);
+    }
+    for (std::size_t i = first; i < last; ++i)
+        addStripVertex(mesh, ringStrip[i], color);
+}
+
+void TriggerMap::addZone(ofVboMesh& mesh, const Zone& zone, const Box* clip) {
     // The four discs, in the order they are laid down: black R + 2, grey R, black r + 2,
     // and the tinted r unless a control is inside. A disc of negative
     // radius is drawn as large as its size.
@@ -261,18 +297,22 @@ void TriggerMap::addZone(ofVboMesh& mesh, const Zone& zone) {
     }
     for (int k = 0; k < 4; ++k)
         if (discs[k].radius > inner[k])
-            addRing(mesh, zone.centre, inner[k], discs[k].radius, discs[k].color);
+            addRing(mesh, zone.centre, inner[k], discs[k].radius, discs[k].color, clip);
 }
 
 bool TriggerMap::zoneBox(const Zone& zone, Box& box) const {
     const double r = std::max({std::fabs(double(zone.exit) + 2), std::fabs(double(zone.exit)),
                                std::fabs(double(zone.entry) + 2), std::fabs(double(zone.entry))});
-    // A pixel beyond the largest disc on every side covers what its edge
+    return discBox(zone.centre, r, box);
+}
+
+bool TriggerMap::discBox(glm::vec2 centre, double r, Box& box) const {
+    // A pixel beyond the disc on every side covers what its edge
     // rasterizes to.
-    const double x0 = std::floor(double(zone.centre.x) - r) - 1;
-    const double x1 = std::ceil(double(zone.centre.x) + r) + 1;
-    const double y0 = std::floor(double(zone.centre.y) - r) - 1;
-    const double y1 = std::ceil(double(zone.centre.y) + r) + 1;
+    const double x0 = std::floor(double(centre.x) - r) - 1;
+    const double x1 = std::ceil(double(centre.x) + r) + 1;
+    const double y0 = std::floor(double(centre.y) - r) - 1;
+    const double y1 = std::ceil(double(centre.y) + r) + 1;
     if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
         return false;
     box = {int(std::clamp(x0, 0.0, double(width))), int(std::clamp(y0, 0.0, double(height))),
@@ -280,10 +320,30 @@ bool TriggerMap::zoneBox(const Zone& zone, Box& box) const {
     return true;
 }
 
-bool TriggerMap::takeZones(Box* box) {
-    // A few changed zones are drawn again in their box; more, and the whole
-    // map costs little more.
-    constexpr int kMostZonesInABox = 8;
+bool TriggerMap::changedBox(const Zone& before, const Zone& after, std::vector<Box>& boxes) const {
+    Box b;
+    if (before.centre == after.centre && before.exit == after.exit && before.entry == after.entry &&
+        before.color == after.color) {
+        // Only whether a control is inside: the tinted disc comes or goes,
+        // and with it the inner radius of the rings around it, none beyond
+        // the larger of the entry radius and the black edge around it.
+        const double r =
+            std::max(std::fabs(double(after.entry) + 2), std::fabs(double(after.entry)));
+        if (!discBox(after.centre, r, b)) return false;
+        boxes.push_back(b);
+        return true;
+    }
+    for (const Zone* zone : {&before, &after}) {
+        if (!zoneBox(*zone, b)) return false;
+        boxes.push_back(b);
+    }
+    return true;
+}
+
+bool TriggerMap::takeZones(std::vector<Box>* boxes) {
+    // A few changed zones are drawn again each in its own box; more, and
+    // the whole map costs little more.
+    constexpr int kMostChangedZones = 8;
     const float w = float(width), h = float(height);
     next.clear();
     for (const Trigger& t : points) {
@@ -292,27 +352,15 @@ bool TriggerMap::takeZones(Box* box) {
                         t.getThreshold() * exit, t.isInside(), t.getColor()});
     }
     const bool same = next == shown;
-    if (box) {
-        *box = {0, 0, width, height};
-        if (next.size() == shown.size()) {
-            Box changed{width, height, 0, 0};
-            int count = 0;
-            bool bounded = true;
-            for (std::size_t i = 0; i < next.size() && bounded; ++i) {
-                if (next[i] == shown[i]) continue;
-                bounded = ++count <= kMostZonesInABox;
-                for (const Zone* zone : {&shown[i], &next[i]}) {
-                    Box b;
-                    if (!bounded || !zoneBox(*zone, b)) {
-                        bounded = false;
-                        break;
-                    }
-                    changed = {std::min(changed.x0, b.x0), std::min(changed.y0, b.y0),
-                               std::max(changed.x1, b.x1), std::max(changed.y1, b.y1)};
-                }
-            }
-            if (bounded) *box = changed;
+    if (boxes) {
+        boxes->clear();
+        bool bounded = next.size() == shown.size();
+        int count = 0;
+        for (std::size_t i = 0; i < next.size() && bounded; ++i) {
+            if (next[i] == shown[i]) continue;
+            bounded = ++count <= kMostChangedZones && changedBox(shown[i], next[i], *boxes);
         }
+        if (!bounded) boxes->assign(1, Box{0, 0, width, height});
     }
     std::swap(next, shown);
     return !same;
@@ -362,47 +410,101 @@ void TriggerMap::redraw() {
         ofPopStyle();
         return;
     }
-    Box box{0, 0, width, height};
-    const bool changed = takeZones(&box) || !layerDrawn;
-    if (!layerDrawn) box = {0, 0, width, height};
-    const bool partial = box.x0 > 0 || box.y0 > 0 || box.x1 < width || box.y1 < height;
-    if (changed && box.x1 > box.x0 && box.y1 > box.y0) {
-        ofVboMesh* mesh = &zones;
-        if (partial) {
-            // Only the zones reaching into the box, in their order: the
-            // others leave no pixel there.
-            patch.clear();
-            for (const Zone& zone : shown) {
+    const bool changed = takeZones(&changedBoxes) || !layerDrawn;
+    const Box whole{0, 0, width, height};
+    if (!layerDrawn) changedBoxes.assign(1, whole);
+    if (changed) {
+        // Each box drawn again from only the zones reaching into it, in
+        // their order: the others leave no pixel there. Where boxes overlap
+        // the second draws the same pixels again. When the boxes' zones
+        // come to more than the map holds, the whole mesh is cheaper.
+        bool partial =
+            !changedBoxes.empty() &&
+            !(changedBoxes.size() == 1 && changedBoxes[0].x0 == 0 && changedBoxes[0].y0 == 0 &&
+              changedBoxes[0].x1 == width && changedBoxes[0].y1 == height);
+        boxZones.resize(changedBoxes.size());
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < changedBoxes.size() && partial; ++k) {
+            const Box& box = changedBoxes[k];
+            boxZones[k].clear();
+            if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
                 Box b;
-                if (!zoneBox(zone, b) ||
+                if (!zoneBox(shown[i], b) ||
                     (b.x0 < box.x1 && box.x0 < b.x1 && b.y0 < box.y1 && box.y0 < b.y1))
-                    addZone(patch, zone);
+                    boxZones[k].push_back(i);
             }
-            mesh = &patch;
-            meshShowsZones = false;
-        } else {
+            total += boxZones[k].size();
+            partial = total <= shown.size();
+        }
+        if (!partial) {
+            changedBoxes.assign(1, whole);
             buildZones();
         }
         ofPushStyle();
         zoneLayer.begin();
-        // The clear and the mesh reach only the box; inside it every pixel
-        // goes through what a whole redraw does to it.
-        if (partial) ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-        drawZones(*mesh);
-        if (partial) ofDisableScissor();
+        if (partial) {
+            meshShowsZones = false;
+            for (std::size_t k = 0; k < changedBoxes.size(); ++k) {
+                const Box& box = changedBoxes[k];
+                if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
+                patch.clear();
+                for (std::size_t i : boxZones[k])
+                    addZone(patch, shown[i], &box);
+                // The clear and the mesh reach only the box; inside it every
+                // pixel goes through what a whole redraw does to it.
+                ofEnableScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+                drawZones(patch);
+                ofDisableScissor();
+            }
+        } else {
+            drawZones(zones);
+        }
         zoneLayer.end();
         ofPopStyle();
     }
     layerDrawn = true;
     if (!changed && composed && controls == composedControls) return;
-    fbo.copyRegion(zoneLayer, 0, 0, width, height, false);
+    // Outside the last cross-hair and the zones' changed boxes the map's
+    // buffer holds the layer as it stands: only those pixels are taken from
+    // the layer again, and the cross-hair drawn whole over them, each of its
+    // pixels now the layer's. A whole copy is a fifth of a frame's budget
+    // on the software renderer; the two bands of a control are a twentieth
+    // of it.
+    restore.clear();
+    if (!composed || !crossHairBands(composedControls, composedCrossHair, restore))
+        restore.assign(1, whole);
+    else if (changed)
+        restore.insert(restore.end(), changedBoxes.begin(), changedBoxes.end());
+    for (const Box& b : restore)
+        if (b.x1 > b.x0 && b.y1 > b.y0)
+            fbo.copyRegion(zoneLayer, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, false);
     ofPushStyle();
     fbo.begin();
     drawCrossHair();
     fbo.end();
     ofPopStyle();
     composedControls = controls;
+    composedCrossHair = !points.empty();
     composed = true;
+}
+
+bool TriggerMap::crossHairBands(const std::vector<glm::vec2>& list, bool drawn,
+                                std::vector<Box>& bands) const {
+    if (!drawn) return true;
+    const double w = double(width), h = double(height);
+    for (const glm::vec2& control : list) {
+        // The cross-hair's rectangles are 20 wide about the control; a pixel
+        // more on each side covers what their edges rasterize to.
+        const double x = w * double(control.x), y = h * double(control.y);
+        const double x0 = std::floor(x - 10) - 1, x1 = std::ceil(x + 10) + 1;
+        const double y0 = std::floor(y - 10) - 1, y1 = std::ceil(y + 10) + 1;
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+            return false;
+        bands.push_back({int(std::clamp(x0, 0.0, w)), 0, int(std::clamp(x1, 0.0, w)), height});
+        bands.push_back({0, int(std::clamp(y0, 0.0, h)), width, int(std::clamp(y1, 0.0, h))});
+    }
+    return true;
 }
 
 void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
@@ -410,11 +512,38 @@ void TriggerMap::draw(int x, int y, int w, int h, ofTrueTypeFont& font) {
     ofSetColor(255);
     fbo.draw(float(x), float(y), float(w), float(h));
     ofSetColor(0);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const glm::vec2 p = points[i].getPosition();
-        ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
-                           float(y) + float(h) * p.y);
+    if (fullRedraw) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec2 p = points[i].getPosition();
+            ofDrawBitmapString(ofToString(int(i)), float(x) + float(w) * p.x,
+                               float(y) + float(h) * p.y);
+        }
+    } else {
+        drawLabels(x, y, w, h);
     }
     if (selectionLabelShown()) drawSelectedLabel(x, y, w, h, font, 200);
     ofPopStyle();
+}
+
+void TriggerMap::drawLabels(int x, int y, int w, int h) {
+    // The same glyphs as one ofDrawBitmapString per trigger, in index order
+    // in one call: a call each was most of a grid frame's time on the
+    // software renderer. They are laid out again only when a trigger or the
+    // rectangle moved.
+    const std::array<int, 4> rect{x, y, w, h};
+    bool same = labelsLaid && rect == labelRect && labelPositions.size() == points.size();
+    for (std::size_t i = 0; i < points.size() && same; ++i)
+        same = points[i].getPosition() == labelPositions[i];
+    if (!same) {
+        labels.clear();
+        labelPositions.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec2 p = points[i].getPosition();
+            labels.add(ofToString(int(i)), float(x) + float(w) * p.x, float(y) + float(h) * p.y);
+            labelPositions.push_back(p);
+        }
+        labelRect = rect;
+        labelsLaid = true;
+    }
+    labels.draw();
 }

@@ -6,13 +6,18 @@
 // 0 for each of them once, unless it is in switch mode. Those messages are
 // the output list of that frame; a frame without a transition leaves it
 // empty. The zones are kept drawn in a frame buffer of their own, drawn
-// again when a zone changes (only the changed zones' box when few changed);
-// the map's frame buffer is that layer copied pixel for pixel with the
-// controls' cross-hair over it, put together again when the zones or the
-// controls moved. Neither buffer is touched while drawing is off.
+// again when a zone changes (when few changed, only each changed zone's box,
+// its entry disc's when only whether a control is inside changed, from the
+// triangles reaching into it); the map's frame buffer is that layer copied
+// pixel for pixel with the controls' cross-hair over it, put together again
+// when the zones or the controls moved (only the last cross-hair's bands and
+// the changed boxes taken from the layer again). Neither buffer is touched while drawing
+// is off. The triggers' index labels are drawn in one call, laid out again
+// only when a trigger or the rectangle moved.
 //
 // Main thread only, with the window's GL context current.
 
+#include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <optional>
@@ -21,6 +26,7 @@
 #include "BaseMap.h"
 #include "Trigger.h"
 #include "ofFbo.h"
+#include "ofGraphics.h"
 #include "ofMesh.h"
 
 class TriggerMap : public BaseMap<Trigger> {
@@ -92,7 +98,8 @@ class TriggerMap : public BaseMap<Trigger> {
     // showed until the first update with drawing on.
     bool drawing = true;
     // Every update clears the frame buffer and draws the whole zone mesh and
-    // the cross-hair into it, drawing on or off, with no zone layer: the
+    // the cross-hair into it, drawing on or off, with no zone layer, and
+    // draw lays out and draws each label in a call of its own: the
     // reference the layered drawing must match pixel for pixel.
     bool fullRedraw = false;
 
@@ -114,27 +121,46 @@ class TriggerMap : public BaseMap<Trigger> {
     void drift();
     void driftStep(float time, double scale);
     // The zones of this frame taken into shown; whether any changed. With
-    // box, the pixels that changed (the boxes of the changed zones, before
-    // and after), or the whole map when many or their number changed.
+    // boxes, the pixels that changed: the boxes of each changed zone (before
+    // and after, or its entry disc alone when only whether a control is
+    // inside changed), or the whole map alone when many or their number
+    // changed.
     struct Box {
         int x0, y0, x1, y1;
     };
-    bool takeZones(Box* box);
+    bool takeZones(std::vector<Box>* boxes);
     // The zone mesh built anew from shown.
     void buildZones();
     // The pixel box a zone's discs cover, clipped to the map; false when it
     // is not finite.
     bool zoneBox(const Zone& zone, Box& box) const;
+    // The pixel box of a disc of radius r, clipped to the map; false when
+    // it is not finite.
+    bool discBox(glm::vec2 centre, double r, Box& box) const;
+    // The boxes holding every pixel that differs between the two states of
+    // a zone appended to boxes; false when one is not finite.
+    bool changedBox(const Zone& before, const Zone& after, std::vector<Box>& boxes) const;
     // The clear to grey and the mesh into the current frame buffer.
     void drawZones(ofVboMesh& mesh);
     void drawCrossHair() const;
+    // The boxes of the two bands each control's cross-hair covers (none when
+    // it was not drawn) appended to bands; false when one is not finite.
+    bool crossHairBands(const std::vector<glm::vec2>& list, bool drawn,
+                        std::vector<Box>& bands) const;
+    // The index of each trigger at its centre in the rectangle.
+    void drawLabels(int x, int y, int w, int h);
     // The visible part of each of a zone's four discs, drawn in order one
-    // over the other: what a later disc does not cover, as a ring.
-    void addZone(ofVboMesh& mesh, const Zone& zone);
+    // over the other: what a later disc does not cover, as a ring. With
+    // clip, only the triangles that reach into that box.
+    void addZone(ofVboMesh& mesh, const Zone& zone, const Box* clip = nullptr);
     // The ring between the radii (a disc when inner is 0) as part of the
-    // strip, joined to what comes before by degenerate triangles.
+    // strip, joined to what comes before by degenerate triangles; with clip
+    // as above.
     void addRing(ofVboMesh& mesh, glm::vec2 centre, float inner, float outer,
-                 const ofFloatColor& color);
+                 const ofFloatColor& color, const Box* clip);
+    // Vertices first to last of ringStrip appended to the strip, joined.
+    void addStripPiece(ofVboMesh& mesh, std::size_t first, std::size_t last,
+                       const ofFloatColor& color);
     void addStripVertex(ofVboMesh& mesh, glm::vec2 p, const ofFloatColor& color);
 
     // Every zone of the frame in drawing order as one triangle strip, drawn
@@ -142,13 +168,19 @@ class TriggerMap : public BaseMap<Trigger> {
     // capacity from build to build.
     std::optional<std::uint64_t> driftClock;
     ofVboMesh zones;
-    // The zones reaching into a box drawn again, built for that drawing.
+    // The zones reaching into a box drawn again, built for that drawing;
+    // the boxes of this frame's change and the indices of the zones reaching
+    // into each.
     ofVboMesh patch;
+    std::vector<Box> changedBoxes;
+    std::vector<std::vector<std::size_t>> boxZones;
     // Whether zones was built from shown as it stands.
     bool meshShowsZones = false;
     std::vector<Zone> shown;
     std::vector<Zone> next;
     std::vector<glm::vec2> unitCircle;
+    // The strip of the ring addRing is laying out.
+    std::vector<glm::vec2> ringStrip;
     // The zones alone, as the mesh last drawn there shows them (valid while
     // layerDrawn), and the controls the map's buffer was last put together
     // with (valid while composed).
@@ -156,4 +188,14 @@ class TriggerMap : public BaseMap<Trigger> {
     bool layerDrawn = false;
     bool composed = false;
     std::vector<glm::vec2> composedControls;
+    // Whether the map's buffer was put together with a cross-hair (there
+    // were zones), and the boxes taken from the layer for the next one.
+    bool composedCrossHair = false;
+    std::vector<Box> restore;
+    // The index labels laid out for the rectangle and the trigger positions
+    // they were laid out at (valid while labelsLaid).
+    ofBitmapStringBatch labels;
+    bool labelsLaid = false;
+    std::array<int, 4> labelRect{};
+    std::vector<glm::vec2> labelPositions;
 };

@@ -868,10 +868,12 @@ ofPixels mapPixels(const TestTriggerPage& page) {
 
 }  // namespace
 
-// The map's zones kept in a layer of their own and the buffers left alone
-// off screen show, in the page view and in the grid tile, the same pixels as
-// clearing and drawing everything every frame; the values leave the same
-// way whether the page is shown or not.
+// The map's zones kept in a layer of their own (each changed zone's box
+// drawn again from the triangles reaching into it), the cross-hair's last
+// bands taken from it again, the labels drawn in one call, and the buffers
+// left alone off screen show, in the page view and in the grid tile, the same
+// pixels as clearing and drawing everything every frame; the values leave
+// the same way whether the page is shown or not.
 TEST(TriggerPage, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesDriftAndViews) {
     HeldClock clock(100000);
     std::uint64_t ms = 100000;
@@ -959,6 +961,57 @@ TEST(TriggerPage, TheLayeredMapShowsWhatAWholeRedrawShowsThroughEditsMovesDriftA
              p.controlInput("active", 0);
              p.controlInput("control/x", 0.1f);
          }},
+        // The cross-hair's last bands taken from the layer again: moves by
+        // less than its width, along one axis, to the edges and beyond.
+        {"the control a few pixels on", pageView, control(0.12f, 0.51f)},
+        {"the control along x only", gridTile, control(0.3f, 0.51f)},
+        {"the control at the corner", pageView, control(0, 0)},
+        {"the control at the far corner", gridTile, control(1, 1)},
+        {"the control beyond the map", pageView,
+         [](TestTriggerPage& p) {
+             p.map.setControl({1.3f, -0.2f}, 0);
+         }},
+        {"the control not a number", pageView,
+         [](TestTriggerPage& p) {
+             p.map.setControl({std::nanf(""), 0.5f}, 0);
+         }},
+        {"the control back from not a number", gridTile, control(0.4f, 0.4f)},
+        {"active again, the control into a zone as another moves", pageView,
+         [](TestTriggerPage& p) {
+             p.controlInput("active", 1);
+             p.controlInput("control/x", 0.8f);
+             p.controlInput("control/y", 0.5f);
+             p.map.setPosition(4, {0.25f, 0.3f});
+         }},
+        {"two controls", pageView,
+         [](TestTriggerPage& p) {
+             p.map.setControls({{0.3f, 0.6f}, {0.7f, 0.2f}});
+         }},
+        {"the second control moves", gridTile,
+         [](TestTriggerPage& p) {
+             p.map.setControl({0.65f, 0.25f}, 1);
+         }},
+        {"back to one control", pageView,
+         [](TestTriggerPage& p) {
+             p.map.setControls({{0.5f, 0.5f}});
+         }},
+        {"every zone removed", pageView, [](TestTriggerPage& p) { p.map.clearPoints(); }},
+        {"the control moves over no zone", gridTile, control(0.2f, 0.3f)},
+        {"a zone again", pageView,
+         [](TestTriggerPage& p) {
+             p.map.createTrigger({0.3f, 0.3f}, 0.1f, 0.5f, false);
+         }},
+        // Only whether a control is inside changes: the entry disc's box
+        // alone is drawn again. A negative radius and threshold enter and
+        // leave by turns, each frame.
+        {"the control into the zone", gridTile, control(0.31f, 0.29f)},
+        {"a zone of negative radius and threshold under the control", pageView,
+         [](TestTriggerPage& p) {
+             p.map.createTrigger({0.33f, 0.3f}, -0.08f, -0.5f, false);
+         }},
+        {"left by turns", pageView, nothing},
+        {"entered by turns", gridTile, nothing},
+        {"the control out of both", pageView, control(0.7f, 0.7f)},
     };
     ofPixels shownBefore;
     for (const Step& step : steps) {
