@@ -5,11 +5,13 @@
 // hour (neither may stall a frame: no copy of the samples), storing,
 // selecting and saving a ten-minute gesture, loading a set that holds ten,
 // and taking page data of 10,000 to 100,000 short gestures (in linear
-// time), and the page's frame with a one-hour gesture drawn, its lines kept
-// on the graphics card beside drawn in full. The clock is held by the
+// time), and the frame of the page and of its grid tile with a one-hour
+// gesture drawn, its square kept in a layer beside drawn in full. The clock is held by the
 // benchmark, so every frame takes or plays a sample.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -80,6 +82,28 @@ AppFixture* fixtureOrNull() {
 
 void advance(uint64_t ms) {
     ofSetElapsedTimeMillis(ofGetElapsedTimeMillis() + ms);
+}
+
+// Waits for the drawing issued so far and lets the renderer release what
+// it kept for it. The software renderer frees a completed frame's binned
+// triangles and the vertex data they hold only when it next starts binning;
+// the second wait starts that binning, so that each frame measured pays for
+// its own release. With one wait, a frame drawn after an hour's line drawn
+// in full paid to free that line's triangles (up to 10 ms), more or less
+// according to where the renderer's last flush fell within the line.
+void finishAndRelease() {
+    finish();
+    finish();
+}
+
+// The processor time of the whole process so far (the renderer's threads
+// too), in seconds: on a loaded machine it says what a frame costs better
+// than the time it took.
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // One frame of the page as the graph runs it, without drawing.
@@ -323,18 +347,21 @@ BENCHMARK(BM_TakePageDataOfManyGestures)
     ->Complexity();
 
 // One frame of two pages side by side, each showing a gesture of an hour in
-// its page view: the square kept in a layer that takes only the new segments
-// (the time reported, as "new_ms") and both lines mapped, sent and drawn in
-// full every frame (old_ms);
-// ratio is old over new. The frame is the update and the draw into the
-// window. While shown: the gesture selected and still; played, half of it
-// played already (the played line grows each frame); recorded, an hour
-// taken already (the line grows each frame).
-void BM_GesturePageKeptBesideFullLine(benchmark::State& state) {
+// its page view or its grid tile: the square kept in a layer, copied, with
+// the segments added since drawn over it (the time reported, as "new_ms")
+// and both lines mapped, sent and drawn in full every frame (old_ms); ratio
+// is old over new, and old_cpu_ms and new_cpu_ms the processor time of all
+// of the process's threads in a frame. The frame is the update and the draw
+// into the window, waited for. While shown: the gesture selected and still;
+// played, half of it played already (the played line grows each frame);
+// recorded, an hour taken already (the line grows each frame).
+enum class GestureCase { still, played, recorded };
+enum class GestureView { page, tile };
+
+void gestureKeptBesideFull(benchmark::State& state, GestureView view) {
     AppFixture* f = fixtureOrNull();
     if (!f) return state.SkipWithError("no display");
-    enum Case { still, played, recorded };
-    const auto what = Case(state.range(0));
+    const auto what = GestureCase(state.range(0));
     GesturePage kept, full;
     full.fullRedraw = true;
     Gesture hour;
@@ -346,7 +373,7 @@ void BM_GesturePageKeptBesideFullLine(benchmark::State& state) {
         page->setup("gesture/1", 1024, 1024, 200, ofTrueTypeFont(), 20);
         page->setPalette({ofColor(20, 120, 200)});
         page->setMaxRecordingSamples(std::numeric_limits<int>::max());
-        if (what == recorded) {
+        if (what == GestureCase::recorded) {
             page->startRecording();
             for (int i = 0; i < kOneHour; ++i) {
                 page->setControl("control/x", 0.5f + 0.4f * std::sin(float(i) * 0.001f));
@@ -357,36 +384,43 @@ void BM_GesturePageKeptBesideFullLine(benchmark::State& state) {
             page->storeGesture(hour, "00");
             page->selectGesture(0);
         }
-        if (what == played) page->play();
+        if (what == GestureCase::played) page->play();
     }
-    if (what == played) {
+    if (what == GestureCase::played) {
         // Half the hour played in one long frame, by both.
         frame(kept);
         frame(full);
         advance(30 * 60 * 1000);
     }
     using Clock = std::chrono::steady_clock;
-    double oldSeconds = 0, newSeconds = 0;
-    auto once = [&](GesturePage& page, int i) {
+    double oldSeconds = 0, newSeconds = 0, oldCpu = 0, newCpu = 0;
+    auto once = [&](GesturePage& page, int i, double& cpu) {
+        const double cpuStart = processSeconds();
         const auto start = Clock::now();
-        if (what == recorded) {
+        if (what == GestureCase::recorded) {
             page.setControl("control/x", 0.5f + 0.4f * std::sin(float(kOneHour + i) * 0.001f));
             page.setControl("control/y", 0.5f);
         }
-        page.setSelected(true);
+        page.setSelected(view == GestureView::page);
         page.update();
-        page.draw();
+        if (view == GestureView::page)
+            page.draw();
+        else
+            // A tile of a grid of four in the window.
+            page.drawThumbnail(20, 40, 280, 280, 4);
         page.clearQueues();
-        finish();
+        finishAndRelease();
+        cpu += processSeconds() - cpuStart;
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     // The kept lines take the gesture once, before the frames measured.
-    once(kept, step);
-    once(full, step);
+    double unused = 0;
+    once(kept, step, unused);
+    once(full, step, unused);
     for (auto _ : state) {
         ++step;
-        oldSeconds += once(full, step);
-        const double seconds = once(kept, step);
+        oldSeconds += once(full, step, oldCpu);
+        const double seconds = once(kept, step, newCpu);
         newSeconds += seconds;
         state.SetIterationTime(seconds);
         advance(17);
@@ -397,17 +431,29 @@ void BM_GesturePageKeptBesideFullLine(benchmark::State& state) {
     state.counters["old_ms"] = 1e3 * oldSeconds / count;
     state.counters["new_ms"] = 1e3 * newSeconds / count;
     state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
+    state.counters["old_cpu_ms"] = 1e3 * oldCpu / count;
+    state.counters["new_cpu_ms"] = 1e3 * newCpu / count;
 }
-BENCHMARK(BM_GesturePageKeptBesideFullLine)
-    ->ArgNames({"still_played_recorded"})
-    ->DenseRange(0, 2)
-    ->UseManualTime()
-    // A fixed count: the full line takes long enough that the minimum time
-    // on the kept one would run it for minutes.
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+
+void BM_GesturePageKeptBesideFullLine(benchmark::State& state) {
+    gestureKeptBesideFull(state, GestureView::page);
+}
+void BM_GestureTileKeptBesideFullLine(benchmark::State& state) {
+    gestureKeptBesideFull(state, GestureView::tile);
+}
+void keptBesideFullRuns(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"still_played_recorded"})
+        ->DenseRange(0, 2)
+        ->UseManualTime()
+        // A fixed count: the full line takes long enough that the minimum
+        // time on the kept one would run it for minutes.
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_GesturePageKeptBesideFullLine)->Apply(keptBesideFullRuns);
+BENCHMARK(BM_GestureTileKeptBesideFullLine)->Apply(keptBesideFullRuns);
 
 }  // namespace
 

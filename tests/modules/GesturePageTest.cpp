@@ -1340,10 +1340,12 @@ TEST(GestureDrawing, TheGestureInThePalettesFirstColourThePositionAndPlayedPathI
 }
 
 // The lines kept on the graphics card and appended to as the recording and
-// the playback grow show, in the page view and in the grid tile, the same
-// pixels as mapping and sending both lines in full every frame, through
-// recording, restarting a recording, finishing, playing, stopping,
-// selecting, deleting, loading, a new window size and a wider line.
+// the playback grow show, in the page view and in the grid tile, drawn into
+// a frame buffer and into the window, the same pixels as mapping and sending
+// both lines in full every frame, through recording, restarting a
+// recording, finishing, playing, stopping, selecting, deleting, loading, a
+// new window size, a wider line, and a recording and a playback of more
+// than a hundred segments, shown in turn in the page and in the tile.
 TEST(GestureDrawing, TheKeptLinesShowWhatDrawingThemInFullShowsThroughEditsAndViews) {
     HeldClock clock(1000);
     auto kept = makePage();
@@ -1443,6 +1445,33 @@ TEST(GestureDrawing, TheKeptLinesShowWhatDrawingThemInFullShowsThroughEditsAndVi
     // The recording takes samples once the playback stopped.
     for (int i = 0; i < 6; ++i)
         steps.push_back({"recording after the playback", i % 3 ? pageView : gridTile, move});
+    // A long recording and its playback, segment by segment in the page
+    // and in the grid in turn, with frames in which nothing changes.
+    for (int i = 0; i < 150; ++i)
+        steps.push_back({"a long recording", i % 7 == 3 ? gridTile : pageView, move});
+    for (int i = 0; i < 3; ++i)
+        steps.push_back({"held still while recording", i == 1 ? gridTile : pageView, nothing});
+    steps.push_back(
+        {"the long one stored", pageView, [](TestGesturePage& p) { p.finishRecording(); }});
+    for (int i = 0; i < 3; ++i)
+        steps.push_back({"still", i == 1 ? gridTile : pageView, nothing});
+    steps.push_back({"the long one played", pageView, [](TestGesturePage& p) { p.play(); }});
+    for (int i = 0; i < 90; ++i)
+        steps.push_back({"playing the long one", i % 9 == 4 ? gridTile : pageView, nothing});
+    steps.push_back({"moved while it plays", pageView, move});
+    steps.push_back({"recorded while it plays", pageView, [&](TestGesturePage& p) {
+                         p.startRecording();
+                         move(p);
+                     }});
+    for (int i = 0; i < 70; ++i)
+        steps.push_back({"recording under the played line", i % 5 ? pageView : gridTile, move});
+    steps.push_back({"a wider line while recording", wideLine, move});
+    steps.push_back({"stored after the wider line", pageView, [](TestGesturePage& p) {
+                         p.finishRecording();
+                         p.selectGesture(0);
+                     }});
+    for (int i = 0; i < 2; ++i)
+        steps.push_back({"another selected", i ? gridTile : pageView, nothing});
 
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -1462,5 +1491,22 @@ TEST(GestureDrawing, TheKeptLinesShowWhatDrawingThemInFullShowsThroughEditsAndVi
             });
         };
         EXPECT_EQ(firstDifference(show(*kept), show(*full)), "");
+        // The same into the window, which the program draws into: its rows
+        // lie the other way up in memory from a frame buffer's.
+        auto showInWindow = [&](TestGesturePage& p) {
+            ofPushStyle();
+            ofSetColor(255);
+            ofDrawRectangle(0, 0, 320, 240);
+            if (step.view == wideLine) ofSetLineWidth(3);
+            if (step.view == gridTile)
+                p.drawThumbnail(10, 10, 90, 90, 6);
+            else
+                p.draw();
+            ofPopStyle();
+            ofPixels window;
+            ofReadWindowPixels(window);
+            return window;
+        };
+        EXPECT_EQ(firstDifference(showInWindow(*kept), showInWindow(*full)), "") << "in the window";
     }
 }

@@ -2,12 +2,15 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
+#include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofGLRenderer.h"
+#include "ofPixels.h"
 #include "ofTrueTypeFont.h"
 
 using ofgl::Renderer;
@@ -104,6 +107,26 @@ void ofClear(int red, int green, int blue, int alpha) {
 void ofClear(const ofColor& c) {
     ofClear(c.r, c.g, c.b, c.a);
 }
+void ofReadWindowPixels(ofPixels& out) {
+    const int w = ofGetWidth(), h = ofGetHeight();
+    out.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
+    GLint read = 0, buffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_READ_BUFFER, &buffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.getData());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    if (read == 0) glReadBuffer(GLenum(buffer));
+    // GL's row 0 is the window's bottom row.
+    const std::size_t row = std::size_t(w) * 4;
+    unsigned char* data = out.getData();
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(data + row * std::size_t(top), data + row * std::size_t(top + 1),
+                         data + row * std::size_t(bottom));
+}
+
 void ofBackground(int grey) {
     ofClear(grey, grey, grey, 255);
 }

@@ -11,6 +11,8 @@
 #include "ofColor.h"
 #include "ofRectangle.h"
 
+class ofPixels;
+
 enum ofRectMode { OF_RECTMODE_CORNER = 0, OF_RECTMODE_CENTER = 1 };
 
 struct ofStyle {
@@ -39,6 +41,9 @@ void ofClear(int red, int green, int blue, int alpha = 255);
 void ofClear(const ofColor& color);
 void ofBackground(int grey);
 void ofBackground(const ofColor& color);
+// The window's pixels as drawn so far (its back buffer), RGBA, the top row
+// first as in a frame buffer read back; for tests of what the window shows.
+void ofReadWindowPixels(ofPixels& out);
 
 void ofDrawRectangle(float x, float y, float w, float h);
 void ofDrawRectangle(const ofRectangle& r);
