@@ -6,7 +6,15 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "ofKeys.h"
 #include "ofLog.h"
@@ -160,6 +168,29 @@ void onFramebufferResize(GLFWwindow* window, int w, int h) {
     if (loop && loop->getWindow()) loop->getWindow()->noteFramebufferSize(w, h);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker: the GL driver that the GL library loaded with the
+// context stays loaded until the process ends. Unloaded at exit (when GLFW
+// terminates), its allocations would be reported without the name of the
+// library they came from, which no suppression can match.
+void keepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    // RTLD_NOLOAD: only the library already loaded, now never unloaded. The
+    // handle is kept on purpose.
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
+
 void onGlfwError(int code, const char* description) {
     ofLogError("ofAppGLFWWindow") << "GLFW error " << code << ": " << description;
 }
@@ -206,6 +237,7 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& settings, ofMainLoop* loop
     glfwGetWindowSize(window_, &width_, &height_);
     glfwGetFramebufferSize(window_, &framebufferWidth_, &framebufferHeight_);
     glfwMakeContextCurrent(window_);
+    keepGlDriverLoaded();
     glewExperimental = GL_TRUE;
     GLenum glewStatus = glewInit();
     // GLEW on a core context may leave a harmless GL error behind.
