@@ -379,9 +379,22 @@ TEST(JsonTables, EveryTextReadsAsTheLibraryReadsIt) {
         expectReadAsTheLibraryReads(std::string("[1,\0,2]", 7), dir / "doc.json");
     }
     {
-        SCOPED_TRACE("arrays nested 10,000 deep");
-        expectReadAsTheLibraryReads(std::string(10000, '[') + std::string(10000, ']'),
+        // Compared through the documents' text, which the library writes
+        // with a call per level: deep, but not so deep that a sanitizer
+        // build's larger frames overrun the stack.
+        SCOPED_TRACE("arrays nested 1,000 deep");
+        expectReadAsTheLibraryReads(std::string(1000, '[') + std::string(1000, ']'),
                                     dir / "doc.json");
+    }
+    {
+        // The quick reader follows nesting on a stack of its own: no depth
+        // costs it a call per level.
+        SCOPED_TRACE("arrays nested 100,000 deep");
+        const std::string all = std::string(100000, '[') + std::string(100000, ']');
+        ofJson quick;
+        nlohmann::detail::json_sax_dom_parser<ofJson> dom(quick, false);
+        ofJsonPieces pieces(all.data(), all.data() + all.size());
+        EXPECT_TRUE(ofJsonQuickParse(pieces, dom));
     }
 }
 
