@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
@@ -40,11 +41,12 @@ void moveAll(OscQueryTree& tree, int n, float v) {
     tree.update(changes);
 }
 
-// The addresses of the binary frames that come within the time.
-std::set<std::string> addressesOf(WebSocketPeer& peer, std::chrono::milliseconds time) {
-    std::set<std::string> addresses;
+// The addresses of the binary frames that come within the time, added to
+// addresses.
+void collectAddresses(WebSocketPeer& peer, std::chrono::milliseconds time,
+                      std::set<std::string>& addresses, std::size_t enough = SIZE_MAX) {
     const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && addresses.size() < enough) {
         for (const WebSocketPeer::Frame& f : peer.take(50ms)) {
             std::vector<ofxOscMessage> messages;
             std::string error;
@@ -53,6 +55,11 @@ std::set<std::string> addressesOf(WebSocketPeer& peer, std::chrono::milliseconds
                     addresses.insert(m.getAddress());
         }
     }
+}
+
+std::set<std::string> addressesOf(WebSocketPeer& peer, std::chrono::milliseconds time) {
+    std::set<std::string> addresses;
+    collectAddresses(peer, time, addresses);
     return addresses;
 }
 
@@ -71,7 +78,12 @@ TEST(OscQueryServer, AClientListensToAtMostTheBoundAndOnlyToPathsOfTheNamespace)
         peer.sendText(R"({"COMMAND":"LISTEN","DATA":"/m/)" + std::to_string(i) + "\"}");
     std::this_thread::sleep_for(300ms);
     moveAll(*tree, n, 0.5f);
-    const std::set<std::string> got = addressesOf(peer, 1500ms);
+    // Until the bound's worth has come (on a loaded machine, under the
+    // sanitizers, a few thousand frames take seconds), then a while more
+    // for any past it.
+    std::set<std::string> got;
+    collectAddresses(peer, 20s, got, OscQueryServer::maxListens);
+    collectAddresses(peer, 500ms, got);
     EXPECT_EQ(got.size(), OscQueryServer::maxListens);
     EXPECT_FALSE(got.count("/nowhere"));
     EXPECT_TRUE(got.count("/m/0"));
