@@ -257,13 +257,19 @@ TEST(Undo, FiveHundredEditsUndoneReturnToTheFirstDocument) {
     }
     ASSERT_EQ(h.app->undoHistory().undoCount(), steps + 500);
     const std::string last = h.app->setDocument().dump();
+    // Where a document differs, the patch that would make it the one wanted.
+    auto differences = [](const std::string& wanted, const ofJson& got) {
+        return ofJson::diff(got, ofJson::parse(wanted)).dump();
+    };
     for (int i = 0; i < 500; ++i)
         ASSERT_TRUE(h.app->undo());
     h.frame();
-    EXPECT_EQ(h.app->setDocument().dump(), first);
+    ofJson undone = h.app->setDocument();
+    EXPECT_EQ(undone.dump(), first) << differences(first, undone);
     for (int i = 0; i < 500; ++i)
         ASSERT_TRUE(h.app->redo());
-    EXPECT_EQ(h.app->setDocument().dump(), last);
+    ofJson redone = h.app->setDocument();
+    EXPECT_EQ(redone.dump(), last) << differences(last, redone);
 }
 
 // The title's mark follows the history: cleared by a save, and by an undo
