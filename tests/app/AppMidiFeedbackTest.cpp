@@ -223,13 +223,15 @@ TEST(MidiFeedback, AGesturePageSendsItsPositionToTheOutputChosenFromItsDropdown)
     h.frame();
     ofxDatGuiDropdown* output = page.getPanel()->getDropdown("midiFeedbackOutput");
     ASSERT_NE(output, nullptr);
+    click(output);
+    h.frame();
+    ASSERT_TRUE(output->getIsExpanded());
+    // Looked up with no frame before the click: a frame may bring new port
+    // lists, and the options with them.
     int option = -1;
     for (int i = 0; i < output->size(); ++i)
         if (output->getChildAt(i)->getLabel() == outDevice) option = i;
     ASSERT_GT(option, 0) << "the open output is not offered";
-    click(output);
-    h.frame();
-    ASSERT_TRUE(output->getIsExpanded());
     click(output->getChildAt(option));
     h.frame();
     ASSERT_EQ(page.getFeedbackDevice(), outDevice);

@@ -388,3 +388,30 @@ TEST(Dropdown, OptionsPutInPlaceOfOthersTakeItsLookMoveWhatFollowsAndReportThems
     EXPECT_EQ(d->size(), 0);
     EXPECT_EQ(d->getSelected(), nullptr);
 }
+
+// A dropdown whose options are put in place of others under the mouse (the
+// program does so when the port lists change): the panel's hold on the
+// option pressed or hovered goes with it, and the press ends in nothing.
+TEST(Dropdown, OptionsReplacedUnderAPressedOrHoveredOptionLeaveThePanelNoHoldOnTheOldOnes) {
+    Recorder r;
+    auto panel = makePanel(r);
+    ofxDatGuiFolder* folder = panel->addFolder("control");
+    ofxDatGuiDropdown* d = folder->addDropdown("out", {"none", "keys", "pads"});
+    click(folder);
+    click(d);
+    ASSERT_TRUE(d->getIsExpanded());
+    const int x = d->getChildAt(2)->getX() + 5;
+    const int y = rowMiddle(d->getChildAt(2));
+    ofGetMainLoop()->notifyMouseMoved(x, y);
+    pressAt(x, y);
+    d->setOptions({"none", "pads"});
+    // Elsewhere, then back over the new option where the old one was.
+    ofGetMainLoop()->notifyMouseMoved(x, rowMiddle(d));
+    ofGetMainLoop()->notifyMouseMoved(x, y);
+    releaseAt(x, y);
+    EXPECT_TRUE(r.dropdowns.empty()) << "a press on an option that went chose something";
+    // The new options take clicks as ever.
+    click(d->getChildAt(1));
+    ASSERT_EQ(r.dropdowns.size(), 1u);
+    EXPECT_EQ(r.dropdowns[0].option, "pads");
+}

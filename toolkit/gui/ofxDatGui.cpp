@@ -202,6 +202,21 @@ void ofxDatGui::releaseMouseState() {
     dragging_ = false;
 }
 
+void ofxDatGui::forgetGone() {
+    auto held = [this](const ofxDatGuiComponent* c) {
+        if (header_ && header_->holds(c)) return true;
+        if (footer_ && footer_->holds(c)) return true;
+        return std::any_of(items_.begin(), items_.end(),
+                           [c](const ofxDatGuiComponent* item) { return item->holds(c); });
+    };
+    if (pressed_ && !held(pressed_)) {
+        pressed_ = nullptr;
+        dragging_ = false;
+    }
+    if (hovered_ && !held(hovered_)) hovered_ = nullptr;
+    if (focused_ && !held(focused_)) focused_ = nullptr;
+}
+
 namespace {
 
 // Counts the panel's input handling for as long as it lives, in a count
@@ -219,6 +234,7 @@ struct Handling {
 void ofxDatGui::guiMouse(const ofMouseEventArgs& args) {
     if (!takesInput()) return;
     Handling handling(handling_);
+    forgetGone();
     const int x = int(args.x);
     const int y = int(args.y);
     switch (args.type) {
@@ -275,15 +291,17 @@ void ofxDatGui::guiMouse(const ofMouseEventArgs& args) {
 }
 
 bool ofxDatGui::guiKeyPressed(int key) {
-    if (!takesInput() || !focused_) return false;
+    if (!takesInput()) return false;
     Handling handling(handling_);
-    return focused_->onKeyPress(key);
+    forgetGone();
+    return focused_ && focused_->onKeyPress(key);
 }
 
 bool ofxDatGui::guiCharTyped(unsigned int codepoint) {
-    if (!takesInput() || !focused_) return false;
+    if (!takesInput()) return false;
     Handling handling(handling_);
-    return focused_->onCharTyped(codepoint);
+    forgetGone();
+    return focused_ && focused_->onCharTyped(codepoint);
 }
 
 void ofxDatGui::guiUpdate() {

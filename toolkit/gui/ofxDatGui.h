@@ -119,6 +119,10 @@ class ofxDatGui : public ofxDatGuiItems, private ofxDatGuiInputTarget {
     ofxDatGuiComponent* componentAt(int x, int y);
     bool takesInput() const { return visible_ && enabled_; }
     void releaseMouseState();
+    // Lets go of the components of the mouse state that are no longer in
+    // the panel: a part of an item may go while the mouse is over it or
+    // pressed on it (a dropdown's options replaced), with no word to us.
+    void forgetGone();
 
     void guiMouse(const ofMouseEventArgs& args) override;
     bool guiKeyPressed(int key) override;

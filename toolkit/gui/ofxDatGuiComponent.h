@@ -103,6 +103,10 @@ class ofxDatGuiComponent {
     // The component under (x, y), itself or one of its parts (a folder's
     // item, a dropdown's option); null when the point lies outside.
     virtual ofxDatGuiComponent* hitTest(int x, int y);
+    // Whether c is this component or one of its parts. The panel asks before
+    // it goes back to the component its mouse state points at, which may
+    // have been replaced since (a dropdown's setOptions).
+    virtual bool holds(const ofxDatGuiComponent* c) const { return c == this; }
 
     // Behaviour, called by the panel for the left button. A release is
     // reported to the component that took the press; inside tells whether

@@ -94,6 +94,13 @@ ofxDatGuiComponent* ofxDatGuiDropdown::hitTest(int x, int y) {
     return y < y_ + rowHeight() ? this : nullptr;
 }
 
+bool ofxDatGuiDropdown::holds(const ofxDatGuiComponent* c) const {
+    if (c == this) return true;
+    for (auto& option : options_)
+        if (option.get() == c) return true;
+    return false;
+}
+
 void ofxDatGuiDropdown::onMouseRelease(int /*x*/, int /*y*/, bool inside) {
     if (!inside) return;
     if (expanded_)

@@ -47,6 +47,7 @@ class ofxDatGuiDropdown : public ofxDatGuiComponent {
     void setWidth(int width, float labelShare) override;
     int getHeight() const override;
     ofxDatGuiComponent* hitTest(int x, int y) override;
+    bool holds(const ofxDatGuiComponent* c) const override;
     void onMouseRelease(int x, int y, bool inside) override;
     void draw() const override;
 

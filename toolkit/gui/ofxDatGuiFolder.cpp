@@ -73,6 +73,13 @@ ofxDatGuiComponent* ofxDatGuiFolder::hitTest(int x, int y) {
     return y < y_ + rowHeight() ? this : nullptr;
 }
 
+bool ofxDatGuiFolder::holds(const ofxDatGuiComponent* c) const {
+    if (c == this) return true;
+    for (auto* item : items_)
+        if (item->holds(c)) return true;
+    return false;
+}
+
 void ofxDatGuiFolder::onMouseRelease(int /*x*/, int /*y*/, bool inside) {
     if (inside) toggleExpanded();
 }

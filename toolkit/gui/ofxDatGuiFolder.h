@@ -24,6 +24,7 @@ class ofxDatGuiFolder : public ofxDatGuiComponent, public ofxDatGuiItems {
     void setWidth(int width, float labelShare) override;
     int getHeight() const override;
     ofxDatGuiComponent* hitTest(int x, int y) override;
+    bool holds(const ofxDatGuiComponent* c) const override;
     void onMouseRelease(int x, int y, bool inside) override;
     void draw() const override;
     void setHandlers(const ofxDatGuiHandlers* handlers) override;

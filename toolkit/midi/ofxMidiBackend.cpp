@@ -1,6 +1,8 @@
 #include "ofxMidiBackend.h"
 
+#include <dlfcn.h>
 #include <jack/jack.h>
+#include <jack/ringbuffer.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ofLog.h"
 #include "ofxMidiApi.h"
@@ -19,6 +22,19 @@
 namespace {
 
 std::atomic<ofxMidiApi> forcedApi{MIDI_API_DEFAULT};
+
+// The ring buffers held back on this thread by the RingBuffersKept alive on
+// it (nested ones count).
+thread_local int ringBuffersKeptDepth = 0;
+thread_local std::vector<jack_ringbuffer_t*> ringBuffersKept;
+
+void freeRingBufferNow(jack_ringbuffer_t* buffer) {
+    using Free = void (*)(jack_ringbuffer_t*);
+    static const Free libjackFree =
+        reinterpret_cast<Free>(dlsym(RTLD_NEXT, "jack_ringbuffer_free"));
+    // Without libjack's own, a buffer is rather lost than freed wrongly.
+    if (libjackFree) libjackFree(buffer);
+}
 
 bool compiled(RtMidi::Api api) {
     std::vector<RtMidi::Api> apis;
@@ -204,7 +220,30 @@ const char* ofxMidiGetApiName(ofxMidiApi api) {
     }
 }
 
+// The program's own jack_ringbuffer_free comes before libjack's for every
+// library, RtMidi's among them: see RingBuffersKept. Any other call goes
+// straight on to libjack's.
+extern "C" void jack_ringbuffer_free(jack_ringbuffer_t* buffer) {
+    if (buffer && ringBuffersKeptDepth > 0) {
+        ringBuffersKept.push_back(buffer);
+        return;
+    }
+    freeRingBufferNow(buffer);
+}
+
 namespace ofxMidiBackend {
+
+RingBuffersKept::RingBuffersKept() {
+    ++ringBuffersKeptDepth;
+}
+
+RingBuffersKept::~RingBuffersKept() {
+    if (--ringBuffersKeptDepth > 0) return;
+    std::vector<jack_ringbuffer_t*> buffers;
+    buffers.swap(ringBuffersKept);
+    for (jack_ringbuffer_t* buffer : buffers)
+        freeRingBufferNow(buffer);
+}
 
 std::recursive_mutex& jackLock() {
     static std::recursive_mutex lock;

@@ -44,12 +44,28 @@ void runInBackground(std::function<void()> job);
 // they have.
 bool waitForBackground(std::chrono::milliseconds limit);
 
+// While one lives, the JACK ring buffers that this thread frees are kept
+// instead, and freed when it goes. RtMidi's JACK output frees its ring
+// buffer before it closes its client, whose process thread may then still
+// be reading it (a cycle that began before the port was closed); destroyed
+// under a RingBuffersKept, the client is closed, and its process thread
+// stopped, before the buffer goes. Only for destroying a client (see
+// LockedDelete).
+class RingBuffersKept {
+  public:
+    RingBuffersKept();
+    ~RingBuffersKept();
+    RingBuffersKept(const RingBuffersKept&) = delete;
+    RingBuffersKept& operator=(const RingBuffersKept&) = delete;
+};
+
 // Destroys a client under jackLock: destroying an RtMidi client closes its
 // JACK client.
 struct LockedDelete {
     template <class T>
     void operator()(T* client) const {
         std::lock_guard<std::recursive_mutex> lock(jackLock());
+        RingBuffersKept kept;
         delete client;
     }
 };
