@@ -23,10 +23,10 @@ namespace {
 
 std::atomic<ofxMidiApi> forcedApi{MIDI_API_DEFAULT};
 
-// The ring buffers held back on this thread by the RingBuffersKept alive on
-// it (nested ones count).
-thread_local int ringBuffersKeptDepth = 0;
-thread_local std::vector<jack_ringbuffer_t*> ringBuffersKept;
+// The outermost RingBuffersKept alive on this thread, which holds the ring
+// buffers freed on it. A plain pointer: a thread-local with a destructor
+// would have every thread that frees a buffer register one at its exit.
+thread_local ofxMidiBackend::RingBuffersKept* ringBuffersKeeper = nullptr;
 
 void freeRingBufferNow(jack_ringbuffer_t* buffer) {
     using Free = void (*)(jack_ringbuffer_t*);
@@ -224,8 +224,8 @@ const char* ofxMidiGetApiName(ofxMidiApi api) {
 // library, RtMidi's among them: see RingBuffersKept. Any other call goes
 // straight on to libjack's.
 extern "C" void jack_ringbuffer_free(jack_ringbuffer_t* buffer) {
-    if (buffer && ringBuffersKeptDepth > 0) {
-        ringBuffersKept.push_back(buffer);
+    if (buffer && ringBuffersKeeper) {
+        ringBuffersKeeper->keep(buffer);
         return;
     }
     freeRingBufferNow(buffer);
@@ -234,15 +234,18 @@ extern "C" void jack_ringbuffer_free(jack_ringbuffer_t* buffer) {
 namespace ofxMidiBackend {
 
 RingBuffersKept::RingBuffersKept() {
-    ++ringBuffersKeptDepth;
+    if (!ringBuffersKeeper) ringBuffersKeeper = this;
 }
 
 RingBuffersKept::~RingBuffersKept() {
-    if (--ringBuffersKeptDepth > 0) return;
-    std::vector<jack_ringbuffer_t*> buffers;
-    buffers.swap(ringBuffersKept);
-    for (jack_ringbuffer_t* buffer : buffers)
-        freeRingBufferNow(buffer);
+    if (ringBuffersKeeper != this) return;
+    ringBuffersKeeper = nullptr;
+    for (void* buffer : buffers_)
+        freeRingBufferNow(static_cast<jack_ringbuffer_t*>(buffer));
+}
+
+void RingBuffersKept::keep(void* buffer) {
+    buffers_.push_back(buffer);
 }
 
 std::recursive_mutex& jackLock() {

@@ -57,6 +57,11 @@ class RingBuffersKept {
     ~RingBuffersKept();
     RingBuffersKept(const RingBuffersKept&) = delete;
     RingBuffersKept& operator=(const RingBuffersKept&) = delete;
+    // A buffer freed on this thread while this is the outermost one alive.
+    void keep(void* buffer);
+
+  private:
+    std::vector<void*> buffers_;  // jack_ringbuffer_t*, kept by the outermost
 };
 
 // Destroys a client under jackLock: destroying an RtMidi client closes its
