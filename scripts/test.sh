@@ -128,7 +128,7 @@ fi
 # ctest runs only their labels and names (the other tests would count as not
 # built).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
-tsan_targets=(toolkit_midi_tests toolkit_osc_tests app_routing_tests)
+tsan_targets=(toolkit_midi_tests toolkit_midi_close_tests toolkit_osc_tests app_routing_tests)
 # The OSCQuery server's thread against the namespace written beside it.
 tsan_targets+=(app_oscquery_server_tests)
 if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF \
