@@ -159,6 +159,17 @@ BENCHMARK(BM_TriggerPageFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The two pages the layered benchmarks time, with n zones each and active:
+// one drawing through its layers, one redrawing the whole map every frame.
+void setUpLayeredAndWhole(BenchTriggerPage& layered, BenchTriggerPage& whole, int n) {
+    for (BenchTriggerPage* page : {&layered, &whole}) {
+        page->setup("trigger/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
+        fill(page->triggers(), n);
+        page->controlInput("active", 1);
+    }
+    whole.triggers().fullRedraw = true;
+}
+
 // One frame of two pages side by side with the control moving: the zones
 // drawn through their own layer (the time reported, as "new_ms") and a
 // whole redraw every frame (old_ms); ratio is old over new. On screen the
@@ -169,12 +180,7 @@ void BM_TriggerPageLayeredBesideWholeRedraw(benchmark::State& state) {
     const int n = int(state.range(0));
     const bool onScreen = state.range(1) != 0;
     BenchTriggerPage layered, whole;
-    for (BenchTriggerPage* page : {&layered, &whole}) {
-        page->setup("trigger/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
-        fill(page->triggers(), n);
-        page->controlInput("active", 1);
-    }
-    whole.triggers().fullRedraw = true;
+    setUpLayeredAndWhole(layered, whole, n);
     auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
         page.controlInput("control/x", c.x);
         page.controlInput("control/y", c.y);
@@ -209,12 +215,7 @@ void BM_TriggerTileLayeredBesideWholeRedraw(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no display");
     const int n = int(state.range(0));
     BenchTriggerPage layered, whole;
-    for (BenchTriggerPage* page : {&layered, &whole}) {
-        page->setup("trigger/1", 1024, 1024, 100, ofTrueTypeFont(), 50);
-        fill(page->triggers(), n);
-        page->controlInput("active", 1);
-    }
-    whole.triggers().fullRedraw = true;
+    setUpLayeredAndWhole(layered, whole, n);
     auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
         page.controlInput("control/x", c.x);
         page.controlInput("control/y", c.y);
