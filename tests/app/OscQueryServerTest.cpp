@@ -76,14 +76,21 @@ TEST(OscQueryServer, AClientListensToAtMostTheBoundAndOnlyToPathsOfTheNamespace)
     peer.sendText(R"({"COMMAND":"LISTEN","DATA":"/nowhere"})");
     for (int i = 0; i < n; ++i)
         peer.sendText(R"({"COMMAND":"LISTEN","DATA":"/m/)" + std::to_string(i) + "\"}");
-    std::this_thread::sleep_for(300ms);
-    moveAll(*tree, n, 0.5f);
-    // Until the bound's worth has come (on a loaded machine, under the
-    // sanitizers, a few thousand frames take seconds), then a while more
-    // for any past it.
+    // The server takes the commands in their order on its own thread: on
+    // a loaded machine, under the sanitizers, a few thousand take seconds,
+    // and a path listened to after a move hears the next one. So the values
+    // move again each second until the bound's worth has come, then once
+    // more for any past it.
     std::set<std::string> got;
-    collectAddresses(peer, 20s, got, OscQueryServer::maxListens);
-    collectAddresses(peer, 500ms, got);
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (int round = 1;
+         got.size() < OscQueryServer::maxListens && std::chrono::steady_clock::now() < end;
+         ++round) {
+        moveAll(*tree, n, 0.001f * float(round));
+        collectAddresses(peer, 1s, got, OscQueryServer::maxListens);
+    }
+    moveAll(*tree, n, 0.5f);
+    collectAddresses(peer, 1s, got);
     EXPECT_EQ(got.size(), OscQueryServer::maxListens);
     EXPECT_FALSE(got.count("/nowhere"));
     EXPECT_TRUE(got.count("/m/0"));
