@@ -41,14 +41,20 @@ inline void finish() {
     probe.readToPixels(px);
 }
 
-// A benchmark of a new drawing path beside the old one it replaces, run in
-// the same iterations so that both see the same machine: each iteration
-// calls oldFrame(i) and then newFrame(i), i counting the iterations from 0,
-// and the new frame's time is the iteration's (the benchmark must use manual
-// time). The mean time of each is reported as "old_ms" and "new_ms", and
-// old over new as "ratio". Each frame waits for its own drawing.
-// prepare() is called, untimed, before each of the two frames: the state
-// both start from (an emptied set before a load).
+// A benchmark of a new drawing path beside the old one it replaces, in the
+// same run so that both see the same machine: as many old frames as the
+// benchmark runs iterations, oldFrame(i) with i counting from 0, then the
+// new frames, newFrame(i) in the iterations, whose time is the iteration's
+// (the benchmark must use manual time). The mean time of each is reported
+// as "old_ms" and "new_ms", and old over new as "ratio". Each frame waits
+// for its own drawing.
+// The two run in blocks, not in turns: a frame drawn right after one of
+// the other path paid for what the software renderer let go of that frame
+// (it frees a frame's binned triangles when it next bins) and for the
+// memory the other path had given back, up to twice its own time for a
+// frame of a few milliseconds after one of a hundred.
+// prepare() is called, untimed, before each frame: the state each starts
+// from (an emptied set before a load).
 template <class Prepare, class Old, class New>
 void timeOldBesideNew(benchmark::State& state, Prepare prepare, Old oldFrame, New newFrame) {
     using Clock = std::chrono::steady_clock;
@@ -59,9 +65,10 @@ void timeOldBesideNew(benchmark::State& state, Prepare prepare, Old oldFrame, Ne
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     double oldSeconds = 0, newSeconds = 0;
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i)
+        oldSeconds += seconds(oldFrame, int(i));
     int i = 0;
     for (auto _ : state) {
-        oldSeconds += seconds(oldFrame, i);
         const double s = seconds(newFrame, i);
         newSeconds += s;
         state.SetIterationTime(s);

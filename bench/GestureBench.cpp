@@ -346,7 +346,7 @@ BENCHMARK(BM_TakePageDataOfManyGestures)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// One frame of two pages side by side, each showing a gesture of an hour in
+// One frame of a page showing a gesture of an hour in
 // its page view or its grid tile: the square kept in a layer, copied, with
 // the segments added since drawn over it (the time reported, as "new_ms")
 // and both lines mapped, sent and drawn in full every frame (old_ms); ratio
@@ -354,8 +354,9 @@ BENCHMARK(BM_TakePageDataOfManyGestures)
 // of the process's threads in a frame. The frame is the update and the draw
 // into the window, waited for. While shown: the gesture selected and still;
 // played, half of it played already (the played line grows each frame);
-// recorded, an hour taken already (the line grows each frame).
-enum class GestureCase { still, played, recorded };
+// recorded, an hour taken already (the line grows each frame); empty, no
+// gesture at all: what the page costs whatever its gesture.
+enum class GestureCase { still, played, recorded, empty };
 enum class GestureView { page, tile };
 
 void gestureKeptBesideFull(benchmark::State& state, GestureView view) {
@@ -380,7 +381,7 @@ void gestureKeptBesideFull(benchmark::State& state, GestureView view) {
                 page->setControl("control/y", 0.5f);
                 frame(*page);
             }
-        } else {
+        } else if (what != GestureCase::empty) {
             page->storeGesture(hour, "00");
             page->selectGesture(0);
         }
@@ -417,9 +418,14 @@ void gestureKeptBesideFull(benchmark::State& state, GestureView view) {
     double unused = 0;
     once(kept, step, unused);
     once(full, step, unused);
+    // The full frames first, then the kept ones: in blocks, for the reason
+    // timeOldBesideNew (BenchGl.h) gives.
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) {
+        oldSeconds += once(full, step + 1 + int(i), oldCpu);
+        advance(17);
+    }
     for (auto _ : state) {
         ++step;
-        oldSeconds += once(full, step, oldCpu);
         const double seconds = once(kept, step, newCpu);
         newSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -442,8 +448,8 @@ void BM_GestureTileKeptBesideFullLine(benchmark::State& state) {
     gestureKeptBesideFull(state, GestureView::tile);
 }
 void keptBesideFullRuns(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"still_played_recorded"})
-        ->DenseRange(0, 2)
+    bench->ArgNames({"still_played_recorded_empty"})
+        ->DenseRange(0, 3)
         ->UseManualTime()
         // A fixed count: the full line takes long enough that the minimum
         // time on the kept one would run it for minutes.

@@ -106,9 +106,12 @@ void frameOfTwelve(benchmark::State& state, int view) {
         finish();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
+    // The frames as before first, then the new ones: in blocks, for the
+    // reason timeOldBesideNew (BenchGl.h) gives.
     double oldSeconds = 0, newSeconds = 0;
-    for (auto _ : state) {
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i)
         oldSeconds += once(true);
+    for (auto _ : state) {
         const double seconds = once(false);
         newSeconds += seconds;
         state.SetIterationTime(seconds);
