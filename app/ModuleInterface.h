@@ -69,6 +69,8 @@ class ModuleInterface {
         return loadJson(json);
     }
     virtual ofJson saveJson() = 0;
+    // saveJson().dump(), byte for byte (Page::saveText).
+    virtual std::string saveText() { return saveJson().dump(); }
     // Puts page data saved by saveJson back, as an undo does: what the data
     // leaves out (a mapping it does not hold) goes, rather than staying as a
     // load from a set file would leave it.

@@ -73,6 +73,7 @@ class ModuleNode : public ModuleInterface, public VRKNode {
         return page->loadJsonWithTables(json, tables);
     }
     ofJson saveJson() override { return page->saveJson(); }
+    std::string saveText() override { return page->saveText(); }
     bool restoreJson(const ofJson& json) override { return page->restoreJson(json); }
     uint64_t editCount() const override { return page->editCount(); }
     std::optional<uint64_t> dataRevision() const override { return page->dataRevision(); }

@@ -29,6 +29,7 @@
 #include "EndpointEntry.h"
 #include "NodeKey.h"
 #include "ofApp.h"
+#include "ofJsonText.h"
 #include "ofLog.h"
 
 namespace {
@@ -55,6 +56,18 @@ const ofJson& listOf(const ofJson& state, const char* key) {
 }  // namespace
 
 std::string ofApp::wholeSetState() {
+    // Each page's text as the page writes it, in place of its data: a page
+    // of much data writes it faster than it builds it as JSON values.
+    ofJson mods = ofJson::array();
+    std::vector<std::string> pages;
+    for (auto& module : graph.modules()) {
+        ofJson entry = moduleEntry(module->node());
+        entry["data"] = ofJsonPieceMarker(pages.size());
+        mods.push_back(std::move(entry));
+        pages.push_back(module->saveText());
+    }
+    if (std::optional<std::string> text = ofJsonDumpWithPieces(setDocument(std::move(mods)), pages))
+        return std::move(*text);
     return setDocument().dump();
 }
 
@@ -118,7 +131,7 @@ ofApp::PageState ofApp::pageSnapshot(ModuleInterface& module) {
     ++pageSnapshots;
     // The revision before the saving: a change made meanwhile moves it on.
     std::optional<uint64_t> revision = module.dataRevision();
-    return {module.saveJson().dump(), revision};
+    return {module.saveText(), revision};
 }
 
 const std::string& ofApp::keepPageState(ModuleInterface& module) {

@@ -142,9 +142,10 @@ BENCHMARK(BM_LoadSetOfConcatenateModuleWithHundredThousandUnits)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// An undo step's snapshot of one page: its data saved and written as text,
-// which the history takes once as a gesture on the page ends (and once as
-// one starts when values came in since).
+// An undo step's snapshot of one page: its data as text, which the history
+// takes once as a gesture on the page ends (and once as one starts when
+// values came in since). The page's own text (new_ms) beside its data saved
+// as JSON values and dumped (old_ms).
 void pageSnapshot(benchmark::State& state, const std::filesystem::path& set) {
     SetFixture* f = fixtureOrNull();
     if (!f) return state.SkipWithError("no display");
@@ -153,23 +154,32 @@ void pageSnapshot(benchmark::State& state, const std::filesystem::path& set) {
     if (f->app->graph.modules().empty()) return state.SkipWithError("the set did not load");
     ModuleInterface& module = *f->app->graph.modules().front();
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        std::string text = module.saveJson().dump();
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
+    timeOldBesideNew(
+        state,
+        [&](int) {
+            std::string text = module.saveJson().dump();
+            benchmark::DoNotOptimize(text.data());
+        },
+        [&](int) {
+            std::string text = module.saveText();
+            bytes = text.size();
+            benchmark::DoNotOptimize(text.data());
+        });
     state.counters["bytes"] = double(bytes);
 }
 
 void BM_PageSnapshotOfInterpolateModuleWithHundredPoints(benchmark::State& state) {
     pageSnapshot(state, fixtureOrNull() ? fixtureOrNull()->setFile : std::filesystem::path());
 }
-BENCHMARK(BM_PageSnapshotOfInterpolateModuleWithHundredPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSnapshotOfInterpolateModuleWithHundredPoints)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PageSnapshotOfConcatenateModuleWithHundredThousandUnits(benchmark::State& state) {
     pageSnapshot(state, fixtureOrNull() ? fixtureOrNull()->corpusFile : std::filesystem::path());
 }
 BENCHMARK(BM_PageSnapshotOfConcatenateModuleWithHundredThousandUnits)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ToolSetup.h"
+#include "ofJsonText.h"
 #include "ofLog.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
@@ -268,11 +269,25 @@ bool CBCSPage::takePageData(const ofJson& json, ofJsonTables* tables) {
 }
 
 ofJson CBCSPage::saveJson() {
+    return pageJson(false);
+}
+
+std::string CBCSPage::saveText() {
+    if (map.points.empty()) return saveJson().dump();
+    if (std::optional<std::string> text =
+            ofJsonDumpWithPieces(pageJson(true), {unitsText(map.points, map.featureNames)}))
+        return std::move(*text);
+    return saveJson().dump();
+}
+
+ofJson CBCSPage::pageJson(bool unitsMarked) {
     ofJson json = {{"active", map.active}, {"radius", jsonNumber(radius)}};
     if (!map.featureNames.empty()) json["features"] = map.featureNames;
     auto [xFeature, yFeature] = map.getAxes();
     json["selected"] = ofJson::array({xFeature, yFeature});
-    if (!map.points.empty()) {
+    if (!map.points.empty() && unitsMarked) {
+        json["points"] = ofJsonPieceMarker(0);
+    } else if (!map.points.empty()) {
         ofJson units = ofJson::array();
         for (const Point& unit : map.points)
             units.push_back(unitJson(unit, map.featureNames));

@@ -59,6 +59,8 @@ class CBCSPage : public MapPage<CBCS> {
     // The units straight from the table at "/points" where there is one.
     bool loadJsonWithTables(ofJson& json, ofJsonTables& tables) override;
     ofJson saveJson() override;
+    // The units written straight into the text (unitsText), the rest dumped.
+    std::string saveText() override;
     // Moved by every path that may change what saveJson gives: a load or a
     // restore, a result taken, units removed by the mouse, any item of the
     // panels but the cursor's sliders, a value from MIDI or a control input.
@@ -135,4 +137,7 @@ class CBCSPage : public MapPage<CBCS> {
     uint64_t sentSends_ = 0;                    // the map's getSends at the last send
     // Page data read whole (its units from tables when given), then taken.
     bool takePageData(const ofJson& json, ofJsonTables* tables);
+    // The page data, with the marker of piece 0 in place of the units when
+    // unitsMarked (saveText puts their text there).
+    ofJson pageJson(bool unitsMarked);
 };

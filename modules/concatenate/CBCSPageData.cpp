@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "Page.h"
 #include "PageDataRead.h"
+#include "ofJsonText.h"
 #include "ofLog.h"
 
 using namespace pagedata;
@@ -262,6 +264,66 @@ ofJson unitJson(const Point& unit, const std::vector<std::string>& features) {
     json["x"] = jsonNumber(unit.getPosition().x);
     json["y"] = jsonNumber(unit.getPosition().y);
     return json;
+}
+
+std::string unitsText(const std::vector<Point>& units, const std::vector<std::string>& features) {
+    // A unit object's keys, as unitJson sets them: the features, then the
+    // five of every unit, which take the place of a feature of their name.
+    // Its object lists them in name order, each once.
+    enum class Source { feature, name, position, singleFilePosition, x, y };
+    std::map<std::string, Source> sources;
+    for (const std::string& feature : features)
+        sources[feature] = Source::feature;
+    sources["name"] = Source::name;
+    sources["position"] = Source::position;
+    sources["single-file-position"] = Source::singleFilePosition;
+    sources["x"] = Source::x;
+    sources["y"] = Source::y;
+    struct Key {
+        std::string name;
+        std::string text;  // "name": with its quotes and the colon
+        Source source;
+    };
+    std::vector<Key> keys;
+    for (const auto& [name, source] : sources) {
+        std::string text;
+        ofJsonAppendString(text, name);
+        text += ':';
+        keys.push_back({name, std::move(text), source});
+    }
+    auto number = [](std::string& out, float value) {
+        ofJsonAppendNumber(out, jsonNumber(value).get<double>());
+    };
+    std::string out = "[";
+    for (const Point& unit : units) {
+        if (out.size() > 1) out += ',';
+        out += '{';
+        bool first = true;
+        for (const Key& key : keys) {
+            if (!first) out += ',';
+            first = false;
+            out += key.text;
+            switch (key.source) {
+                case Source::feature:
+                case Source::position:
+                case Source::singleFilePosition:
+                    number(out, unit.getFeature(key.name));
+                    break;
+                case Source::name:
+                    ofJsonAppendString(out, unit.getName());
+                    break;
+                case Source::x:
+                    number(out, unit.getPosition().x);
+                    break;
+                case Source::y:
+                    number(out, unit.getPosition().y);
+                    break;
+            }
+        }
+        out += '}';
+    }
+    out += ']';
+    return out;
 }
 
 ofJson fileListJson(const CBCS& map) {

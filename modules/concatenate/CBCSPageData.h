@@ -108,6 +108,9 @@ void writeTriggerSettings(const TriggerSettings& settings, ofJson& json);
 
 // A unit object as the page writes it.
 ofJson unitJson(const Point& unit, const std::vector<std::string>& features);
+// The array of the units' objects as compact text, byte for byte what
+// dumping an array of their unitJson gives, written straight.
+std::string unitsText(const std::vector<Point>& units, const std::vector<std::string>& features);
 
 // The request of the single-file export and the content of a ".cbcs" file
 // list: {"files": the distinct unit names in the order of their first unit},

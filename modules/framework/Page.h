@@ -62,6 +62,9 @@ class Page {
         return loadJson(json);
     }
     virtual ofJson saveJson() = 0;
+    // saveJson().dump(), byte for byte; a kind with much data writes that
+    // part of the text straight, without the JSON values between.
+    virtual std::string saveText() { return saveJson().dump(); }
     // Puts data that saveJson gave back in place of what the page holds, as
     // an undo does: what the data leaves out goes (a mapping; on a page
     // whose loadJson adds to what it has, that too), rather than staying as

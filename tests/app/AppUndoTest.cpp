@@ -318,3 +318,35 @@ TEST(Undo, TheModifiedMarkFollowsTheSavedStep) {
     undoKey(h);
     EXPECT_EQ(title(), "Orvane - saved.vrk *");
 }
+
+// The step of a set opened over another holds the set before as text put
+// together from each page's own: the text the whole document dumps.
+TEST(Undo, TheSetBeforeAnOpenedSetIsHeldAsItsDocumentsText) {
+    TempFolder dir;
+    AppHarness h;
+    ofApp& app = *h.app;
+    for (const char* kind : {"interpolate", "concatenate", "trigger", "draw", "gesture", "noise"})
+        app.addModule(kind, 0.5f, 0.5f);
+    app.addOscOut("127.0.0.1", "47912", 0.8f, 0.7f);
+    ofJson units = ofJson::array();
+    for (int i = 0; i < 20; ++i)
+        units.push_back({{"name", "unit \"" + std::to_string(i) + "\""},
+                         {"loud", 0.1 * i},
+                         {"x", 0.05 * i},
+                         {"y", 0.5},
+                         {"position", 100.0 * i},
+                         {"single-file-position", -1.0}});
+    ASSERT_TRUE(app.graph.modules()[1]->loadJson({{"active", false},
+                                                  {"radius", 0.3},
+                                                  {"features", {"loud"}},
+                                                  {"selected", {"", ""}},
+                                                  {"points", units}}));
+    h.frame(2);
+    const std::string before = app.setDocument().dump();
+    ofSavePrettyJson(dir / "other.vrk", ofJson{{"VRK_Version", 2}});
+    ASSERT_TRUE(app.openSet((dir / "other.vrk").string()));
+    UndoHistory history = app.undoHistory();
+    const UndoHistory::Step* step = history.undo();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->before, before);
+}

@@ -470,6 +470,60 @@ TEST(CBCSPage, SavedPageDataLoadsIntoAFreshPageAndSavesTheSame) {
               (ofJson{{"active", false}, {"radius", 0.1}, {"selected", {"", ""}}}));
 }
 
+// The undo history takes a page's data as text: written straight, it must
+// be the dump of saveJson to the byte, whatever the units hold.
+TEST(CBCSPage, ItsTextIsTheDumpOfItsDataWhateverTheUnitsHold) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> features;
+        std::function<void(Point&, int)> unit;
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> any(-1000.0f, 1000.0f);
+    const Case cases[] = {
+        {"no features, plain names",
+         {},
+         [](Point& u, int i) { u.setName("u" + std::to_string(i)); }},
+        {"features in any order, numbers of every size",
+         {"zeta", "loud", "bright"},
+         [&](Point& u, int i) {
+             u.setName("u" + std::to_string(i));
+             u.setFeature("zeta", any(random));
+             u.setFeature("loud", std::ldexp(any(random), -40));
+             u.setFeature("bright", float(i));
+             u.setPosition(any(random), -0.0f);
+         }},
+        {"features named as the unit's own keys",
+         {"position", "x", "name", "single-file-position"},
+         [](Point& u, int i) {
+             u.setName("u");
+             u.setFeature("position", 10.0f * float(i));
+             u.setFeature("x", 3.0f);
+             u.setFeature("name", 4.0f);
+         }},
+        {"names to escape, numbers that are not finite, features missing",
+         {"a \"b\"", "caf\xc3\xa9", "nan"},
+         [](Point& u, int i) {
+             u.setName(i % 2 ? "quote \" back\\ tab\t \x01" : "caf\xc3\xa9 \xe2\x82\xac");
+             u.setFeature("nan", i % 2 ? NAN : INFINITY);
+             u.setPosition(-1, -1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = makePage();
+        page->map.featureNames = c.features;
+        for (int i = 0; i < 50; ++i) {
+            Point unit;
+            c.unit(unit, i);
+            page->map.points.push_back(unit);
+        }
+        EXPECT_EQ(page->saveText(), page->saveJson().dump());
+    }
+    auto empty = makePage();
+    EXPECT_EQ(empty->saveText(), empty->saveJson().dump());
+}
+
 TEST(CBCSPage, ReloadingPlacedUnitsKeepsTheirPlacesButNotTheAxisNames) {
     auto page = makePage();
     ofJson data = pageData(2);

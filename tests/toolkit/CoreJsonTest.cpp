@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 #include "ofJson.h"
+#include "ofJsonText.h"
 
 namespace {
 
@@ -152,4 +154,61 @@ TEST(JsonLoader, ABoundedReadGivesTheParserLineAndColumnAndTheMissingFile) {
     EXPECT_TRUE(cut.document.is_null());
     ofJsonReadResult missing = ofReadJson(dir / "none.json", ofJsonBounds{});
     EXPECT_EQ(missing.error, "file doesn't exist");
+}
+
+// --- Compact text written in pieces -------------------------------------
+
+TEST(JsonText, NumbersAndStringsAreWrittenAsDumpWritesThem) {
+    const double numbers[] = {0.0,   -0.0,     0.1,       1.0,      -2.5,
+                              1e300, 4.9e-324, 123456789, 1.0f / 3, 0.30000001,
+                              -1e-7, 65536.0,  NAN,       INFINITY, -INFINITY};
+    for (double d : numbers) {
+        SCOPED_TRACE(d);
+        std::string text;
+        ofJsonAppendNumber(text, d);
+        EXPECT_EQ(text, ofJson(d).dump());
+    }
+    const std::string strings[] = {
+        "",         "plain words", "a \"quote\"", "back\\slash",   "tab\tnew\n",
+        "\x01\x1f", "\x7f",        "caf\xc3\xa9", "\xe2\x82\xac 5"};
+    for (const std::string& s : strings) {
+        SCOPED_TRACE(s);
+        std::string text;
+        ofJsonAppendString(text, s);
+        EXPECT_EQ(text, ofJson(s).dump());
+    }
+    // Not UTF-8: refused as dump refuses it.
+    std::string text;
+    EXPECT_THROW(ofJsonAppendString(text, "bad \xff byte"), ofJson::type_error);
+}
+
+TEST(JsonText, PiecesTakeTheirMarkersPlacesAndAStrayMarkerFallsBack) {
+    const ofJson units = {{{"name", "a"}, {"x", 0.5}}, {{"name", "b"}, {"x", -1.0}}};
+    const ofJson data = {{"active", true}, {"list", {1, 2, 3}}};
+    ofJson marked = {{"Modules",
+                      {{{"data", ofJsonPieceMarker(0)}, {"id", 1}},
+                       {{"data", ofJsonPieceMarker(1)}, {"id", 2}}}},
+                     {"VRK_Version", 2}};
+    ofJson whole = marked;
+    whole["Modules"][0]["data"] = units;
+    whole["Modules"][1]["data"] = data;
+    EXPECT_EQ(ofJsonDumpWithPieces(marked, {units.dump(), data.dump()}), whole.dump());
+
+    struct Case {
+        const char* what;
+        ofJson document;
+        std::size_t pieces;
+    };
+    const Case refused[] = {
+        {"a marker missing", {{"a", ofJsonPieceMarker(0)}}, 2},
+        {"markers out of order", {{"a", ofJsonPieceMarker(1)}, {"b", ofJsonPieceMarker(0)}}, 2},
+        {"a marker twice", {{"a", ofJsonPieceMarker(0)}, {"b", ofJsonPieceMarker(0)}}, 1},
+        {"a text of the document's own like a marker",
+         {{"a", ofJsonPieceMarker(0)}, {"b", ofJsonPieceMarker(7) + " of a name"}},
+         1},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ofJsonDumpWithPieces(c.document, std::vector<std::string>(c.pieces, "1")));
+    }
 }
