@@ -78,10 +78,14 @@ fi
 
 # Every benchmark program once, with as few iterations as each allows, so
 # that a crash on the way out (after the results are written) fails the run.
-# Left out as too slow for this: the analysis of ten minutes of sound
-# (analysis_bench), the Interpolate map above 5 points (nni_bench) and the
-# timed loading of the 30-module set (setfile_bench, whose saving benchmark
-# still loads that set once).
+# Left out as too slow for this (each a minute or more on two cores): the
+# analysis of ten minutes of sound (analysis_bench), the Interpolate map
+# above 5 points (nni_bench), the timed loading of the 30-module set
+# (setfile_bench, whose saving benchmark still loads that set once), the
+# hour-long gestures (gesture_bench), the Concatenate corpus drawn and
+# rebuilt at 100,000 units (cbcs_bench), the Draw pages beside their whole
+# redraw (rgb_bench), the 300-module autosaves (autosave_bench) and all but
+# the page view of the twelve Interpolate modules (nni_app_bench).
 for bench in build/bin/*_bench; do
   [ -x "$bench" ] || continue
   name=$(basename "$bench")
@@ -89,6 +93,11 @@ for bench in build/bin/*_bench; do
     analysis_bench) filter=LayOut ;;
     nni_bench) filter=/5/ ;;
     setfile_bench) filter=Save ;;
+    gesture_bench) filter='Frame.*/600|Select|Store' ;;
+    cbcs_bench) filter='RadiusSearch|MaxUnits|/1000' ;;
+    rgb_bench) filter='ComputeOutput|UpdateActive' ;;
+    autosave_bench) filter=ThirtyInterpolate ;;
+    nni_app_bench) filter=SinglePageView ;;
     *) filter=. ;;
   esac
   (cd build/bin && "./$name" --benchmark_min_time=0.01 --benchmark_filter="$filter" >/dev/null) ||
