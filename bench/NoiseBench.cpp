@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "BenchGl.h"
@@ -97,30 +96,15 @@ void frameOfTwelve(benchmark::State& state, int view) {
             if (auto* node = dynamic_cast<ModuleNode<NoiseGenerator>*>(module.get()))
                 node->getPage().fullRedraw = before;
     };
-    using Clock = std::chrono::steady_clock;
-    auto once = [&](bool before) {
+    auto frame = [&](bool before) {
         paintAsBefore(before);
-        const auto start = Clock::now();
         app->update();
         app->draw();
         finish();
-        return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    // The frames as before first, then the new ones: in blocks, for the
-    // reason timeOldBesideNew (BenchGl.h) gives.
-    double oldSeconds = 0, newSeconds = 0;
-    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i)
-        oldSeconds += once(true);
-    for (auto _ : state) {
-        const double seconds = once(false);
-        newSeconds += seconds;
-        state.SetIterationTime(seconds);
-    }
+    timeOldBesideNew(
+        state, [&](int) { frame(true); }, [&](int) { frame(false); });
     paintAsBefore(false);
-    const double count = double(state.iterations());
-    state.counters["old_ms"] = 1e3 * oldSeconds / count;
-    state.counters["new_ms"] = 1e3 * newSeconds / count;
-    state.counters["ratio"] = newSeconds > 0 ? oldSeconds / newSeconds : 0;
 }
 
 void BM_FrameOfTwelveNoiseModulesInTheGridView(benchmark::State& state) {

@@ -170,6 +170,22 @@ void setUpLayeredAndWhole(BenchTriggerPage& layered, BenchTriggerPage& whole, in
     whole.triggers().fullRedraw = true;
 }
 
+// One frame of a page with the control at c: its update, then its page
+// view drawn into the window, nothing (a page nobody sees, as the graph
+// runs it) or its grid tile 140 wide, as the grid view shows six modules.
+enum class TriggerView { page, offScreen, tile };
+void triggerFrame(BenchTriggerPage& page, glm::vec2 c, TriggerView view) {
+    page.controlInput("control/x", c.x);
+    page.controlInput("control/y", c.y);
+    page.setSelected(view == TriggerView::page);
+    page.setOnScreen(view != TriggerView::offScreen);
+    page.update();
+    if (view == TriggerView::page) page.draw();
+    if (view == TriggerView::tile) page.drawThumbnail(20, 20, 140, 140, 4);
+    page.clearQueues();
+    finish();
+}
+
 // One frame of two pages side by side with the control moving: the zones
 // drawn through their own layer (the time reported, as "new_ms") and a
 // whole redraw every frame (old_ms); ratio is old over new. On screen the
@@ -181,19 +197,10 @@ void BM_TriggerPageLayeredBesideWholeRedraw(benchmark::State& state) {
     const bool onScreen = state.range(1) != 0;
     BenchTriggerPage layered, whole;
     setUpLayeredAndWhole(layered, whole, n);
-    auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
-        page.controlInput("control/x", c.x);
-        page.controlInput("control/y", c.y);
-        page.setSelected(onScreen);
-        page.setOnScreen(onScreen);
-        page.update();
-        if (onScreen) page.draw();
-        page.clearQueues();
-        finish();
-    };
+    const TriggerView view = onScreen ? TriggerView::page : TriggerView::offScreen;
     timeOldBesideNew(
-        state, [&](int i) { frame(whole, controlAt(i)); },
-        [&](int i) { frame(layered, controlAt(i)); });
+        state, [&](int i) { triggerFrame(whole, controlAt(i), view); },
+        [&](int i) { triggerFrame(layered, controlAt(i), view); });
 }
 BENCHMARK(BM_TriggerPageLayeredBesideWholeRedraw)
     ->ArgNames({"zones", "on_screen"})
@@ -216,19 +223,9 @@ void BM_TriggerTileLayeredBesideWholeRedraw(benchmark::State& state) {
     const int n = int(state.range(0));
     BenchTriggerPage layered, whole;
     setUpLayeredAndWhole(layered, whole, n);
-    auto frame = [&](BenchTriggerPage& page, glm::vec2 c) {
-        page.controlInput("control/x", c.x);
-        page.controlInput("control/y", c.y);
-        page.setSelected(false);
-        page.setOnScreen(true);
-        page.update();
-        page.drawThumbnail(20, 20, 140, 140, 4);
-        page.clearQueues();
-        finish();
-    };
     timeOldBesideNew(
-        state, [&](int i) { frame(whole, controlAt(i)); },
-        [&](int i) { frame(layered, controlAt(i)); });
+        state, [&](int i) { triggerFrame(whole, controlAt(i), TriggerView::tile); },
+        [&](int i) { triggerFrame(layered, controlAt(i), TriggerView::tile); });
 }
 BENCHMARK(BM_TriggerTileLayeredBesideWholeRedraw)
     ->ArgName("zones")

@@ -268,15 +268,16 @@ ofJson unitJson(const Point& unit, const std::vector<std::string>& features) {
 
 std::string unitsText(const std::vector<Point>& units, const std::vector<std::string>& features) {
     // A unit object's keys, as unitJson sets them: the features, then the
-    // five of every unit, which take the place of a feature of their name.
+    // five of every unit, which take the place of a feature of their name
+    // ("position" and "single-file-position" are features' values too).
     // Its object lists them in name order, each once.
-    enum class Source { feature, name, position, singleFilePosition, x, y };
+    enum class Source { feature, name, x, y };
     std::map<std::string, Source> sources;
     for (const std::string& feature : features)
         sources[feature] = Source::feature;
     sources["name"] = Source::name;
-    sources["position"] = Source::position;
-    sources["single-file-position"] = Source::singleFilePosition;
+    sources["position"] = Source::feature;
+    sources["single-file-position"] = Source::feature;
     sources["x"] = Source::x;
     sources["y"] = Source::y;
     struct Key {
@@ -305,8 +306,6 @@ std::string unitsText(const std::vector<Point>& units, const std::vector<std::st
             out += key.text;
             switch (key.source) {
                 case Source::feature:
-                case Source::position:
-                case Source::singleFilePosition:
                     number(out, unit.getFeature(key.name));
                     break;
                 case Source::name:

@@ -30,9 +30,15 @@ void ofJsonAppendString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+namespace {
+
+// Control characters no name or text of a set holds.
+const std::string kMarkerStart = "\x01piece ";
+
+}  // namespace
+
 std::string ofJsonPieceMarker(std::size_t i) {
-    // Control characters no name or text of a set holds.
-    return "\x01piece " + std::to_string(i) + "\x01";
+    return kMarkerStart + std::to_string(i) + "\x01";
 }
 
 std::optional<std::string> ofJsonDumpWithPieces(const ofJson& document,
@@ -54,7 +60,8 @@ std::optional<std::string> ofJsonDumpWithPieces(const ofJson& document,
     }
     out.append(text, from, std::string::npos);
     // Each marker once: as many markers in the text as pieces, each found.
-    const std::string start = "\"\\u0001piece ";
+    std::string start = ofJson(kMarkerStart).dump();
+    start.pop_back();  // the closing quote: a marker's text goes on
     std::size_t count = 0;
     for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
         ++count;
