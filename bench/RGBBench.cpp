@@ -115,8 +115,11 @@ void BM_UpdateLayeredBesideWholeRedraw(benchmark::State& state) {
         if (onScreen) map.draw(0, 0, 240, 240, font);
         finish();
     };
-    for (RGBMap* map : {&layered, &whole})
+    for (RGBMap* map : {&layered, &whole}) {
         map->setRadius(0.1f);
+        // Untimed: a map's first frame composites its layer whole.
+        frame(*map, 0);
+    }
     timeOldBesideNew(
         state, [&](int i) { frame(whole, i + 1); }, [&](int i) { frame(layered, i + 1); });
 }
@@ -164,6 +167,9 @@ void BM_PageLayeredBesideWholeRedraw(benchmark::State& state) {
             page.draw();
         finish();
     };
+    // Untimed: a page's first frame composites its map's layer whole.
+    frame(layered, 0);
+    frame(whole, 0);
     timeOldBesideNew(
         state, [&](int i) { frame(whole, i + 1); }, [&](int i) { frame(layered, i + 1); });
 }

@@ -186,6 +186,14 @@ void triggerFrame(BenchTriggerPage& page, glm::vec2 c, TriggerView view) {
     finish();
 }
 
+// One untimed frame of each page in view: the zone layer is drawn whole on
+// a page's first frame (and after a zone changes), which the frames of a
+// control moving over standing zones do not pay.
+void primeLayeredAndWhole(BenchTriggerPage& layered, BenchTriggerPage& whole, TriggerView view) {
+    for (BenchTriggerPage* page : {&layered, &whole})
+        triggerFrame(*page, controlAt(-1), view);
+}
+
 // One frame of two pages side by side with the control moving: the zones
 // drawn through their own layer (the time reported, as "new_ms") and a
 // whole redraw every frame (old_ms); ratio is old over new. On screen the
@@ -198,6 +206,7 @@ void BM_TriggerPageLayeredBesideWholeRedraw(benchmark::State& state) {
     BenchTriggerPage layered, whole;
     setUpLayeredAndWhole(layered, whole, n);
     const TriggerView view = onScreen ? TriggerView::page : TriggerView::offScreen;
+    primeLayeredAndWhole(layered, whole, view);
     timeOldBesideNew(
         state, [&](int i) { triggerFrame(whole, controlAt(i), view); },
         [&](int i) { triggerFrame(layered, controlAt(i), view); });
@@ -223,6 +232,7 @@ void BM_TriggerTileLayeredBesideWholeRedraw(benchmark::State& state) {
     const int n = int(state.range(0));
     BenchTriggerPage layered, whole;
     setUpLayeredAndWhole(layered, whole, n);
+    primeLayeredAndWhole(layered, whole, TriggerView::tile);
     timeOldBesideNew(
         state, [&](int i) { triggerFrame(whole, controlAt(i), TriggerView::tile); },
         [&](int i) { triggerFrame(layered, controlAt(i), TriggerView::tile); });
