@@ -23,6 +23,7 @@
 #include "BenchGl.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
+#include "ofGLRenderer.h"
 #include "ofxOscSender.h"
 
 namespace {
@@ -161,6 +162,30 @@ void BM_FrameOfTheMixedSetGraphViewOneCallAShape(benchmark::State& state) {
     app->graphDrawing = ofApp::GraphDrawing::batched;
 }
 BENCHMARK(BM_FrameOfTheMixedSetGraphViewOneCallAShape)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
+// Views of the mixed set with every immediate draw through the one program
+// that chooses its colour and texture by uniforms, as before each kind of
+// draw had a program of its own: the baseline beside the same views above
+// (view 0 the graph, 1 the grid, 2 + k the page of module k).
+void BM_FrameOfTheMixedSetThroughTheOneProgram(benchmark::State& state) {
+    ofApp* app = mixedSetOrNull();
+    if (!app) return state.SkipWithError("no display, or the mixed set could not be written");
+    const int view = int(state.range(0));
+    if (view >= 2) state.SetLabel(app->graph.modules()[std::size_t(view - 2)]->node().getName());
+    ofgl::Renderer::get().oneProgram = true;
+    measureFrames(state, *app,
+                  view == 0   ? ViewMode::graph
+                  : view == 1 ? ViewMode::grid
+                              : ViewMode::page,
+                  view - 2);
+    ofgl::Renderer::get().oneProgram = false;
+}
+BENCHMARK(BM_FrameOfTheMixedSetThroughTheOneProgram)
+    ->ArgName("view")
+    ->DenseRange(0, 13)
     ->UseManualTime()
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);

@@ -94,6 +94,10 @@ class Renderer {
     void drawBatch(const std::vector<BatchVertex>& vertices, const std::vector<BatchRange>& ranges);
 
     bool depthTest = false;
+    // Every immediate draw goes through the one built-in program that
+    // chooses its colour and texture by uniforms, as before the programs of
+    // their own: the same pixels, kept to compare against.
+    bool oneProgram = false;
 
   private:
     Renderer();
@@ -101,6 +105,13 @@ class Renderer {
 
     unsigned program_ = 0;
     int locMvp_ = -1, locColor_ = -1, locUseVertexColor_ = -1, locTexMode_ = -1, locTex_ = -1;
+    // The programs of the immediate draws, by vertex colour (0, 1) and
+    // TexMode.
+    struct SpecialisedProgram {
+        unsigned program = 0;
+        int locMvp = -1, locColor = -1, locTex = -1;
+    };
+    SpecialisedProgram specialisedPrograms_[2][3];
     unsigned vao_ = 0, positionBuffer_ = 0, texCoordBuffer_ = 0;
     // The batch programs: mixed, plain and glyphs (BatchShading's order).
     struct BatchProgram {
