@@ -105,8 +105,9 @@ bool ofApp::pendingConnectionLine(glm::vec2& from, glm::vec2& to) {
 void ofApp::drawPageView() {
     float w = float(ofGetWidth()), h = float(ofGetHeight());
     ofPushStyle();
-    ofSetColor(0);
-    ofDrawRectangle(0, 0, w, h);
+    // The black ground as a clear, the same pixels as a black rectangle over
+    // the window, which cost the software renderer a millisecond a frame.
+    ofBackground(0);
     for (auto& module : graph.modules())
         if (module->isSelected()) module->draw();
     if (pageLeft <= 80) {
