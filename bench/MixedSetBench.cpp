@@ -132,17 +132,23 @@ ofApp* mixedSetOrNull() {
     return loaded;
 }
 
-// state.range(0): 0 the graph view, 1 the grid view, 2 + k the page of module k.
-void BM_FrameOfTheMixedSet(benchmark::State& state) {
-    ofApp* app = mixedSetOrNull();
-    if (!app) return state.SkipWithError("no display, or the mixed set could not be written");
+// The frames of the view state.range(0) names: 0 the graph view, 1 the
+// grid view, 2 + k the page of module k (its name the label).
+void measureView(benchmark::State& state, ofApp& app) {
     const int view = int(state.range(0));
-    if (view >= 2) state.SetLabel(app->graph.modules()[std::size_t(view - 2)]->node().getName());
-    measureFrames(state, *app,
+    if (view >= 2) state.SetLabel(app.graph.modules()[std::size_t(view - 2)]->node().getName());
+    measureFrames(state, app,
                   view == 0   ? ViewMode::graph
                   : view == 1 ? ViewMode::grid
                               : ViewMode::page,
                   view - 2);
+}
+
+// state.range(0): the view, as measureView takes it.
+void BM_FrameOfTheMixedSet(benchmark::State& state) {
+    ofApp* app = mixedSetOrNull();
+    if (!app) return state.SkipWithError("no display, or the mixed set could not be written");
+    measureView(state, *app);
 }
 BENCHMARK(BM_FrameOfTheMixedSet)
     ->ArgName("view")
@@ -168,19 +174,12 @@ BENCHMARK(BM_FrameOfTheMixedSetGraphViewOneCallAShape)
 
 // Views of the mixed set with every immediate draw through the one program
 // that chooses its colour and texture by uniforms, as before each kind of
-// draw had a program of its own: the baseline beside the same views above
-// (view 0 the graph, 1 the grid, 2 + k the page of module k).
+// draw had a program of its own: the baseline beside the same views above.
 void BM_FrameOfTheMixedSetThroughTheOneProgram(benchmark::State& state) {
     ofApp* app = mixedSetOrNull();
     if (!app) return state.SkipWithError("no display, or the mixed set could not be written");
-    const int view = int(state.range(0));
-    if (view >= 2) state.SetLabel(app->graph.modules()[std::size_t(view - 2)]->node().getName());
     ofgl::Renderer::get().oneProgram = true;
-    measureFrames(state, *app,
-                  view == 0   ? ViewMode::graph
-                  : view == 1 ? ViewMode::grid
-                              : ViewMode::page,
-                  view - 2);
+    measureView(state, *app);
     ofgl::Renderer::get().oneProgram = false;
 }
 BENCHMARK(BM_FrameOfTheMixedSetThroughTheOneProgram)

@@ -178,6 +178,26 @@ unsigned compile(GLenum kind, const char* source, const char* preamble = "") {
     return shader;
 }
 
+// A program of the two sources, each after the preamble, with the
+// attribute locations every built-in program shares (the batch's coverage
+// among them: a program without it leaves it unused).
+unsigned link(const char* vertexSource, const char* fragmentSource, const char* preamble = "") {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, preamble);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, preamble);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, Position, "position");
+    glBindAttribLocation(program, Color, "color");
+    glBindAttribLocation(program, TexCoord, "texcoord");
+    glBindAttribLocation(program, kCoverage, "coverage");
+    glBindFragDataLocation(program, 0, "fragColor");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
 }  // namespace
 
 Renderer& Renderer::get() {
@@ -186,18 +206,7 @@ Renderer& Renderer::get() {
 }
 
 Renderer::Renderer() {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexSource);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentSource);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, Position, "position");
-    glBindAttribLocation(program_, Color, "color");
-    glBindAttribLocation(program_, TexCoord, "texcoord");
-    glBindFragDataLocation(program_, 0, "fragColor");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    program_ = link(kVertexSource, kFragmentSource);
     locMvp_ = glGetUniformLocation(program_, "modelViewProjectionMatrix");
     locColor_ = glGetUniformLocation(program_, "globalColor");
     locUseVertexColor_ = glGetUniformLocation(program_, "useVertexColor");
@@ -209,19 +218,9 @@ Renderer::Renderer() {
             const std::string preamble = "#version 150\n#define VERTEX_COLOR " +
                                          std::to_string(vertexColor) + "\n#define TEX_MODE " +
                                          std::to_string(texMode) + "\n";
-            vs = compile(GL_VERTEX_SHADER, kSpecialisedVertexSource, preamble.c_str());
-            fs = compile(GL_FRAGMENT_SHADER, kSpecialisedFragmentSource, preamble.c_str());
             SpecialisedProgram& p = specialisedPrograms_[vertexColor][texMode];
-            p.program = glCreateProgram();
-            glAttachShader(p.program, vs);
-            glAttachShader(p.program, fs);
-            glBindAttribLocation(p.program, Position, "position");
-            glBindAttribLocation(p.program, Color, "color");
-            glBindAttribLocation(p.program, TexCoord, "texcoord");
-            glBindFragDataLocation(p.program, 0, "fragColor");
-            glLinkProgram(p.program);
-            glDeleteShader(vs);
-            glDeleteShader(fs);
+            p.program =
+                link(kSpecialisedVertexSource, kSpecialisedFragmentSource, preamble.c_str());
             p.locMvp = glGetUniformLocation(p.program, "modelViewProjectionMatrix");
             p.locColor = glGetUniformLocation(p.program, "globalColor");
             p.locTex = glGetUniformLocation(p.program, "tex0");
@@ -235,20 +234,8 @@ Renderer::Renderer() {
     const char* batchFragmentSources[] = {kBatchFragmentSource, kBatchPlainFragmentSource,
                                           kBatchGlyphFragmentSource};
     for (int i = 0; i < 3; ++i) {
-        vs = compile(GL_VERTEX_SHADER, kBatchVertexSource);
-        fs = compile(GL_FRAGMENT_SHADER, batchFragmentSources[i]);
         BatchProgram& p = batchPrograms_[i];
-        p.program = glCreateProgram();
-        glAttachShader(p.program, vs);
-        glAttachShader(p.program, fs);
-        glBindAttribLocation(p.program, Position, "position");
-        glBindAttribLocation(p.program, Color, "color");
-        glBindAttribLocation(p.program, TexCoord, "texcoord");
-        glBindAttribLocation(p.program, kCoverage, "coverage");
-        glBindFragDataLocation(p.program, 0, "fragColor");
-        glLinkProgram(p.program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        p.program = link(kBatchVertexSource, batchFragmentSources[i]);
         p.locMvp = glGetUniformLocation(p.program, "modelViewProjectionMatrix");
         p.locTex = glGetUniformLocation(p.program, "tex0");
     }
