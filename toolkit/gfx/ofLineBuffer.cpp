@@ -9,7 +9,12 @@
 
 void ofLineBuffer::reserve(std::size_t vertices) {
     if (vertices <= capacity && buffer) return;
-    const std::size_t room = std::max({vertices, 2 * capacity, std::size_t(6 * 1024)});
+    // A quarter more than asked: a line built whole and then appended to (a
+    // recording of an hour taken up, growing by a segment a frame) would
+    // otherwise copy all of it into a buffer twice its size on its very
+    // next frame, a stall of up to tens of milliseconds.
+    const std::size_t room =
+        std::max({vertices + vertices / 4, 2 * capacity, std::size_t(6 * 1024)});
     std::shared_ptr<unsigned> grown = ofgl::makeBuffer();
     glBindBuffer(GL_COPY_WRITE_BUFFER, *grown);
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(room * sizeof(glm::vec3)), nullptr,
