@@ -44,6 +44,11 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # a run never changes the settings of whoever runs it.
 configdir=$(mktemp -d)
 export XDG_CONFIG_HOME="$configdir"
+# GTK's file chooser keeps its own settings through GSettings; with no
+# session bus, each write tried to start one (dbus-launch, not installed)
+# from the program's main thread, printing a warning each time, in runs
+# where a timing test then saw a send late. Settings in memory make no try.
+export GSETTINGS_BACKEND=memory
 
 # JACK with its dummy driver: the MIDI ports of machines without an ALSA
 # sequencer. Without realtime scheduling, on a loaded machine or under a
